@@ -1,0 +1,12 @@
+// The Fourier transform of real signals and the network input kinds.
+#pragma once
+#include <cstdint>
+
+// 1 only while the precise filter runs the transform (the Fourier view filters).
+extern uint8_t precise_filter_mode;
+
+// Transforms n points (a power of two, 8..8192): the doubles of vector in
+// place when vector is not null, else the samples, handed to the Fourier view.
+void spectrum_transform(const uint8_t* samples, int16_t n, double* vector);
+// Turns time samples into the input kind of option_net_kind ('t', 'f', 'c').
+void apply_net_kind(double* vector, int16_t n_inputs);

@@ -1,0 +1,4 @@
+// The analysis workbench.
+#pragma once
+
+void cmd_analysis(void);

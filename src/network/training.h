@@ -1,0 +1,4 @@
+// Training on random breaths.
+#pragma once
+
+void cmd_train(void);

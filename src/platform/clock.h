@@ -1,0 +1,24 @@
+// Time of day, calendar, pauses and the pseudo-random generator. In headless
+// runs the clock is virtual: each gettime advances it one hundredth, each
+// delay by its milliseconds, and nothing sleeps.
+#pragma once
+#include <cstdlib>
+#include <ctime>
+
+struct time { unsigned char ti_min, ti_hour, ti_hund, ti_sec; };
+struct date { int da_year; char da_day; char da_mon; };
+
+void gettime(struct time* timep);
+void getdate(struct date* datep);
+void delay(unsigned milliseconds);
+// Sleeps until the real clock reaches the next hundredth (nothing when virtual).
+void wait_next_hundredth(void);
+
+// rand and srand (declared by <cstdlib>) are the ISO C example generator,
+// defined in clock.cpp for the whole program: a seed gives the same sequence
+// on every machine.
+// Seconds since 1970 on the program's clock (virtual in headless runs).
+long clock_seconds(void);
+
+// Sets the virtual clock (headless) and its calendar; -1 keeps the real value.
+void clock_configure(bool virtual_clock, int year, int month, int day, int hour, int minute, int second);

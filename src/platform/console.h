@@ -1,0 +1,4 @@
+// The text console before graphics start and after they end.
+#pragma once
+
+void clrscr(void);

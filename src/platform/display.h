@@ -1,0 +1,16 @@
+// The SDL2 window that shows the framebuffer, and its keyboard and audio.
+#pragma once
+
+// Opens the window (full screen, or a scaled window); false with a reason.
+bool display_open(bool window, int scale, const char** reason);
+void display_close(void);
+bool display_is_open(void);
+// Shows the framebuffer if it changed, at most 60 times a second.
+void display_present(bool force);
+// Moves window events into the key queue; waits up to timeout_ms for one.
+void display_pump(int timeout_ms);
+// True when a key code waits in the queue; display_take_key removes it.
+bool display_has_key(void);
+int display_take_key(void);
+// Plays the error tone (no audio device: silence).
+void display_tone(unsigned frequency, unsigned milliseconds);

@@ -1,0 +1,212 @@
+// The SDL2 window: shows the framebuffer integer-scaled (full screen and
+// letterboxed, or in a scaled window), turns key presses into DOS key codes,
+// and plays the error tone.
+#include "platform/display.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/session.h"
+
+namespace {
+
+constexpr Uint32 PRESENT_INTERVAL_MS = 1000 / 60;
+constexpr Uint32 PUMP_INTERVAL_MS = 2;
+
+struct DisplayState {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int height = 0;
+  uint64_t shown_generation = ~0ULL;
+  Uint32 last_present = 0;
+  Uint32 last_pump = 0;
+  std::deque<int> keys;
+  std::vector<uint32_t> rgb;
+  SDL_AudioDeviceID audio = 0;
+  bool audio_tried = false;
+};
+DisplayState D;
+
+volatile std::sig_atomic_t StopSignal = 0;
+void on_stop_signal(int sig) { StopSignal = sig; }
+
+void push_extended(int scan) {
+  D.keys.push_back(0);
+  D.keys.push_back(scan);
+}
+
+// Turns a key press that is not text into DOS codes.
+void key_down(const SDL_KeyboardEvent& k) {
+  bool ctrl = (k.keysym.mod & KMOD_CTRL) != 0;
+  switch (k.keysym.sym) {
+    case SDLK_RETURN: case SDLK_KP_ENTER: D.keys.push_back(13); break;
+    case SDLK_ESCAPE: D.keys.push_back(27); break;
+    case SDLK_TAB: D.keys.push_back(9); break;
+    case SDLK_BACKSPACE: D.keys.push_back(8); break;
+    case SDLK_UP: push_extended(ctrl ? 141 : 72); break;
+    case SDLK_DOWN: push_extended(ctrl ? 145 : 80); break;
+    case SDLK_LEFT: push_extended(ctrl ? 115 : 75); break;
+    case SDLK_RIGHT: push_extended(ctrl ? 116 : 77); break;
+    case SDLK_PAGEUP: push_extended(73); break;
+    case SDLK_PAGEDOWN: push_extended(81); break;
+    default:
+      if (ctrl && k.keysym.sym >= SDLK_a && k.keysym.sym <= SDLK_z)
+        D.keys.push_back(k.keysym.sym - SDLK_a + 1);
+      break;
+  }
+}
+
+void handle(const SDL_Event& e) {
+  if (e.type == SDL_KEYDOWN) key_down(e.key);
+  else if (e.type == SDL_TEXTINPUT) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(e.text.text); *p; ++p)
+      if (*p < 128) D.keys.push_back(*p);
+  } else if (e.type == SDL_QUIT) {
+    session_exit(0);
+  } else if (e.type == SDL_WINDOWEVENT) {
+    D.shown_generation = ~0ULL;  // exposed or resized: draw again
+  }
+}
+
+constexpr int AUDIO_RATE = 44000;
+int ToneSamplesLeft = 0;   // shared with the audio thread under the device lock
+int ToneHalfPeriod = 22;   // samples per half wave
+
+// Fills the audio stream with the square wave while the tone lasts.
+void audio_fill(void*, Uint8* stream, int len) {
+  auto* out = reinterpret_cast<int16_t*>(stream);
+  for (int i = 0; i < len / 2; ++i) {
+    out[i] = ToneSamplesLeft > 0 ? static_cast<int16_t>(((ToneSamplesLeft / ToneHalfPeriod) % 2) ? 6000 : -6000) : 0;
+    if (ToneSamplesLeft > 0) --ToneSamplesLeft;
+  }
+}
+
+}  // namespace
+
+bool display_open(bool window, int scale, const char** reason) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    *reason = SDL_GetError();
+    return false;
+  }
+  // Without a display SDL falls back to drivers that show nothing; only an
+  // explicit SDL_VIDEODRIVER may choose them.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!std::getenv("SDL_VIDEODRIVER") && driver &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    *reason = "no display available (DISPLAY is not set)";
+    return false;
+  }
+  D.height = getmaxy() + 1;
+  Uint32 flags = window ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+  D.window = SDL_CreateWindow("respiro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              SCREEN_WIDTH * scale, D.height * scale, flags);
+  if (!D.window) {
+    *reason = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  D.renderer = SDL_CreateRenderer(D.window, -1, 0);
+  if (!D.renderer) D.renderer = SDL_CreateRenderer(D.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!D.renderer) {
+    *reason = SDL_GetError();
+    display_close();
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  SDL_RenderSetLogicalSize(D.renderer, SCREEN_WIDTH, D.height);
+  SDL_RenderSetIntegerScale(D.renderer, SDL_TRUE);
+  D.texture = SDL_CreateTexture(D.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                SCREEN_WIDTH, D.height);
+  D.rgb.assign(static_cast<size_t>(SCREEN_WIDTH) * D.height, 0);
+  SDL_StartTextInput();
+  std::signal(SIGTERM, on_stop_signal);
+  std::signal(SIGINT, on_stop_signal);
+  D.shown_generation = ~0ULL;
+  display_present(true);
+  return true;
+}
+
+void display_close(void) {
+  if (D.audio) SDL_CloseAudioDevice(D.audio);
+  if (D.texture) SDL_DestroyTexture(D.texture);
+  if (D.renderer) SDL_DestroyRenderer(D.renderer);
+  if (D.window) SDL_DestroyWindow(D.window);
+  bool was_open = D.window != nullptr;
+  D = DisplayState{};
+  if (was_open) SDL_Quit();
+}
+
+bool display_is_open(void) { return D.window != nullptr; }
+
+void display_present(bool force) {
+  if (!D.window) return;
+  Uint32 now = SDL_GetTicks();
+  if (!force && now - D.last_present < PRESENT_INTERVAL_MS) return;
+  D.last_present = now;
+  uint64_t gen = framebuffer_generation();
+  if (gen == D.shown_generation) return;
+  D.shown_generation = gen;
+  uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = 0xff000000u | ega_rgb(getpalette_entry(i));
+  const uint8_t* px = framebuffer_pixels();
+  for (size_t i = 0; i < D.rgb.size(); ++i) D.rgb[i] = colours[px[i] & 15];
+  SDL_UpdateTexture(D.texture, nullptr, D.rgb.data(), SCREEN_WIDTH * 4);
+  SDL_SetRenderDrawColor(D.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(D.renderer);
+  SDL_RenderCopy(D.renderer, D.texture, nullptr, nullptr);
+  SDL_RenderPresent(D.renderer);
+}
+
+void display_pump(int timeout_ms) {
+  if (!D.window) return;
+  if (StopSignal) session_exit(128 + StopSignal);
+  Uint32 now = SDL_GetTicks();
+  if (timeout_ms == 0 && now - D.last_pump < PUMP_INTERVAL_MS) return;
+  D.last_pump = now;
+  SDL_Event e;
+  if (timeout_ms > 0) {
+    if (SDL_WaitEventTimeout(&e, timeout_ms)) handle(e);
+    display_present(false);
+  }
+  while (SDL_PollEvent(&e)) handle(e);
+}
+
+bool display_has_key(void) { return !D.keys.empty(); }
+
+int display_take_key(void) {
+  int c = D.keys.front();
+  D.keys.pop_front();
+  return c;
+}
+
+void display_tone(unsigned frequency, unsigned milliseconds) {
+  if (!D.window || frequency == 0) return;
+  if (!D.audio_tried) {
+    D.audio_tried = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      SDL_AudioSpec want{}, have{};
+      want.freq = AUDIO_RATE;
+      want.format = AUDIO_S16SYS;
+      want.channels = 1;
+      want.samples = 512;
+      want.callback = audio_fill;
+      D.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+      if (D.audio) SDL_PauseAudioDevice(D.audio, 0);
+    }
+  }
+  if (!D.audio) return;  // no audio device: silence
+  SDL_LockAudioDevice(D.audio);
+  ToneHalfPeriod = std::max(1, static_cast<int>(AUDIO_RATE / (2 * frequency)));
+  ToneSamplesLeft = static_cast<int>(static_cast<unsigned>(AUDIO_RATE) * milliseconds / 1000u);
+  SDL_UnlockAudioDevice(D.audio);
+}

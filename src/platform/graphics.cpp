@@ -1,0 +1,341 @@
+// The framebuffer and the BGI drawing operations over it.
+#include "platform/graphics.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/display.h"
+#include "platform/session.h"
+#include "platform/text.h"
+
+namespace {
+
+// The default EGA palette: the 16 colours as EGA colour numbers.
+const int DefaultPalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+
+struct GraphicsState {
+  uint8_t pixels[SCREEN_WIDTH * SCREEN_MAX_HEIGHT];
+  int height = SCREEN_MAX_HEIGHT;
+  int requested_height = SCREEN_MAX_HEIGHT;
+  int palette[16];
+  int color = WHITE;
+  viewporttype view = {0, 0, SCREEN_WIDTH - 1, SCREEN_MAX_HEIGHT - 1, 1};
+  int fill_style = SOLID_FILL;
+  int fill_color = WHITE;
+  unsigned char fill_pattern[8];
+  int thickness = NORM_WIDTH;
+  int write_mode = COPY_PUT;
+  int cx = 0, cy = 0;
+  int result = grOk;
+  bool started = false;
+  const char* failure_reason = nullptr;   // why the display could not be opened
+  uint64_t generation = 0;
+};
+GraphicsState G;
+
+// Writes one pixel in screen coordinates through the viewport's clip.
+inline void plot_screen(int sx, int sy, int colour, int mode) {
+  if (sx < 0 || sy < 0 || sx >= SCREEN_WIDTH || sy >= G.height) return;
+  if (G.view.clip && (sx < G.view.left || sx > G.view.right || sy < G.view.top || sy > G.view.bottom)) return;
+  uint8_t& p = G.pixels[sy * SCREEN_WIDTH + sx];
+  if (mode == XOR_PUT) p = static_cast<uint8_t>((p ^ colour) & 15);
+  else p = static_cast<uint8_t>(colour & 15);
+}
+
+// Writes one pixel in viewport coordinates with the current write mode.
+inline void plot(int x, int y, int colour, int mode) {
+  plot_screen(x + G.view.left, y + G.view.top, colour, mode);
+}
+
+// Draws a one-pixel line from (x1,y1) to (x2,y2) in viewport coordinates;
+// skip_last leaves the end point out (so joined segments do not overlap).
+void thin_line(int x1, int y1, int x2, int y2, int mode, bool skip_last) {
+  int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+  int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    bool last = x1 == x2 && y1 == y2;
+    if (!(last && skip_last)) plot(x1, y1, G.color, mode);
+    if (last) break;
+    int e2 = 2 * err;
+    if (e2 >= dy) { err += dy; x1 += sx; }
+    if (e2 <= dx) { err += dx; y1 += sy; }
+  }
+}
+
+// Draws a line in the current style: width 3 adds the two neighbouring
+// parallel lines across the line's main direction.
+void styled_line(int x1, int y1, int x2, int y2, bool skip_last) {
+  thin_line(x1, y1, x2, y2, G.write_mode, skip_last);
+  if (G.thickness != THICK_WIDTH) return;
+  bool mostly_horizontal = std::abs(x2 - x1) >= std::abs(y2 - y1);
+  for (int d = -1; d <= 1; d += 2) {
+    if (mostly_horizontal) thin_line(x1, y1 + d, x2, y2 + d, G.write_mode, skip_last);
+    else thin_line(x1 + d, y1, x2 + d, y2, G.write_mode, skip_last);
+  }
+}
+
+void changed() { ++G.generation; }
+
+struct ImageHeader { uint16_t width, height; };
+
+}  // namespace
+
+void EGAVGA_driver(void) {}
+
+int registerbgidriver(void (*driver)(void)) {
+  return driver == EGAVGA_driver ? 0 : grInvalidDriver;
+}
+
+void graphics_set_mode_height(int height) {
+  G.requested_height = height == 350 ? 350 : SCREEN_MAX_HEIGHT;
+}
+
+void graphics_reset(void) {
+  int requested = G.requested_height;
+  uint64_t generation = G.generation;
+  G = GraphicsState{};
+  G.requested_height = requested;
+  G.height = requested;
+  G.generation = generation + 1;
+  std::memcpy(G.palette, DefaultPalette, sizeof G.palette);
+  std::memset(G.pixels, 0, sizeof G.pixels);
+  std::memset(G.fill_pattern, 0xff, sizeof G.fill_pattern);
+  G.view = {0, 0, SCREEN_WIDTH - 1, G.height - 1, 1};
+  text_reset();
+}
+
+void initgraph(int* graphdriver, int* graphmode, const char*) {
+  graphics_reset();
+  if (!TheSession.headless) {
+    const char* reason = nullptr;
+    if (!display_open(TheSession.window, TheSession.scale, &reason)) {
+      G.result = grNotDetected;
+      G.failure_reason = reason;
+      if (graphdriver) *graphdriver = grNotDetected;
+      return;
+    }
+  }
+  G.started = true;
+  if (graphdriver) *graphdriver = G.height == 350 ? EGA : VGA;
+  if (graphmode) *graphmode = G.height == 350 ? EGAHI : VGAHI;
+  changed();
+}
+
+int graphresult(void) {
+  int r = G.result;
+  G.result = grOk;
+  return r;
+}
+
+const char* grapherrormsg(int errorcode) {
+  switch (errorcode) {
+    case grOk: return "No error";
+    case grNotDetected: return G.failure_reason ? G.failure_reason : "Graphics hardware not detected";
+    case grInvalidDriver: return "Invalid device driver file";
+    default: return "Graphics error";
+  }
+}
+
+void closegraph(void) {
+  if (!G.started) return;
+  G.started = false;
+  display_close();
+}
+
+int getmaxx(void) { return SCREEN_WIDTH - 1; }
+int getmaxy(void) { return G.height - 1; }
+int getmaxcolor(void) { return 15; }
+int getbkcolor(void) { return 0; }
+
+void setpalette(int colornum, int color) {
+  if (colornum < 0 || colornum > 15) return;
+  G.palette[colornum] = color & 63;
+  changed();
+}
+
+int getpalette_entry(int colornum) { return G.palette[colornum & 15]; }
+
+uint32_t ega_rgb(int ega) {
+  auto level = [ega](int high_bit, int low_bit) {
+    return ((ega >> high_bit) & 1) * 0xAA + ((ega >> low_bit) & 1) * 0x55;
+  };
+  return static_cast<uint32_t>(level(2, 5) << 16 | level(1, 4) << 8 | level(0, 3));
+}
+
+void setcolor(int color) { G.color = color & 15; }
+int getcolor(void) { return G.color; }
+
+void setviewport(int left, int top, int right, int bottom, int clip) {
+  G.view = {left, top, right, bottom, clip};
+  G.cx = G.cy = 0;
+}
+
+void getviewsettings(viewporttype* viewport) { *viewport = G.view; }
+
+void clearviewport(void) {
+  int l = std::max(G.view.left, 0), t = std::max(G.view.top, 0);
+  int r = std::min(G.view.right, SCREEN_WIDTH - 1), b = std::min(G.view.bottom, G.height - 1);
+  for (int y = t; y <= b; ++y)
+    if (r >= l) std::memset(&G.pixels[y * SCREEN_WIDTH + l], 0, r - l + 1);
+  G.cx = G.cy = 0;
+  changed();
+}
+
+void cleardevice(void) {
+  std::memset(G.pixels, 0, sizeof G.pixels);
+  G.cx = G.cy = 0;
+  changed();
+}
+
+void setfillstyle(int pattern, int color) {
+  G.fill_style = pattern;
+  G.fill_color = color & 15;
+}
+
+void setfillpattern(const char* upattern, int color) {
+  std::memcpy(G.fill_pattern, upattern, 8);
+  G.fill_style = USER_FILL;
+  G.fill_color = color & 15;
+}
+
+void bar(int left, int top, int right, int bottom) {
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  for (int y = top; y <= bottom; ++y) {
+    int sy = y + G.view.top;
+    for (int x = left; x <= right; ++x) {
+      int colour = G.fill_color;
+      if (G.fill_style == EMPTY_FILL) colour = 0;
+      else if (G.fill_style == USER_FILL) {
+        int sx = x + G.view.left;
+        colour = (G.fill_pattern[sy & 7] & (0x80 >> (sx & 7))) ? G.fill_color : 0;
+      }
+      plot(x, y, colour, COPY_PUT);
+    }
+  }
+  changed();
+}
+
+void setlinestyle(int, unsigned, int thickness) {
+  G.thickness = thickness == THICK_WIDTH ? THICK_WIDTH : NORM_WIDTH;
+}
+
+void setwritemode(int mode) { G.write_mode = mode == XOR_PUT ? XOR_PUT : COPY_PUT; }
+
+void putpixel(int x, int y, int color) {
+  plot(x, y, color, COPY_PUT);
+  changed();
+}
+
+unsigned getpixel(int x, int y) {
+  int sx = x + G.view.left, sy = y + G.view.top;
+  if (sx < 0 || sy < 0 || sx >= SCREEN_WIDTH || sy >= G.height) return 0;
+  return G.pixels[sy * SCREEN_WIDTH + sx];
+}
+
+void line(int x1, int y1, int x2, int y2) {
+  styled_line(x1, y1, x2, y2, false);
+  changed();
+}
+
+void moveto(int x, int y) { G.cx = x; G.cy = y; }
+
+void lineto(int x, int y) {
+  // In XOR mode the joint is left to the next segment, so a polyline drawn
+  // twice vanishes completely.
+  styled_line(G.cx, G.cy, x, y, G.write_mode == XOR_PUT);
+  G.cx = x;
+  G.cy = y;
+  changed();
+}
+
+int getx(void) { return G.cx; }
+int gety(void) { return G.cy; }
+
+void rectangle(int left, int top, int right, int bottom) {
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  if (G.write_mode == XOR_PUT && G.thickness == NORM_WIDTH) {
+    // Each pixel of the outline once, so that drawing twice restores.
+    thin_line(left, top, right, top, XOR_PUT, false);
+    if (bottom > top) thin_line(left, bottom, right, bottom, XOR_PUT, false);
+    if (bottom - top > 1) {
+      thin_line(left, top + 1, left, bottom - 1, XOR_PUT, false);
+      if (right > left) thin_line(right, top + 1, right, bottom - 1, XOR_PUT, false);
+    }
+  } else {
+    styled_line(left, top, right, top, false);
+    styled_line(right, top, right, bottom, false);
+    styled_line(right, bottom, left, bottom, false);
+    styled_line(left, bottom, left, top, false);
+  }
+  changed();
+}
+
+void circle(int x, int y, int radius) {
+  int rings = G.thickness == THICK_WIDTH ? 3 : 1;
+  for (int k = 0; k < rings; ++k) {
+    int r = radius + (rings == 3 ? k - 1 : 0);
+    if (r < 0) continue;
+    int px = r, py = 0, err = 1 - r;
+    while (px >= py) {
+      const int pts[8][2] = {{px, py}, {py, px}, {-py, px}, {-px, py},
+                             {-px, -py}, {-py, -px}, {py, -px}, {px, -py}};
+      for (const auto& p : pts) plot(x + p[0], y + p[1], G.color, COPY_PUT);
+      ++py;
+      if (err < 0) err += 2 * py + 1;
+      else { --px; err += 2 * (py - px) + 1; }
+    }
+  }
+  changed();
+}
+
+unsigned imagesize(int left, int top, int right, int bottom) {
+  unsigned w = static_cast<unsigned>(std::abs(right - left) + 1);
+  unsigned h = static_cast<unsigned>(std::abs(bottom - top) + 1);
+  return sizeof(ImageHeader) + w * h;
+}
+
+void getimage(int left, int top, int right, int bottom, void* bitmap) {
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  ImageHeader h = {static_cast<uint16_t>(right - left + 1), static_cast<uint16_t>(bottom - top + 1)};
+  std::memcpy(bitmap, &h, sizeof h);
+  uint8_t* out = static_cast<uint8_t*>(bitmap) + sizeof h;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) *out++ = static_cast<uint8_t>(getpixel(x, y));
+}
+
+void putimage(int left, int top, const void* bitmap, int op) {
+  ImageHeader h;
+  std::memcpy(&h, bitmap, sizeof h);
+  const uint8_t* in = static_cast<const uint8_t*>(bitmap) + sizeof h;
+  for (int y = 0; y < h.height; ++y) {
+    for (int x = 0; x < h.width; ++x) {
+      int sx = left + x + G.view.left, sy = top + y + G.view.top;
+      uint8_t src = *in++;
+      if (sx < 0 || sy < 0 || sx >= SCREEN_WIDTH || sy >= G.height) continue;
+      if (G.view.clip && (sx < G.view.left || sx > G.view.right || sy < G.view.top || sy > G.view.bottom)) continue;
+      uint8_t& d = G.pixels[sy * SCREEN_WIDTH + sx];
+      switch (op) {
+        case XOR_PUT: d = static_cast<uint8_t>((d ^ src) & 15); break;
+        case OR_PUT: d = static_cast<uint8_t>((d | src) & 15); break;
+        case AND_PUT: d = static_cast<uint8_t>(d & src & 15); break;
+        case NOT_PUT: d = static_cast<uint8_t>(15 - (src & 15)); break;
+        default: d = src; break;
+      }
+    }
+  }
+  changed();
+}
+
+const uint8_t* framebuffer_pixels(void) { return G.pixels; }
+uint64_t framebuffer_generation(void) { return G.generation; }
+
+namespace graphics_internal {
+// Plots through the viewport's clip (for the text room).
+void plot_text_pixel(int x, int y, int colour) { plot(x, y, colour, COPY_PUT); }
+void mark_changed() { changed(); }
+}  // namespace graphics_internal

@@ -1,0 +1,46 @@
+// kbhit/getch over the key script, the window, or the console.
+#include "platform/keyboard.h"
+
+#include <unistd.h>
+
+#include "platform/display.h"
+#include "platform/script.h"
+#include "platform/session.h"
+
+namespace {
+// A blocking read of the console (before graphics or after a failed start):
+// one byte of standard input; the end of input counts as a key.
+int console_getch() {
+  unsigned char c;
+  ssize_t n = ::read(0, &c, 1);
+  return n == 1 ? static_cast<int>(c) : static_cast<int>(KEY_ENTER);
+}
+}  // namespace
+
+int kbhit(void) {
+  if (script_active()) {
+    display_present(false);
+    return script_kbhit() ? 1 : 0;
+  }
+  if (!display_is_open()) return 0;
+  display_pump(0);
+  display_present(false);
+  return display_has_key() ? 1 : 0;
+}
+
+int getch(void) {
+  if (script_active()) {
+    display_present(true);
+    return script_getch();
+  }
+  if (!display_is_open()) return console_getch();
+  display_present(true);
+  while (!display_has_key()) display_pump(100);
+  return display_take_key();
+}
+
+int wait_key(void) {
+  int c = getch();
+  if (c == 0) c = getch();
+  return c;
+}

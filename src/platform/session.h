@@ -1,0 +1,34 @@
+// The run's settings from the command line and the environment, the event
+// log, the pictures written at the end of a scripted run, and the ends of
+// the program.
+#pragma once
+#include <string>
+
+struct Session {
+  bool headless = false;
+  bool window = false;
+  int scale = 2;
+  bool ega = false;
+  bool seeded = false;
+  unsigned seed = 0;
+  std::string dump_path, png_path, log_path;
+  std::string start_dir;      // the directory the program started in
+};
+extern Session TheSession;
+
+// Reads the flags; returns -1 to go on, or an exit status (2 for bad flags).
+int session_parse(int argc, char** argv);
+// A path of a flag or token, taken from the directory the program started in.
+std::string session_path(const std::string& path);
+// Appends one line to the --log file (nothing without --log).
+void session_log(const char* format, ...);
+// Writes the --dump and --png pictures (once).
+void session_write_pictures(void);
+// Writes the screen as binary PGM of colour indexes; true on success.
+bool write_pgm(const std::string& path);
+// Writes the screen as PNG with the palette applied; true on success.
+bool write_png(const std::string& path);
+// Ends the program with an exit status: pictures, window closed.
+[[noreturn]] void session_exit(int status);
+// An environment setting, or its default when unset or empty.
+std::string session_setting(const char* name, const char* fallback);

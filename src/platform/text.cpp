@@ -1,0 +1,61 @@
+// Text drawing with the 8x8 font.
+#include "platform/text.h"
+
+#include <cstring>
+
+#include "platform/graphics.h"
+
+namespace graphics_internal {
+void plot_text_pixel(int x, int y, int colour);
+void mark_changed();
+}
+
+namespace {
+struct TextState {
+  int size = 1;
+  int horiz = LEFT_TEXT;
+  int vert = TOP_TEXT;
+};
+TextState T;
+
+// Draws one glyph with its top-left corner at (x, y), scaled by the text size.
+void draw_glyph(int x, int y, unsigned char code, int colour) {
+  const unsigned char* rows = FontGlyphs[code];
+  for (int r = 0; r < 8; ++r) {
+    unsigned char bits = rows[r];
+    if (!bits) continue;
+    for (int c = 0; c < 8; ++c) {
+      if (!(bits & (0x80 >> c))) continue;
+      for (int dy = 0; dy < T.size; ++dy)
+        for (int dx = 0; dx < T.size; ++dx)
+          graphics_internal::plot_text_pixel(x + c * T.size + dx, y + r * T.size + dy, colour);
+    }
+  }
+}
+}  // namespace
+
+void text_reset(void) { T = TextState{}; }
+
+void settextstyle(int, int, int charsize) { T.size = charsize >= 2 ? charsize : 1; }
+
+void settextjustify(int horiz, int vert) {
+  T.horiz = horiz;
+  T.vert = vert;
+}
+
+int textwidth(const char* textstring) { return static_cast<int>(std::strlen(textstring)) * 8 * T.size; }
+int textheight(const char*) { return 8 * T.size; }
+
+void outtextxy(int x, int y, const char* textstring) {
+  int w = textwidth(textstring), h = textheight(textstring);
+  if (T.horiz == CENTER_TEXT) x -= w / 2;
+  else if (T.horiz == RIGHT_TEXT) x -= w - 1;
+  if (T.vert == CENTER_TEXT) y -= h / 2;
+  else if (T.vert == BOTTOM_TEXT) y -= h - 1;
+  int colour = getcolor();
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(textstring); *p; ++p) {
+    draw_glyph(x, y, *p, colour);
+    x += 8 * T.size;
+  }
+  graphics_internal::mark_changed();
+}

@@ -1,0 +1,5 @@
+// Plain signal files.
+#pragma once
+
+// Loads chosen_path as a plain signal file.
+void cmd_external_signal(void);

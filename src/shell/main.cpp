@@ -1,0 +1,4 @@
+// respiro: the breathing-signal laboratory workstation.
+#include "shell/startup.h"
+
+int main(int argc, char** argv) { return respiro_main(argc, argv); }

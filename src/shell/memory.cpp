@@ -1,0 +1,18 @@
+// Screen save buffers from the far heap.
+#include "shell/memory.h"
+
+#include <cstdio>
+
+#include "platform/heap.h"
+#include "platform/session.h"
+
+void* alloc_or_exit(unsigned long bytes) {
+  void* block = farmalloc(bytes);
+  if (!block) {
+    std::printf("eroare de alocare de vector");
+    session_exit(1);
+  }
+  return block;
+}
+
+void free_block(void* block) { farfree(block); }

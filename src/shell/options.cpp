@@ -1,0 +1,35 @@
+// The option toggles: one question each, the answer stored and shown in its cell.
+#include "shell/options.h"
+
+#include "shell/panel.h"
+#include "shell/prompt.h"
+#include "shell/state.h"
+
+namespace {
+
+// Asks the question, stores the value of the answer and redraws the cell.
+void toggle(const char* question, const char* answers, const char* values, char* option, int row) {
+  char key = ask_question(question, answers);
+  for (int i = 0; answers[i]; ++i)
+    if (answers[i] == key) *option = values[i];
+  draw_option_cell(row, *option);
+  clear_prompt_line();
+}
+
+}  // namespace
+
+void cmd_option_simulate(void) {
+  toggle("Simulare CAN ? (d/n)", "dn", "yn", &app_state.option_simulate_adc, ROW_SIMULATE);
+}
+
+void cmd_option_optimize(void) {
+  toggle("Optimizare pentru : viteza/claritate ? (v/c)", "vc", "vc", &app_state.option_optimize, ROW_OPTIMIZE);
+}
+
+void cmd_option_autosave(void) {
+  toggle("Salvare Automata ? (d/n)", "dn", "yn", &app_state.option_autosave, ROW_AUTOSAVE);
+}
+
+void cmd_option_net_kind(void) {
+  toggle("Tip retea Frecventa/Timp/Combinat ? (f/t/c)", "ftc", "ftc", &app_state.option_net_kind, ROW_NET_KIND);
+}

@@ -1,0 +1,7 @@
+// The four option toggles of "Optiuni".
+#pragma once
+
+void cmd_option_simulate(void);
+void cmd_option_optimize(void);
+void cmd_option_autosave(void);
+void cmd_option_net_kind(void);

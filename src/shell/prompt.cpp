@@ -1,0 +1,108 @@
+// The prompt line and its line editors.
+#include "shell/prompt.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr int NUMBER_MAX_CHARS = 7;
+
+// Fills a stretch of the prompt line's inside, from x to its right end, with light grey.
+void clear_from(int x) {
+  int maxx = getmaxx(), maxy = getmaxy();
+  setfillstyle(SOLID_FILL, getmaxcolor() / 2);
+  bar(x, maxy - 23, maxx - 152, maxy - 7);
+}
+
+// True for the keys the file-name editor takes as characters.
+bool name_char(int c) {
+  return c == ' ' || c == '?' || c == '*' || c == '.' || (c >= 'a' && c <= 'z') ||
+         (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Reads the text of a number: digits, and the point when allowed, at most
+// seven characters, echoed at the number position; returns at Enter.
+std::string read_number_text(bool allow_point) {
+  std::string text;
+  for (;;) {
+    int c = getch();
+    bool digit = c >= '0' && c <= '9';
+    if (!(digit || c == 8 || c == 13 || (allow_point && c == '.'))) continue;
+    clear_from(NUMBER_CLEAR_X);
+    if (c == 8) {
+      if (!text.empty()) text.pop_back();
+    } else if (c != 13 && text.size() < NUMBER_MAX_CHARS) {
+      text.push_back(static_cast<char>(c));
+    }
+    setcolor(getmaxcolor());
+    outtextxy(NUMBER_ECHO_X, prompt_text_y(), text.c_str());
+    if (c == 13) return text;
+  }
+}
+
+}  // namespace
+
+int prompt_text_y(void) { return getmaxy() - 19; }
+
+void clear_prompt_line(void) { clear_from(7); }
+
+void prompt_draw(int x, const char* text) {
+  setcolor(getmaxcolor());
+  outtextxy(x, prompt_text_y(), text);
+}
+
+void prompt_question(const char* text) {
+  clear_prompt_line();
+  prompt_draw(PROMPT_X, text);
+}
+
+void prompt_message(const char* text) { prompt_draw(MESSAGE_X, text); }
+
+void show_message(const char* text) {
+  clear_prompt_line();
+  prompt_message(text);
+}
+
+char ask_question(const char* question, const char* answers) {
+  prompt_question(question);
+  for (;;) {
+    int c = std::tolower(getch());
+    for (const char* a = answers; *a; ++a) {
+      if (c == *a) {
+        clear_prompt_line();
+        return static_cast<char>(c);
+      }
+    }
+  }
+}
+
+void read_file_name(std::string* dest, int max_len, int x) {
+  std::string text;
+  for (;;) {
+    int c = getch();
+    if (!(c == 8 || c == 13 || name_char(c))) continue;
+    clear_from(x);
+    if (c == 8) {
+      if (!text.empty()) text.pop_back();
+    } else if (c != 13 && static_cast<int>(text.size()) < max_len) {
+      text.push_back(static_cast<char>(c));
+    }
+    outtextxy(x + 5, prompt_text_y(), text.c_str());
+    if (c == 13) break;
+  }
+  *dest = text;
+}
+
+double read_real(void) {
+  for (;;) {
+    double v = std::atof(read_number_text(true).c_str());
+    if (v != 0) return v;
+  }
+}
+
+long read_long(void) { return std::atol(read_number_text(false).c_str()); }

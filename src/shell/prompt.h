@@ -1,0 +1,32 @@
+// The prompt line below the work area: questions, messages, the echo of
+// what the user types, and the three line editors.
+#pragma once
+#include <string>
+
+constexpr int PROMPT_X = 20;    // questions and field labels
+constexpr int MESSAGE_X = 50;   // messages
+constexpr int NUMBER_ECHO_X = 350;
+constexpr int NUMBER_CLEAR_X = 340;
+
+// The y of every text on the prompt line.
+int prompt_text_y(void);
+// Fills the inside of the prompt line with light grey.
+void clear_prompt_line(void);
+// Draws a text in white on the prompt line at x (the line is not cleared).
+void prompt_draw(int x, const char* text);
+// Clears the prompt line and draws a question at the prompt position.
+void prompt_question(const char* text);
+// Draws a message at the message position (the line is not cleared).
+void prompt_message(const char* text);
+// Clears the prompt line and draws a message at the message position.
+void show_message(const char* text);
+// Clears the prompt line, asks the question and reads plain keys (in lower
+// case) until one of answers comes; clears the line again and returns it.
+char ask_question(const char* question, const char* answers);
+
+// Reads a file name or mask of at most max_len characters, echoed at x + 5.
+void read_file_name(std::string* dest, int max_len, int x);
+// Reads a real number greater than 0 (0, "." or nothing start over).
+double read_real(void);
+// Reads an integer, 0 or more (nothing typed gives 0).
+long read_long(void);

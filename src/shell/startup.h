@@ -1,0 +1,5 @@
+// The program's entry: start-up, the menu bar, exit.
+#pragma once
+
+// Runs the whole program; returns its exit status.
+int respiro_main(int argc, char** argv);
