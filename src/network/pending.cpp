@@ -1,12 +1,10 @@
-// Network commands still to come: each does nothing yet.
+// The network core still to come: each does nothing yet.
 #include <string>
 
 #include "network/creation.h"
 #include "network/file.h"
 #include "network/forward.h"
 #include "network/storage.h"
-#include "network/training.h"
-#include "network/use.h"
 
 Network net;
 int16_t network_defined = 0;
@@ -23,11 +21,3 @@ void network_save(const std::string&) {}
 void cmd_new_network(void) {}
 
 void cmd_parameters(void) {}
-
-void cmd_train(void) {}
-
-void cmd_use(void) {}
-
-void cmd_demonstration(void) {}
-
-void classify_example(int16_t) {}
