@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace dialog_test;
+
 // What the list panel showed: five rows and the highlighted one.
 struct Rows {
   std::vector<std::string> names;

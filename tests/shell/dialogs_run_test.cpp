@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace dialog_test;
+
 // From the bar on "Folosire": "Iesire" / "Da".
 const char ExitFromFirstMenu[] = "{Right}{Right}{Right}{Right}{Right}{Enter}{Down}{Enter}";
 

@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace dialog_test;
+
 struct RealCase {
   const char* keys;
   double value;

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace dialog_test;
+
 constexpr int AREA_LEFT = 12, AREA_TOP = 27;
 
 // The lines shown in the upper work area (as many as a page holds).

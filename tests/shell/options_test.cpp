@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace dialog_test;
+
 struct ToggleCase {
   int code;
   const char* keys;            // ignored keys, then the answer
