@@ -102,6 +102,7 @@ void delay(unsigned milliseconds) {
   }
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   while (std::chrono::steady_clock::now() < end) {
+    display_pump(0);  // the window keeps answering (keys wait in its queue)
     display_present(false);
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(10)));
