@@ -99,6 +99,17 @@ TEST(Startup, BadFlagsEndWithStatusTwo) {
   }
 }
 
+TEST(Startup, HeapSettingThatIsNotANumberEndsWithStatusTwo) {
+  for (const char* heap : {"lots", "-5", "4e6", "100 000"}) {
+    RunOptions o;
+    o.keys = ExitKeys;
+    o.env = {{"RESPIRO_HEAP", heap}};
+    RunResult r = run_respiro(o);
+    EXPECT_EQ(r.status, 2) << heap;
+    EXPECT_NE(r.err.find("RESPIRO_HEAP"), std::string::npos) << heap;
+  }
+}
+
 // ---- the title screen ----
 
 struct LabNumber { const char* file; bool present; char shown; };
