@@ -1,0 +1,97 @@
+// The printer stream over CUPS or a plain file.
+#include "platform/printer.h"
+
+#include <cstdio>
+
+#ifdef RESPIRO_HAVE_CUPS
+#include <cups/cups.h>
+#endif
+
+#include "platform/session.h"
+
+namespace {
+
+const char PrinterSetting[] = "RESPIRO_PRINTER";
+const char DefaultPrinter[] = "cups";
+const char JobTitle[] = "respiro";
+
+// Appends the bytes to the file at path; false with the reason on failure.
+bool send_to_file(const std::string& path, const std::string& bytes, std::string* reason) {
+  FILE* f = std::fopen(path.c_str(), "ab");
+  if (!f) {
+    *reason = "cannot open " + path;
+    return false;
+  }
+  size_t n = std::fwrite(bytes.data(), 1, bytes.size(), f);
+  bool closed = std::fclose(f) == 0;
+  if (n != bytes.size() || !closed) {
+    *reason = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+#ifdef RESPIRO_HAVE_CUPS
+// The name of the default CUPS destination, or "" when there is none.
+std::string default_destination() {
+  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+  if (!dest) return "";
+  std::string name = dest->name;
+  cupsFreeDests(1, dest);
+  return name;
+}
+
+// Sends the bytes as one raw job to the queue; false with the reason.
+bool send_to_cups(std::string queue, const std::string& bytes, std::string* reason) {
+  if (queue.empty()) queue = default_destination();
+  if (queue.empty()) {
+    *reason = "no default printer";
+    return false;
+  }
+  int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), JobTitle, 0, nullptr);
+  if (job <= 0) {
+    *reason = cupsLastErrorString();
+    return false;
+  }
+  if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, JobTitle, CUPS_FORMAT_RAW, 1) !=
+      HTTP_STATUS_CONTINUE) {
+    *reason = cupsLastErrorString();
+    cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
+    return false;
+  }
+  bool written = cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
+  ipp_status_t status = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str());
+  if (!written || status > IPP_STATUS_OK_CONFLICTING) {
+    *reason = cupsLastErrorString();
+    return false;
+  }
+  return true;
+}
+#else
+bool send_to_cups(const std::string&, const std::string&, std::string* reason) {
+  *reason = "built without CUPS";
+  return false;
+}
+#endif
+
+}  // namespace
+
+bool printer_send(const std::string& bytes, std::string* reason) {
+  std::string ignored;
+  if (!reason) reason = &ignored;
+  std::string printer = session_setting(PrinterSetting, DefaultPrinter);
+  bool ok;
+  if (printer == "cups") {
+    ok = send_to_cups("", bytes, reason);
+  } else if (printer.rfind("cups:", 0) == 0) {
+    ok = send_to_cups(printer.substr(5), bytes, reason);
+  } else if (printer.rfind("file:", 0) == 0 && printer.size() > 5) {
+    ok = send_to_file(session_path(printer.substr(5)), bytes, reason);
+  } else {
+    *reason = "unknown printer " + printer;
+    ok = false;
+  }
+  if (ok) session_log("print %zu", bytes.size());
+  else session_log("print refused: %s", reason->c_str());
+  return ok;
+}

@@ -1,0 +1,12 @@
+// The printer stream: bytes handed whole, untranslated, to the printer that
+// RESPIRO_PRINTER names.
+#pragma once
+#include <string>
+
+// Sends the bytes as one job: "cups" (the default destination, the
+// default setting) or "cups:NAME" (the queue NAME) as a raw CUPS job, or
+// "file:PATH" appended to PATH (a relative PATH is taken from the
+// directory the program started in). Logs "print N" (N bytes) when the job was
+// taken and returns true; false, with the reason in *reason, when the
+// spooler or the file refused it.
+bool printer_send(const std::string& bytes, std::string* reason);

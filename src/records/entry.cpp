@@ -1,0 +1,127 @@
+// Record entry: the dialog, the signal through "semnal.tmp" into its
+// archive, the flags and indices of the record.
+#include "records/entry.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "analysis/indices.h"
+#include "analysis/signal.h"
+#include "network/storage.h"
+#include "platform/clock.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/session.h"
+#include "platform/spawn.h"
+#include "records/report.h"
+#include "shell/chooser.h"
+#include "shell/panel.h"
+#include "shell/prompt.h"
+#include "shell/state.h"
+
+const char SignalTempFile[] = "semnal.tmp";
+
+namespace {
+
+const char ArchiverSetting[] = "RESPIRO_ARCHIVER";
+const char DefaultArchiver[] = "arj";
+const char CannotOpen[] = "Fisierul nu se poate deschide";
+
+// Asks one field of the record on the prompt line and reads it.
+void ask_field(const char* label, char* field, int size, int echo_x) {
+  prompt_question(label);
+  std::string text;
+  read_file_name(&text, size - 1, echo_x);
+  set_field(field, size, text);
+}
+
+// Waits for 'm' or 'd' in either case; returns it in lower case.
+char ask_signal_source() {
+  prompt_question("Semnal din memorie/disc (m/d) ?:");
+  for (;;) {
+    int c = std::tolower(getch());
+    if (c == 'm' || c == 'd') return static_cast<char>(c);
+  }
+}
+
+// Reads the signal from a plain signal file chosen with "*.dat";
+// chosen_path is the list's again afterwards. False when it cannot be opened.
+bool load_signal_from_disk() {
+  std::string kept = app_state.chosen_path;
+  unsigned char existing = 0;
+  while (choose_file("*.dat", CHOOSE_OPEN, &existing) == 27) {
+  }
+  FILE* f = std::fopen(app_state.chosen_path.c_str(), "rb");
+  app_state.chosen_path = kept;
+  if (!f) return false;
+  size_t got = std::fread(AnalysisSignal, 1, SIGNAL_SAMPLES, f);
+  (void)got;  // a shorter file fills only the front of the signal
+  std::fclose(f);
+  return true;
+}
+
+// Writes the signal to "semnal.tmp" in the difference code; false when the
+// file cannot be made.
+bool write_signal_file() {
+  uint8_t coded[SIGNAL_SAMPLES];
+  difference_encode(AnalysisSignal, coded, SIGNAL_SAMPLES);
+  FILE* f = std::fopen(SignalTempFile, "wb");
+  if (!f) return false;
+  size_t n = std::fwrite(coded, 1, sizeof coded, f);
+  bool ok = std::fclose(f) == 0 && n == sizeof coded;
+  return ok;
+}
+
+}  // namespace
+
+bool run_archiver(const char* command, const std::string& archive) {
+  // A name that begins with '-' would reach the archiver as a switch.
+  std::string name = !archive.empty() && archive[0] == '-' ? "./" + archive : archive;
+  std::string program = session_setting(ArchiverSetting, DefaultArchiver);
+  std::string reason;
+  if (spawn_wait(program, {command, command, name, SignalTempFile}, &reason) >= 0) return true;
+  std::fprintf(stderr, "%s: %s\n", "Eroare lansare arj", reason.c_str());
+  std::fflush(stderr);
+  wait_key();
+  return false;
+}
+
+void redraw_main_screen(void) {
+  cleardevice();
+  draw_main_screen();
+  if (network_defined == 1) draw_network_fields();
+  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+}
+
+void enter_record(PatientRecord* record) {
+  ask_field("Nume :", record->name, NAME_FIELD, 67);
+  ask_field("Prenume :", record->first_name, FIRST_NAME_FIELD, 90);
+  ask_field("Virsta :", record->age, AGE_FIELD, 80);
+
+  struct date today;
+  getdate(&today);
+  record->year = static_cast<int16_t>(today.da_year);
+  record->day = static_cast<uint8_t>(today.da_day);
+  record->month = static_cast<uint8_t>(today.da_mon);
+
+  if (ask_signal_source() == 'd' && !load_signal_from_disk()) {
+    show_message(CannotOpen);
+    return;
+  }
+  make_archive_name(record);
+  if (!write_signal_file()) {
+    show_message(CannotOpen);
+    return;
+  }
+  cleardevice();
+  run_archiver("a", field_text(record->archive_name, ARCHIVE_NAME_FIELD));
+  std::remove(SignalTempFile);
+  redraw_main_screen();
+
+  if (app_state.signal_filtered == 'd') record->filtered_flag = 'd';
+  if (app_state.indices_calculated == 'd') {
+    record->indices_flag = 'd';
+    record->indices = respiratory_indices;
+  }
+  print_report(*record);
+}

@@ -1,0 +1,129 @@
+// The record command: load, save and modify a patient record in a list file.
+#include "records/records.h"
+
+#include <cstdio>
+
+#include "analysis/indices.h"
+#include "analysis/signal.h"
+#include "platform/graphics.h"
+#include "records/entry.h"
+#include "records/list.h"
+#include "shell/panel.h"
+#include "shell/prompt.h"
+#include "shell/state.h"
+
+namespace {
+
+enum RecordOperations { RECORD_LOAD = 0, RECORD_SAVE = 1, RECORD_MODIFY = 2 };
+const char CannotOpen[] = "Fisierul nu se poate deschide";
+
+// A link as a neighbour of record self: 0 when it leads outside the file or back to self.
+int16_t neighbour(int16_t link, int16_t self) { return list_has(link) && link != self ? link : 0; }
+
+// Points the neighbours of the record, number n, back at it.
+void link_neighbours(const PatientRecord& record, int16_t n) {
+  PatientRecord other;
+  if (neighbour(record.prev, n) && list_read(record.prev, &other)) {
+    other.next = n;
+    list_write(record.prev, other);
+  }
+  if (neighbour(record.next, n) && list_read(record.next, &other)) {
+    other.prev = n;
+    list_write(record.next, other);
+  }
+}
+
+// Loads the signal of a record picked in the browser.
+void load_record() {
+  if (!list_open(app_state.chosen_path, "rb")) {
+    show_message(CannotOpen);
+    return;
+  }
+  int16_t n = browse_records();
+  if (n == 0) {
+    list_close();
+    return;
+  }
+  PatientRecord record;
+  list_read(n, &record);
+  cleardevice();
+  std::remove(SignalTempFile);  // otherwise the archiver would ask before replacing it
+  run_archiver("e", field_text(record.archive_name, ARCHIVE_NAME_FIELD));
+  redraw_main_screen();
+  FILE* f = std::fopen(SignalTempFile, "rb");
+  if (!f) {
+    show_message(CannotOpen);
+    list_close();
+    return;
+  }
+  size_t got = std::fread(AnalysisSignal, 1, SIGNAL_SAMPLES, f);
+  (void)got;  // a shorter file fills only the front of the signal
+  std::fclose(f);
+  std::remove(SignalTempFile);
+  difference_decode(AnalysisSignal, SIGNAL_SAMPLES);
+
+  app_state.signal_stored = 'd';
+  app_state.signal_filtered = record.filtered_flag == 'd' ? 'd' : 'n';
+  app_state.signal_segmented = 'n';
+  app_state.indices_calculated = record.indices_flag == 'd' ? 'd' : 'n';
+  draw_signal_cells();
+  respiratory_indices = record.indices;
+  list_close();
+}
+
+// Saves a new record: appended to an existing list, or as the first record of a new one.
+void save_record(unsigned char existing_flag) {
+  if (!list_open(app_state.chosen_path, existing_flag == 1 ? "r+b" : "wb")) {
+    show_message(CannotOpen);
+    return;
+  }
+  PatientRecord record;
+  enter_record(&record);
+  find_insert_position(&record);
+  int16_t m = static_cast<int16_t>(list_file.count + 1);
+  list_write(m, record);
+  link_neighbours(record, m);
+  list_close();
+}
+
+// Enters a record picked in the browser again and moves it to its new
+// place in list order; its record number stays.
+void modify_record() {
+  if (!list_open(app_state.chosen_path, "r+b")) {
+    show_message(CannotOpen);
+    return;
+  }
+  int16_t n = browse_records();
+  if (n == 0) {
+    list_close();
+    return;
+  }
+  PatientRecord record;
+  list_read(n, &record);
+  int16_t p = neighbour(record.prev, n), q = neighbour(record.next, n);
+  PatientRecord other;
+  if (p && list_read(p, &other)) {
+    other.next = q;
+    list_write(p, other);
+  }
+  if (q && list_read(q, &other)) {
+    other.prev = p;
+    list_write(q, other);
+  }
+  enter_record(&record);
+  find_insert_position(&record, n);
+  list_write(n, record);
+  link_neighbours(record, n);
+  list_close();
+}
+
+}  // namespace
+
+void cmd_record(int operation, unsigned char existing_flag) {
+  switch (operation) {
+    case RECORD_LOAD: load_record(); break;
+    case RECORD_SAVE: save_record(existing_flag); break;
+    case RECORD_MODIFY: modify_record(); break;
+    default: break;
+  }
+}

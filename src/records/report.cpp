@@ -1,0 +1,51 @@
+// The examination report and its printing.
+#include "records/report.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/printer.h"
+#include "shell/prompt.h"
+
+namespace {
+
+// Appends one formatted line to the report.
+void add(std::string* out, const char* format, ...) {
+  char line[160];
+  va_list ap;
+  va_start(ap, format);
+  int n = std::vsnprintf(line, sizeof line, format, ap);
+  va_end(ap);
+  if (n > 0) out->append(line, static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n) : sizeof line - 1);
+}
+
+}  // namespace
+
+std::string report_text(const PatientRecord& r, const RespiratoryIndices& x) {
+  std::string out;
+  add(&out, "   DATE PERSONALE\n\n");
+  add(&out, "Nume       : %s\n", field_text(r.name, NAME_FIELD).c_str());
+  add(&out, "Prenume    : %s\n", field_text(r.first_name, FIRST_NAME_FIELD).c_str());
+  add(&out, "Varsta     : %s\n", field_text(r.age, AGE_FIELD).c_str());
+  add(&out, "Data test  : %02d/%02d/%04d\n\n", r.day, r.month, r.year);
+  add(&out, "   REZULTATE\n\n");
+  add(&out, "frecventa maxima                  %3.1f  (resp/min)\n", x.freq_max_x10 / 10.0);
+  add(&out, "frecventa minima                  %3.1f  (resp/min)\n", x.freq_min_x10 / 10.0);
+  add(&out, "frecventa medie                   %3.1f  (resp/min)\n", x.freq_mean_x10 / 10.0);
+  add(&out, "Capacitate Vitala (volum maxim)   %4d  (ml)\n", x.volume_max_ml);
+  add(&out, "Volum Curent (volum mediu)        %4d  (ml)\n", x.volume_mean_ml);
+  add(&out, "Volum minim                       %4d  (ml)\n", x.volume_min_ml);
+  add(&out, "Volum Expirator Maxim pe Secunda  %4d  (ml/s)\n", x.vems_ml_s);
+  add(&out, "Volum Inspirator Maxim pe Secunda %4d  (ml/s)\n", x.vims_ml_s);
+  add(&out, "Debit ventilator                 %4.2f  (l/min)\n", x.dv_x10 / 10.0);
+  add(&out, "Debit ventilator maxim           %4.2f  (l/min)\n", x.dv_max_x10 / 10.0);
+  // "(%)" is printed as it reads: a percent sign between parentheses.
+  add(&out, "Indicele Tiffeneau                  %2d    (%%)\n\n", x.tiffeneau_pct);
+  return out;
+}
+
+void print_report(const PatientRecord& record) {
+  if (ask_question("Tiparire (d/n) ?:", "dn") != 'd') return;
+  std::string reason;
+  if (!printer_send(report_text(record, respiratory_indices), &reason)) show_message("Nu se poate realiza");
+}
