@@ -29,6 +29,7 @@ int console_getch() {
 
 int kbhit(void) {
   if (script_active()) {
+    display_pump(0);  // a window still answers while a script types
     display_present(false);
     return script_kbhit() ? 1 : 0;
   }
@@ -40,11 +41,14 @@ int kbhit(void) {
 
 int getch(void) {
   if (script_active()) {
-    display_present(true);
+    display_pump(0);
+    display_present(false);
     return script_getch();
   }
   if (!display_is_open()) return console_getch();
-  display_present(true);
+  // Waiting shows the last drawing as soon as the frame rate allows.
+  display_pump(0);
+  display_present(false);
   while (!display_has_key()) display_pump(100);
   return display_take_key();
 }
