@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
+#include "platform/script.h"
 #include "platform/session.h"
 #include "platform/text.h"
 #include "shell/panel.h"
@@ -40,6 +41,14 @@ bool shown_at(int x, int y, const std::string& text) {
       }
   }
   return true;
+}
+
+// Installs a key script as the keyboard.
+void install_keys(const std::string& keys) {
+  std::vector<ScriptItem> items;
+  std::string error;
+  ASSERT_TRUE(script_parse(keys, &items, &error)) << error;
+  script_install(items);
 }
 
 // The transform's messages sit at x = 30 of the prompt line.
@@ -125,6 +134,7 @@ TEST_F(Spectrum, DisplayModeRewritesTheFreeMemoryCell) {
   int maxx = getmaxx();
   setfillstyle(SOLID_FILL, WHITE);
   bar(maxx - 70, 364, maxx - 7, 374);  // spoil the cell
+  install_keys("{Esc}");  // leaves the Fourier view
   spectrum_transform(samples.data(), 8192, nullptr);
   char text[16];
   std::snprintf(text, sizeof text, "%lu", SPECTRUM_HEAP - 8 * 8192);  // both arrays taken, the power table not yet
