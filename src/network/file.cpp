@@ -136,7 +136,7 @@ std::string encode_network(void) {
 }
 
 // Reads the arrays of the freshly allocated network from f; false on a short read.
-bool read_body(std::FILE* f) {
+bool network_read_body(std::FILE* f) {
   bool ok = true;
   std::string row;
   for (const Section& s : Sections) {
@@ -168,8 +168,9 @@ void file_refused(void) {
   show_message("Fisierul nu se poate deschide");
 }
 
-// Opens the file and checks its header and its size; the header in *h.
-std::FILE* open_checked(const std::string& path, FileHeader* h) {
+// Opens the file and reads its header into *h; null unless the header
+// describes a usable network and the size is exactly what it calls for.
+std::FILE* network_read_header(const std::string& path, FileHeader* h) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return nullptr;
   unsigned char header[HEADER_BYTES];
@@ -213,7 +214,7 @@ void network_save(const std::string& path) {
 
 void cmd_load_network(void) {
   FileHeader h;
-  std::FILE* f = open_checked(app_state.chosen_path, &h);
+  std::FILE* f = network_read_header(app_state.chosen_path, &h);
   if (!f) {
     file_refused();
     return;
@@ -231,7 +232,7 @@ void cmd_load_network(void) {
     std::fclose(f);
     return;
   }
-  bool complete = read_body(f);
+  bool complete = network_read_body(f);
   std::fclose(f);
   if (!complete) {
     // The file changed under us after it was checked.

@@ -100,6 +100,14 @@ TEST_F(Spectrum, EightPointExamples) {
   EXPECT_FALSE(transform_said("Eroare!!!"));
 }
 
+TEST_F(Spectrum, AConstantSignalHasOnlyItsMean) {
+  // 200 everywhere, less the zero line: bin 0 is 72, every other bin 0.
+  std::vector<double> v(8192, 200.0 - 128.0);
+  spectrum_transform(nullptr, 8192, v.data());
+  EXPECT_EQ(v[0], 72.0);
+  for (int k = 1; k < 8192; ++k) ASSERT_EQ(v[k], 0.0) << k;
+}
+
 TEST_F(Spectrum, LengthsOutsideEightTo8192OrNotPowersOfTwoAreRefused) {
   const int16_t lengths[] = {4, 16384, 0, -8, 2, 1, 12, 100, 8191, 8193, 24, 32767};
   for (int16_t n : lengths) {
