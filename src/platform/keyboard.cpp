@@ -3,17 +3,27 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "platform/display.h"
 #include "platform/script.h"
 #include "platform/session.h"
 
 namespace {
+bool ConsoleEnded = false;
+
 // A blocking read of the console (before graphics or after a failed start):
-// one byte of standard input; the end of input counts as a key.
+// one byte of standard input. The end of input counts as one key; a read
+// after it ends the run like an exhausted key script.
 int console_getch() {
   unsigned char c;
-  ssize_t n = ::read(0, &c, 1);
-  return n == 1 ? static_cast<int>(c) : static_cast<int>(KEY_ENTER);
+  if (::read(0, &c, 1) == 1) return c;
+  if (ConsoleEnded) {
+    std::fprintf(stderr, "input exhausted\n");
+    session_exit(3);
+  }
+  ConsoleEnded = true;
+  return KEY_ENTER;
 }
 }  // namespace
 
