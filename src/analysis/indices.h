@@ -21,3 +21,31 @@ struct RespiratoryIndices {
 extern RespiratoryIndices respiratory_indices;
 extern int16_t MaximaList[EXTREMES_MAX];
 extern int16_t MinimaList[EXTREMES_MAX];
+
+// The indices as shown: frequencies in resp/min, volumes in ml, flows in ml/s.
+struct IndexValues {
+  double freq_max = 0, freq_min = 0, freq_mean = 0;
+  double volume_max = 0, volume_mean = 0, volume_min = 0;
+  double vems = 0, vims = 0;
+};
+
+// Fills both extreme lists from AnalysisSignal (a flat top or bottom is one
+// extreme, at its last sample) without drawing.
+void mark_extremes(void);
+// Marks the extremes over the plot in the given rectangle, asks "Corect ? (d/n)"
+// and returns the key that answered.
+int find_extremes(int left, int top, int right, int bottom);
+// Filter question and segmentation until 'd' (true, signal_segmented set) or Esc (false).
+bool segment_signal(void);
+// The number of complete breaths (minimum to minimum) in MinimaList.
+int breath_count(void);
+// Computes the indices of the breaths in the extreme lists; false (nothing
+// computed) when there are fewer than two minima.
+bool compute_indices(IndexValues* v);
+// The values shown for stored indices: frequencies / 10, the rest as stored.
+IndexValues stored_index_values(const RespiratoryIndices& r);
+// The stored form of computed values: each rounded by adding 0.5.
+RespiratoryIndices round_indices(const IndexValues& v);
+// Computes (or takes the stored) indices, shows them in the given rectangle
+// and stores them.
+void show_indices(int left, int top, int right, int bottom);

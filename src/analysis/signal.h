@@ -7,5 +7,31 @@ constexpr int SIGNAL_ZERO = 128;       // the zero line; 0..255 stand for 4000 m
 
 extern uint8_t AnalysisSignal[SIGNAL_SAMPLES];
 
+// A rectangle of the screen in screen coordinates.
+struct WorkArea { int left, top, right, bottom; };
+
+// The upper work area: (12, 27)-(maxx*3/4, maxy/2 - 4).
+WorkArea upper_work_area(void);
+// The lower work area: (12, maxy/2 + 4)-(maxx*3/4, maxy - 27).
+WorkArea lower_work_area(void);
+// Sets the viewport (clipping on) to a work area.
+void set_work_viewport(const WorkArea& area);
+// Sets the viewport to the full screen, clipping on.
+void set_full_viewport(void);
+
 // Clears the rectangle and draws the whole signal across it.
 void plot_signal(const uint8_t* samples, int left, int top, int right, int bottom);
+// Draws the part of AnalysisSignal that the rectangle (rx, ry, rw, rh) of the
+// source plot covers over the whole destination; leaves the viewport there.
+void magnify_region(const WorkArea& dest, const WorkArea& source, int rx, int ry, int rw, int rh);
+// The magnifier's rectangle (relative to the plot's viewport) and its steps.
+struct MagnifierRect {
+  int x = 0, y = 0, w = 20, h = 20;
+  int move_step = 10, size_step = 5;
+};
+// Applies a key to the rectangle within a W x H plot: the arrows move it,
+// the Ctrl+arrows size it, Space toggles coarse and fine steps; returns true
+// when the rectangle moved or changed size (it must then be redrawn).
+bool magnifier_key(MagnifierRect* m, int key, int W, int H);
+// The magnifier over the plot in the given rectangle; returns on Esc.
+void magnifier(int left, int top, int right, int bottom);

@@ -106,6 +106,8 @@ void wait_next_hundredth(void) {
   std::this_thread::sleep_for(milliseconds(next) - now);
 }
 
+long long clock_hundredths(void) { return now_hundredths(); }
+
 long clock_seconds(void) {
   return static_cast<long>(now_hundredths() / 100);
 }

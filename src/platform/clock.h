@@ -13,6 +13,9 @@ void getdate(struct date* datep);
 void delay(unsigned milliseconds);
 // Sleeps until the real clock reaches the next hundredth (nothing when virtual).
 void wait_next_hundredth(void);
+// Hundredths since 1970 on the program's clock, read without advancing the
+// virtual clock (there: the time the next gettime returns).
+long long clock_hundredths(void);
 
 // rand and srand (declared by <cstdlib>) are the ISO C example generator,
 // defined in clock.cpp for the whole program: a seed gives the same sequence

@@ -1,0 +1,260 @@
+// Live tracking of the breathing signal in the upper work area, from the
+// converter or from a replayed sample file, and its recording into
+// AnalysisSignal.
+#include "acquisition/tracking.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "acquisition/converter.h"
+#include "analysis/signal.h"
+#include "platform/clock.h"
+#include "platform/graphics.h"
+#include "platform/heap.h"
+#include "platform/keyboard.h"
+#include "platform/port.h"
+#include "platform/speaker.h"
+#include "platform/text.h"
+#include "shell/prompt.h"
+#include "shell/state.h"
+
+namespace {
+
+constexpr long PAGE_SAMPLES = 6000;              // SampleBuffer: 60 s at 100 samples per second
+constexpr long HUNDREDTHS_PER_SECOND = 100;
+constexpr long HUNDREDTHS_PER_DAY = 24L * 3600 * HUNDREDTHS_PER_SECOND;
+constexpr long SAMPLE_TOP = 255;
+constexpr int COUNTER_RIGHT = 50, COUNTER_BOTTOM = 10;   // the seconds counter's box in the view
+
+const char TrackPrompt[] = "Urmarire ! Spatiu/ESC inregistrare/oprire ? ";
+const char RecordingPrompt[] = "Inregistrare !!! ";
+const char NoMemory[] = "Memorie insuficienta !!";
+const char NoFile[] = "Fisierul nu se poate deschide";
+const char NoPort[] = "Nu se poate realiza";
+
+// The state of one tracking call.
+struct Tracking {
+  int left = 0, top = 0, right = 0, bottom = 0;   // the view, in screen coordinates
+  long width = 0, height = 0;                      // Wv and H
+  bool replay = false;                             // a sample file instead of the converter
+  FILE* file = nullptr;                            // the sample file being replayed
+  uint8_t* page = nullptr;                         // SampleBuffer
+  long page_start = 0;                             // time of day of the page start, hundredths
+  long previous_r = -1;
+  long last_x = 0, last_index = 0;                 // the end of the trace drawn so far
+  long next_unheld = 0;                            // first index of the page not yet converted
+  uint8_t last_sample = SIGNAL_ZERO;               // the latest conversion
+  bool recording = false;
+  long recorded = 0, start_index = 0;
+  long last_second = 0, seconds = 0;
+  int key = KEY_ENTER;
+  uint8_t recorded_samples[SIGNAL_SAMPLES];        // the recording, handed over when complete
+};
+
+// The hundredths since midnight of a time of day.
+long hundredths_of_day(const struct time& t) {
+  return ((t.ti_hour * 60L + t.ti_min) * 60 + t.ti_sec) * HUNDREDTHS_PER_SECOND + t.ti_hund;
+}
+
+// Reads the clock; returns its time of day in hundredths.
+long read_clock() {
+  struct time now;
+  gettime(&now);
+  return hundredths_of_day(now);
+}
+
+// The hundredths from the page start to now, modulo a day (a page that
+// spans midnight goes on counting).
+long elapsed_since(long start, long now) {
+  return ((now - start) % HUNDREDTHS_PER_DAY + HUNDREDTHS_PER_DAY) % HUNDREDTHS_PER_DAY;
+}
+
+// The row of a sample value in the view: 255 at the top edge, 0 at the bottom.
+int sample_row(const Tracking& t, uint8_t v) {
+  return static_cast<int>(t.height * (SAMPLE_TOP - v) / SAMPLE_TOP);
+}
+
+// Puts the view back as the working viewport, with the background fill.
+void view_viewport(const Tracking& t) {
+  setviewport(t.left, t.top, t.right, t.bottom, 1);
+  setfillstyle(SOLID_FILL, getbkcolor());
+}
+
+// Clears the prompt line and shows a text at the message position, then
+// returns to the view.
+void prompt_line(const Tracking& t, const char* text) {
+  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  show_message(text);
+  view_viewport(t);
+}
+
+// Reports a failure of the start on the prompt line, with the error tone
+// when beep is set; leaves the viewport on the full screen.
+void report_failure(const char* message, bool beep) {
+  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  if (beep) error_beep();
+  show_message(message);
+}
+
+// Takes SampleBuffer and the signal source; false (reported) when either
+// cannot be had.
+bool start_tracking(Tracking& t) {
+  t.page = static_cast<uint8_t*>(farmalloc(PAGE_SAMPLES));
+  if (!t.page) {
+    report_failure(NoMemory, true);
+    return false;
+  }
+  std::memset(t.page, SIGNAL_ZERO, PAGE_SAMPLES);
+  if (t.replay) {
+    t.file = std::fopen(app_state.chosen_path.c_str(), "rb");
+    if (!t.file) {
+      report_failure(NoFile, false);
+      farfree(t.page);
+      return false;
+    }
+    // A first page shorter than a whole one is shown with the zero line after its end.
+    if (std::fread(t.page, 1, PAGE_SAMPLES, t.file) < static_cast<size_t>(PAGE_SAMPLES)) {}
+  } else if (!port_open()) {
+    report_failure(NoPort, true);
+    farfree(t.page);
+    return false;
+  }
+  return true;
+}
+
+// Converts the input at index r; the indices the clock stepped over since
+// the last conversion of the page hold this same sample.
+void convert(Tracking& t, long r) {
+  uint8_t v = adc_read();
+  for (long i = t.next_unheld; i < r; ++i) t.page[i] = v;
+  t.page[r] = v;
+  if (r + 1 > t.next_unheld) t.next_unheld = r + 1;
+  t.last_sample = v;
+}
+
+// Copies the page into the recording; when the recording is full it becomes
+// AnalysisSignal, signal_stored is set and the prompt line comes back.
+void record_page(Tracking& t) {
+  long take = PAGE_SAMPLES - t.start_index;
+  if (t.recorded + take >= SIGNAL_SAMPLES) {
+    std::memcpy(t.recorded_samples + t.recorded, t.page + t.start_index,
+                static_cast<size_t>(SIGNAL_SAMPLES - t.recorded));
+    std::memcpy(AnalysisSignal, t.recorded_samples, SIGNAL_SAMPLES);
+    prompt_line(t, TrackPrompt);
+    app_state.signal_stored = 'd';
+    t.recording = false;
+  } else {
+    std::memcpy(t.recorded_samples + t.recorded, t.page + t.start_index, static_cast<size_t>(take));
+    t.recorded += take;
+    t.start_index = 0;
+  }
+}
+
+// Ends a page at time now: the recording takes it, a replay reads the next
+// one, the view is cleared. Returns false when the replay reached the end.
+bool complete_page(Tracking& t, long now) {
+  if (!t.replay)
+    for (long i = t.next_unheld; i < PAGE_SAMPLES; ++i) t.page[i] = t.last_sample;
+  if (t.recording) record_page(t);
+  if (t.replay && std::fread(t.page, 1, PAGE_SAMPLES, t.file) < static_cast<size_t>(PAGE_SAMPLES))
+    return false;
+  t.page_start = now;
+  clearviewport();
+  t.last_x = 0;
+  t.next_unheld = 0;
+  return true;
+}
+
+// Extends the trace to index r when its column moved, and counts the seconds.
+void draw_pass(Tracking& t, long r) {
+  long x = r * t.width / PAGE_SAMPLES;
+  if (x != t.last_x) {
+    line(static_cast<int>(x), sample_row(t, t.page[r]), static_cast<int>(t.last_x),
+         sample_row(t, t.page[t.last_index]));
+    t.last_x = x;
+    t.last_index = r;
+  }
+  long s = r / HUNDREDTHS_PER_SECOND;
+  if (s != t.last_second) {
+    t.last_second = s;
+    ++t.seconds;
+    bar(0, 0, COUNTER_RIGHT, COUNTER_BOTTOM);
+    char text[24];
+    std::snprintf(text, sizeof text, "%ld", t.seconds);
+    outtextxy(0, 0, text);
+  }
+}
+
+// Reads a waiting key (an extended key counts as 0); Space starts a
+// recording at index of the page; while recording the key is Enter.
+void read_key(Tracking& t, long index) {
+  if (kbhit()) {
+    int c = getch();
+    if (c == 0) {
+      getch();
+      c = 0;
+    }
+    t.key = c;
+  }
+  if (t.key == KEY_SPACE) {
+    prompt_line(t, RecordingPrompt);
+    t.recording = true;
+    t.recorded = 0;
+    t.start_index = index;
+    t.key = KEY_ENTER;
+  }
+  if (t.recording) t.key = KEY_ENTER;
+}
+
+// Gives back what the tracking took and leaves the view cleared.
+void end_tracking(Tracking& t) {
+  setviewport(t.left, t.top, t.right, t.bottom, 1);
+  clearviewport();
+  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  if (t.file) std::fclose(t.file);
+  if (!t.replay) port_close();
+  farfree(t.page);
+}
+
+}  // namespace
+
+void cmd_track(char source, int left, int top, int right, int bottom) {
+  Tracking t;
+  t.left = left;
+  t.top = top;
+  t.right = right;
+  t.bottom = bottom;
+  t.width = right - left;
+  t.height = bottom - top;
+  t.replay = source == 'y';
+
+  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  show_message(TrackPrompt);
+  setviewport(left, top, right, bottom, 1);
+  clearviewport();
+  setcolor(getmaxcolor());
+  setfillstyle(SOLID_FILL, getbkcolor());
+  if (!start_tracking(t)) return;
+
+  t.page_start = read_clock();
+  while (t.key != KEY_ESC) {
+    long now = read_clock();
+    long r = elapsed_since(t.page_start, now);
+    if (r == t.previous_r) {
+      wait_next_hundredth();
+      continue;
+    }
+    t.previous_r = r;
+    if (!t.replay && r < PAGE_SAMPLES) convert(t, r);
+    if (r >= PAGE_SAMPLES) {
+      if (!complete_page(t, now)) break;
+    } else {
+      draw_pass(t, r);
+    }
+    // A Space in the pass that completes a page records from the new page's start.
+    read_key(t, r >= PAGE_SAMPLES ? 0 : r);
+    wait_next_hundredth();
+  }
+  end_tracking(t);
+}

@@ -1,0 +1,125 @@
+// The filter dialog, the precise filter's run of the transform, and the
+// rapid (moving-average) filter.
+#include "analysis/filter.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "analysis/fourier.h"
+#include "analysis/signal.h"
+#include "analysis/spectrum.h"
+#include "platform/graphics.h"
+#include "platform/heap.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
+#include "shell/panel.h"
+#include "shell/prompt.h"
+#include "shell/state.h"
+
+namespace {
+
+// Reads keys, in lower case, until one of the two answers comes.
+int read_answer(int first, int second) {
+  for (;;) {
+    int c = std::tolower(getch());
+    if (c == first || c == second) return c;
+  }
+}
+
+// Asks the half-width of the moving average until it lies in 0..4096.
+int ask_half_width(void) {
+  for (;;) {
+    clear_prompt_line();
+    prompt_message("Nr. de esantioane : ");
+    long h = read_long();
+    clear_prompt_line();
+    if (h >= 0 && h <= RAPID_HALF_WIDTH_MAX) return static_cast<int>(h);
+  }
+}
+
+// The precise filter: the transform in filter mode replaces the signal, which is replotted.
+void precise_filter_run(void) {
+  precise_filter_failed = 0;
+  precise_filter_mode = 1;
+  spectrum_transform(AnalysisSignal, SIGNAL_SAMPLES, nullptr);
+  WorkArea u = upper_work_area();
+  plot_signal(AnalysisSignal, u.left, u.top, u.right, u.bottom);
+  precise_filter_mode = 0;
+}
+
+}  // namespace
+
+void rapid_smooth(const uint8_t* s, uint8_t* out, int h) {
+  const int n = SIGNAL_SAMPLES;
+  for (int i = 0; i < n; ++i) {
+    int from, to;
+    if (i < h) {
+      from = 0;
+      to = i + h;
+    } else if (i < n - h) {
+      from = i - h;
+      to = i + h;
+    } else {
+      from = i - h;
+      to = n - 1;
+    }
+    if (to > n - 1) to = n - 1;   // only when 2h + 1 > n: the window is the whole signal
+    int32_t sum = 0;
+    for (int j = from; j <= to; ++j) sum += s[j];
+    out[i] = static_cast<uint8_t>(sum / (to - from + 1));
+  }
+}
+
+void rapid_filter(void) {
+  set_full_viewport();
+  uint8_t* trial = static_cast<uint8_t*>(farmalloc(SIGNAL_SAMPLES));
+  if (!trial) {
+    error_beep();
+    show_message("Nu se poate realiza");
+    return;
+  }
+  setfillstyle(SOLID_FILL, getmaxcolor() / 2);
+  setcolor(getmaxcolor());
+  int key;
+  do {
+    int h = ask_half_width();
+    rapid_smooth(AnalysisSignal, trial, h);
+    WorkArea l = lower_work_area();
+    plot_signal(trial, l.left, l.top, l.right, l.bottom);
+    prompt_message("Corect ? (d/n)");
+    key = std::tolower(getch());
+    if (key == 0) getch();
+    clear_prompt_line();
+  } while (key != 'd' && key != KEY_ESC);
+  if (key == 'd') std::memcpy(AnalysisSignal, trial, SIGNAL_SAMPLES);
+  WorkArea u = upper_work_area();
+  plot_signal(AnalysisSignal, u.left, u.top, u.right, u.bottom);
+  set_work_viewport(lower_work_area());
+  clearviewport();
+  set_full_viewport();
+  farfree(trial);
+}
+
+void filter_dialog(void) {
+  set_full_viewport();
+  clear_prompt_line();
+  setcolor(getmaxcolor());
+  if (app_state.signal_filtered == 'd') {
+    prompt_message("Semnal filtrat. Insistati? (d/n) ");
+    int answer = read_answer('d', 'n');
+    clear_prompt_line();
+    if (answer == 'n') return;
+  }
+  prompt_draw(PROMPT_X, "Filtrare precisa/rapida ? (p/r)");
+  int key = std::tolower(getch());
+  clear_prompt_line();
+  while (key != 'p' && key != 'r') key = std::tolower(getch());
+  if (key == 'p') precise_filter_run();
+  else rapid_filter();
+  set_full_viewport();
+  clear_prompt_line();
+  // A precise filter that could not use its scratch file says so after the line is cleared.
+  if (key == 'p' && precise_filter_failed) prompt_message("Nu se poate realiza");
+  app_state.signal_filtered = 'd';
+  draw_signal_cell(ROW_FILTERED, app_state.signal_filtered);
+}

@@ -1,0 +1,235 @@
+// The Fourier view: amplitude and phase of the significant band with a
+// cursor and a readout, or, in filter mode, the precise low-pass filter.
+#include "analysis/fourier.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "analysis/signal.h"
+#include "analysis/spectrum.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
+#include "platform/text.h"
+#include "shell/prompt.h"
+
+static_assert(std::endian::native == std::endian::little, "fourier.tmp holds little-endian floats");
+
+uint8_t precise_filter_failed = 0;
+
+namespace {
+
+constexpr int CURSOR_COLOUR = LIGHTRED;
+constexpr int PANEL_TOP = 30;       // the row the largest amplitude reaches
+constexpr int PHASE_MARGIN = 15;    // the phase cursor stops this far from the edges
+
+// The geometry and the values of one display of the spectrum.
+struct SpectrumView {
+  const float* re;
+  const float* im;
+  int W, H;
+  int16_t bins;
+  float step;        // bins per column
+  float largest;
+  double pi;
+};
+
+float amplitude(const float* re, const float* im, int k) { return std::hypot(re[k], im[k]); }
+
+float phase(const float* re, const float* im, int k) { return std::atan2(im[k], re[k]); }
+
+// The row of an amplitude: the largest on PANEL_TOP, 0 on the bottom row.
+int amplitude_row(const SpectrumView& v, int k) {
+  if (v.largest <= 0) return v.H;
+  float A = static_cast<float>(v.H - PANEL_TOP);
+  return v.H - static_cast<int>(A * amplitude(v.re, v.im, k) / v.largest);
+}
+
+// The row of a phase: 0 on H/2, plus and minus pi at A/2 from it.
+int phase_row(const SpectrumView& v, int k) {
+  float A = static_cast<float>(v.H - PANEL_TOP);
+  return v.H / 2 - static_cast<int>(A * phase(v.re, v.im, k) / 2 / v.pi);
+}
+
+// Draws (or, drawn again, erases) the cursor of bin k in both panels.
+void draw_cursor(const SpectrumView& v, int k) {
+  int xp = static_cast<int>(v.W / 2 + k / v.step);
+  line(xp, v.H - PHASE_MARGIN, xp, PHASE_MARGIN);
+  int xa = static_cast<int>(k / v.step);
+  line(xa, v.H, xa, PANEL_TOP);
+}
+
+// Shows the readout of bin k on the prompt line, then returns to the view.
+void show_readout(const SpectrumView& v, int k, int left, int top, int right, int bottom) {
+  char text[96];
+  std::snprintf(text, sizeof text, "Esantion : %d ; Amplitudine : %6.3f ; faza : %4.1f", k,
+                amplitude(v.re, v.im, k), phase(v.re, v.im, k) / v.pi * 180.0);
+  set_full_viewport();
+  clear_prompt_line();
+  setcolor(getmaxcolor());
+  outtextxy(10, prompt_text_y(), text);
+  setcolor(CURSOR_COLOUR);
+  setviewport(left, top, right, bottom, 1);
+}
+
+// Draws the titles and the amplitude and phase curves of the band.
+void draw_panels(const SpectrumView& v) {
+  outtextxy(10, 10, "AMPLITUDINE");
+  outtextxy(v.W / 2, 10, "FAZA");
+  char text[32];
+  std::snprintf(text, sizeof text, "maxim : %4.1f", v.largest);
+  outtextxy(10, 20, text);
+  moveto(0, amplitude_row(v, 0));
+  for (int x = 0; x < v.W / 2; ++x) lineto(x, amplitude_row(v, static_cast<int>(x * v.step)));
+  moveto(v.W / 2, phase_row(v, 0));
+  for (int x = 0; x < v.W / 2; ++x) lineto(v.W / 2 + x, phase_row(v, static_cast<int>(x * v.step)));
+}
+
+// The display mode: the panels, then the cursor walked with Left/Right until Esc.
+void display_spectrum(int left, int top, int right, int bottom, const float* re, const float* im,
+                      int16_t bins, float largest, double pi) {
+  setviewport(left, top, right, bottom, 1);
+  clearviewport();
+  setcolor(getmaxcolor());
+  SpectrumView v = {re, im, right - left, bottom - top, bins, 0, largest, pi};
+  v.step = 2.0f * bins / v.W;
+  draw_panels(v);
+
+  setcolor(CURSOR_COLOUR);
+  setwritemode(XOR_PUT);
+  int k = 0;
+  draw_cursor(v, k);
+  show_readout(v, k, left, top, right, bottom);
+  int key;
+  do {
+    key = wait_key();
+    draw_cursor(v, k);
+    if (key == SCAN_LEFT && --k < 0) k = bins - 1;
+    if (key == SCAN_RIGHT && ++k >= bins) k = 0;
+    draw_cursor(v, k);
+    show_readout(v, k, left, top, right, bottom);
+  } while (key != KEY_ESC);
+
+  setwritemode(COPY_PUT);
+  setcolor(WHITE);
+  setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+  clearviewport();
+  set_full_viewport();
+  clear_prompt_line();
+}
+
+// Writes both arrays to the scratch file, re then im; false when that fails.
+bool write_scratch(const float* re, const float* im, int n) {
+  FILE* f = std::fopen(FOURIER_SCRATCH, "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(re, sizeof(float), n, f) == static_cast<size_t>(n) &&
+            std::fwrite(im, sizeof(float), n, f) == static_cast<size_t>(n);
+  return std::fclose(f) == 0 && ok;
+}
+
+// Reads the float at a byte offset of the scratch file; false when that fails.
+bool read_float_at(FILE* f, long offset, float* value) {
+  return std::fseek(f, offset, SEEK_SET) == 0 && std::fread(value, sizeof(float), 1, f) == 1;
+}
+
+// Loads, in bit-reversed order, the bins below bins and their mirrors from
+// the scratch file, zeros elsewhere; false when the file fails.
+bool read_band(float* re, float* im, int16_t q, const int16_t* power, int16_t bins) {
+  int n = 2 * power[q - 1];
+  std::memset(re, 0, sizeof(float) * n);
+  std::memset(im, 0, sizeof(float) * n);
+  FILE* f = std::fopen(FOURIER_SCRATCH, "rb");
+  if (!f) return false;
+  bool ok = true;
+  for (int k = 0; k < n && ok; ++k) {
+    int r = bit_reverse(k, q, power);
+    if (r < bins || r > n - bins)
+      ok = read_float_at(f, 4L * r, &re[k]) && read_float_at(f, 4L * (n + r), &im[k]);
+  }
+  std::fclose(f);
+  return ok;
+}
+
+// The inverse transform in place: full butterflies with the conjugate
+// twiddles, no division (the forward transform divided by n).
+void inverse_butterflies(float* re, float* im, int16_t q, const int16_t* power, double pi) {
+  int n = 2 * power[q - 1];
+  for (int s = 0; s < q; ++s) {
+    int L = power[s];
+    for (int g = 0; g < n; g += 2 * L) {
+      for (int i = 0; i < L; ++i) {
+        double c = std::cos(i * pi / L), sn = std::sin(i * pi / L);
+        float* ar = &re[g + i];
+        float* ai = &im[g + i];
+        float br = re[g + i + L], bi = im[g + i + L];
+        float t_re = static_cast<float>(br * c - bi * sn);
+        float t_im = static_cast<float>(bi * c + br * sn);
+        *ar = *ar + t_re;
+        *ai = *ai + t_im;
+        re[g + i + L] = *ar - 2 * t_re;
+        im[g + i + L] = *ai - 2 * t_im;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int16_t significant_bins(const float* re, const float* im, int n, float divisor, float* largest) {
+  float top = 0;
+  for (int k = 0; k < n / 2; ++k) {
+    float a = amplitude(re, im, k);
+    if (a > top) top = a;
+  }
+  float threshold = top / divisor;
+  int16_t bins = 1;
+  for (int k = 0; k < n / 2; ++k)
+    if (amplitude(re, im, k) > threshold) bins = static_cast<int16_t>(k + 1);
+  if (largest) *largest = top;
+  return bins;
+}
+
+int bit_reverse(int k, int16_t q, const int16_t* power) {
+  int r = 0, m = k;
+  for (int i = 0; i < q; ++i) {
+    if (m >= power[q - 1 - i]) {
+      r += power[i];
+      m -= power[q - 1 - i];
+    }
+  }
+  return r;
+}
+
+bool precise_filter(float* re, float* im, int16_t q, const int16_t* power, int16_t bins) {
+  int n = 2 * power[q - 1];
+  if (!write_scratch(re, im, n)) return false;
+  if (!read_band(re, im, q, power, bins)) return false;
+  inverse_butterflies(re, im, q, power, std::acos(-1.0));
+  for (int k = 0; k < n; ++k) {
+    float v = static_cast<float>(re[k] + 128.5);
+    if (v > 255.0f) v = 255.0f;
+    if (v < 0) v = 0;
+    AnalysisSignal[k] = static_cast<uint8_t>(v);
+  }
+  return true;
+}
+
+void fourier_view(int left, int top, int right, int bottom, float* re, float* im, int16_t q, const int16_t* power) {
+  double pi = std::acos(-1.0);
+  int n = 2 * power[q - 1];
+  float largest = 0;
+  if (precise_filter_mode) {
+    int16_t bins = significant_bins(re, im, n, FILTER_DIVISOR, &largest);
+    precise_filter_failed = precise_filter(re, im, q, power, bins) ? 0 : 1;
+    if (precise_filter_failed) {
+      error_beep();
+      set_full_viewport();
+      show_message("Nu se poate realiza");
+    }
+    return;
+  }
+  int16_t bins = significant_bins(re, im, n, VIEW_DIVISOR, &largest);
+  display_spectrum(left, top, right, bottom, re, im, bins, largest, pi);
+}

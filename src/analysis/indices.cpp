@@ -1,0 +1,219 @@
+// Segmentation into breaths and the respiratory indices ("Calcul").
+#include "analysis/indices.h"
+
+#include <cstdio>
+
+#include "analysis/filter.h"
+#include "analysis/signal.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/text.h"
+#include "shell/panel.h"
+#include "shell/prompt.h"
+#include "shell/state.h"
+
+RespiratoryIndices respiratory_indices;
+int16_t MaximaList[EXTREMES_MAX];
+int16_t MinimaList[EXTREMES_MAX];
+
+namespace {
+
+constexpr double SAMPLES_PER_MINUTE = 6000.0;
+constexpr double SAMPLES_PER_SECOND = 100.0;
+constexpr double FULL_SCALE_ML = 4000.0;   // what the range 0..255 stands for
+constexpr int FULL_SCALE_UNITS = 255;
+
+// One line of the indices' display: its row, its format and its value.
+struct IndexLine { int y; const char* format; double value; };
+
+// Appends a sample index to an extreme list; the last entry takes every
+// extreme beyond the list's length.
+void add_extreme(int16_t* list, int* next, int i) {
+  list[*next] = static_cast<int16_t>(i);
+  if (*next < EXTREMES_MAX - 1) ++*next;
+}
+
+// Draws the computed or stored values in the current viewport.
+void draw_index_values(const IndexValues& v) {
+  double dv = v.volume_mean * v.freq_mean / 1000.0;
+  double dv_max = v.volume_max * v.freq_max / 1000.0;
+  double k_tiff = v.volume_max > 0 ? v.vems / v.volume_max * 100.0 : 0.0;
+  const IndexLine lines[] = {
+    {30, "maxima          %3.1f  (resp/min)", v.freq_max},
+    {40, "minima          %3.1f  (resp/min)", v.freq_min},
+    {50, "medie           %3.1f  (resp/min)", v.freq_mean},
+    {80, "maxim (CV)     %4.0f  (ml)", v.volume_max},
+    {90, "mediu (VC)     %4.0f  (ml)", v.volume_mean},
+    {100, "minim          %4.0f  (ml)", v.volume_min},
+    {130, "VEMS           %4.0f  (ml/s)", v.vems},
+    {140, "VIMS           %4.0f  (ml/s)", v.vims},
+    {150, "DV            %4.2f  (l/min)", dv},
+    {160, "DV max        %4.2f  (l/min)", dv_max},
+    {170, "K tiff           %2.0f  (%)", k_tiff},
+  };
+  outtextxy(10, 20, "FRECVENTA    ");
+  outtextxy(10, 70, "VOLUM         ");
+  outtextxy(10, 120, "DEBIT        ");
+  char text[64];
+  for (const auto& l : lines) {
+    std::snprintf(text, sizeof text, l.format, l.value);
+    outtextxy(10, l.y, text);
+  }
+}
+
+// Fills both extreme lists from the signal; with draw, marks each extreme
+// with a vertical line across a plot of width W and the given height.
+void scan_extremes(bool draw, float W, int height) {
+  for (int e = 0; e < EXTREMES_MAX; ++e) MinimaList[e] = MaximaList[e] = 0;
+  int j = 0, k = 0, d = 0, p = 0;
+  for (int i = 0; i < SIGNAL_SAMPLES - 1; ++i) {
+    if (d != 0) p = d;
+    d = AnalysisSignal[i + 1] - AnalysisSignal[i];
+    bool minimum = d > 0 && p < 0, maximum = d < 0 && p > 0;
+    if (!minimum && !maximum) continue;
+    if (minimum) add_extreme(MinimaList, &j, i);
+    else add_extreme(MaximaList, &k, i);
+    if (draw) {
+      int x = static_cast<int>(i * W / 8192.0);
+      line(x, 0, x, height);
+    }
+  }
+}
+
+// Signal units in ml.
+double in_ml(double units) { return units * FULL_SCALE_ML / FULL_SCALE_UNITS; }
+
+// A stored index: the value plus 0.5, truncated (kept to 16 bits).
+int16_t rounded(double value) { return static_cast<int16_t>(static_cast<long>(value + 0.5)); }
+
+}  // namespace
+
+void mark_extremes(void) { scan_extremes(false, 0, 0); }
+
+int find_extremes(int left, int top, int right, int bottom) {
+  setviewport(left, top, right, bottom, 1);
+  setcolor(getmaxcolor());
+  scan_extremes(true, static_cast<float>(right - left), bottom - top);
+  set_full_viewport();
+  // The line is normally clear already; a filter's failure message must not show through.
+  show_message("Corect ? (d/n)");
+  int key = getch();
+  if (key == 0) getch();
+  clear_prompt_line();
+  return key;
+}
+
+bool segment_signal(void) {
+  int key;
+  do {
+    filter_dialog();
+    WorkArea u = upper_work_area();
+    key = find_extremes(u.left, u.top, u.right, u.bottom);
+  } while (key != 'd' && key != KEY_ESC);
+  if (key == KEY_ESC) return false;
+  app_state.signal_segmented = 'y';
+  set_full_viewport();
+  draw_signal_cell(ROW_SEGMENTED, app_state.signal_segmented);
+  return true;
+}
+
+int breath_count(void) {
+  int n = 0;
+  while (n + 1 < EXTREMES_MAX && MinimaList[n] != 0 && MinimaList[n + 1] != 0) ++n;
+  return n;
+}
+
+bool compute_indices(IndexValues* v) {
+  int n = breath_count();
+  if (n == 0) return false;
+  const int16_t* mx = MaximaList;
+  const int16_t* mn = MinimaList;
+  const uint8_t* s = AnalysisSignal;
+  int off = mx[0] <= mn[0] ? 1 : 0;   // the signal starts with a maximum
+  float period_min = 2000.0f, period_max = 0, period_sum = 0;
+  float insp_flow_max = 0, exp_flow_max = 0;
+  float volume_min = 255.0f, volume_max = 0, volume_sum = 0;
+  auto volume = [&](float a) {
+    volume_sum += a;
+    if (a < volume_min) volume_min = a;
+    if (a > volume_max) volume_max = a;
+  };
+  for (int i = 0; i < n; ++i) {
+    float a = static_cast<float>(s[mx[i + off]] - s[mn[i]]);
+    volume(a);
+    float flow = static_cast<float>(a / (mx[i + off] - mn[i]) * SAMPLES_PER_SECOND);
+    if (flow > insp_flow_max) insp_flow_max = flow;
+    a = static_cast<float>(s[mx[i]] - s[mn[i + 1 - off]]);
+    volume(a);
+    flow = static_cast<float>(a / (mn[i + 1 - off] - mx[i]) * SAMPLES_PER_SECOND);
+    if (flow > exp_flow_max) exp_flow_max = flow;
+    float P = static_cast<float>(mn[i + 1] - mn[i]);
+    period_sum += P;
+    if (P < period_min) period_min = P;
+    if (P > period_max) period_max = P;
+  }
+  v->freq_max = SAMPLES_PER_MINUTE / period_min;
+  v->freq_min = SAMPLES_PER_MINUTE / period_max;
+  v->freq_mean = n * SAMPLES_PER_MINUTE / period_sum;
+  v->volume_max = in_ml(volume_max);
+  v->volume_mean = in_ml(volume_sum) / 2.0 / n;
+  v->volume_min = in_ml(volume_min);
+  v->vems = in_ml(exp_flow_max);
+  v->vims = in_ml(insp_flow_max);
+  return true;
+}
+
+IndexValues stored_index_values(const RespiratoryIndices& r) {
+  IndexValues v;
+  v.freq_max = r.freq_max_x10 / 10.0;
+  v.freq_min = r.freq_min_x10 / 10.0;
+  v.freq_mean = r.freq_mean_x10 / 10.0;
+  v.volume_max = r.volume_max_ml;
+  v.volume_mean = r.volume_mean_ml;
+  v.volume_min = r.volume_min_ml;
+  v.vems = r.vems_ml_s;
+  v.vims = r.vims_ml_s;
+  return v;
+}
+
+RespiratoryIndices round_indices(const IndexValues& v) {
+  RespiratoryIndices r;
+  r.freq_max_x10 = rounded(v.freq_max * 10);
+  r.freq_min_x10 = rounded(v.freq_min * 10);
+  r.freq_mean_x10 = rounded(v.freq_mean * 10);
+  r.volume_max_ml = rounded(v.volume_max);
+  r.volume_mean_ml = rounded(v.volume_mean);
+  r.volume_min_ml = rounded(v.volume_min);
+  r.vems_ml_s = rounded(v.vems);
+  r.vims_ml_s = rounded(v.vims);
+  r.dv_x10 = rounded(v.volume_mean * v.freq_mean / 100.0);
+  r.dv_max_x10 = rounded(v.volume_max * v.freq_max / 100.0);
+  r.tiffeneau_pct = rounded(v.volume_max > 0 ? v.vems / v.volume_max * 100.0 : 0.0);
+  return r;
+}
+
+void show_indices(int left, int top, int right, int bottom) {
+  IndexValues v;
+  bool computed = app_state.indices_calculated != 'd';
+  if (!computed) {
+    v = stored_index_values(respiratory_indices);
+  } else {
+    if (!segment_signal()) return;
+    if (!compute_indices(&v)) {
+      show_message("Nu se poate realiza");
+      return;
+    }
+  }
+  setviewport(left, top, right, bottom, 1);
+  setcolor(getmaxcolor());
+  draw_index_values(v);
+  set_full_viewport();
+  prompt_message("Orice pentru a iesi !");
+  if (computed) respiratory_indices = round_indices(v);
+  if (getch() == 0) getch();
+  clear_prompt_line();
+  app_state.indices_calculated = 'd';
+  draw_signal_cell(ROW_CALCULATED, app_state.indices_calculated);
+  set_work_viewport(lower_work_area());
+  clearviewport();
+}

@@ -1,0 +1,134 @@
+// The converter's port: the real parallel port through ppdev, or the
+// virtual converter that plays a sample file against the program's clock.
+#include "platform/port.h"
+
+#include <fcntl.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/session.h"
+
+namespace {
+
+const char DefaultPort[] = "/dev/parport0";
+const char DevicePrefix[] = "/dev/parport";
+const char SimPrefix[] = "sim:";
+constexpr uint8_t COMPARATOR_BIT = 0x80;
+
+enum PortKind { PORT_NONE, PORT_DEVICE, PORT_SIM };
+
+struct PortState {
+  PortKind kind = PORT_NONE;
+  int fd = -1;                   // the ppdev device, claimed
+  FILE* sim = nullptr;           // the virtual converter's input
+  long sim_size = 0;             // its length in bytes
+  bool started = false;          // the first conversion has set the origin
+  long long origin = 0;          // hundredths of the clock at that conversion
+  long cached_position = -1;     // the input last looked up, and its byte
+  uint8_t cached_value = 0;
+  uint8_t data = 0;              // the data register as last written
+};
+PortState P;
+
+// True for "/dev/parport" followed by one to three digits.
+bool device_name(const std::string& name) {
+  std::string prefix = DevicePrefix;
+  if (name.compare(0, prefix.size(), prefix) != 0) return false;
+  std::string number = name.substr(prefix.size());
+  if (number.empty() || number.size() > 3) return false;
+  for (char c : number)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// Opens and claims a ppdev device; true when the port is ours.
+bool open_device(const std::string& name) {
+  int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (::ioctl(fd, PPCLAIM) != 0) {
+    ::close(fd);
+    return false;
+  }
+  P.kind = PORT_DEVICE;
+  P.fd = fd;
+  return true;
+}
+
+// Opens the virtual converter's file; true when it holds at least one byte.
+bool open_sim(const std::string& file) {
+  if (file.empty()) return false;
+  FILE* f = std::fopen(session_path(file).c_str(), "rb");
+  if (!f) return false;
+  long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+  if (size <= 0) {
+    std::fclose(f);
+    return false;
+  }
+  P.kind = PORT_SIM;
+  P.sim = f;
+  P.sim_size = size;
+  return true;
+}
+
+// The virtual converter's analog input now: the byte of the file at the
+// hundredths since the first conversion, the last byte after the end.
+uint8_t sim_input() {
+  long long now = clock_hundredths();
+  if (!P.started) {
+    P.started = true;
+    P.origin = now;
+  }
+  long long elapsed = now - P.origin;
+  long position = elapsed < 0 ? 0 : elapsed >= P.sim_size ? P.sim_size - 1 : static_cast<long>(elapsed);
+  if (position != P.cached_position) {
+    int c = std::fseek(P.sim, position, SEEK_SET) == 0 ? std::fgetc(P.sim) : EOF;
+    P.cached_value = c == EOF ? 0 : static_cast<uint8_t>(c);
+    P.cached_position = position;
+  }
+  return P.cached_value;
+}
+
+}  // namespace
+
+bool port_open(void) {
+  port_close();
+  P = PortState{};
+  std::string name = session_setting("RESPIRO_PARPORT", DefaultPort);
+  std::string sim = SimPrefix;
+  if (name.compare(0, sim.size(), sim) == 0) return open_sim(name.substr(sim.size()));
+  return device_name(name) && open_device(name);
+}
+
+void port_close(void) {
+  if (P.kind == PORT_DEVICE) {
+    ::ioctl(P.fd, PPRELEASE);
+    ::close(P.fd);
+  } else if (P.kind == PORT_SIM) {
+    std::fclose(P.sim);
+  }
+  P = PortState{};
+}
+
+void port_write_data(uint8_t value) {
+  P.data = value;
+  if (P.kind == PORT_DEVICE) {
+    unsigned char v = value;
+    ::ioctl(P.fd, PPWDATA, &v);
+  }
+}
+
+void port_read_status(uint8_t* status) {
+  if (P.kind == PORT_DEVICE) {
+    unsigned char v = 0;
+    *status = ::ioctl(P.fd, PPRSTATUS, &v) == 0 ? v : 0;
+  } else if (P.kind == PORT_SIM) {
+    *status = sim_input() >= P.data ? COMPARATOR_BIT : 0;
+  } else {
+    *status = 0;
+  }
+}

@@ -1,0 +1,17 @@
+// The parallel port that carries the 8-bit converter, chosen by
+// RESPIRO_PARPORT: "/dev/parportN" (default /dev/parport0), the real port
+// through Linux ppdev, or "sim:FILE", a virtual converter whose analog input
+// is the byte of FILE at the hundredths elapsed since its first conversion
+// (the last byte after the end of FILE).
+#pragma once
+#include <cstdint>
+
+// Opens and claims the port for one tracking run; false when it cannot be had.
+bool port_open(void);
+// Releases and closes the port (nothing when it is not open).
+void port_close(void);
+// Writes the data register: the converter's trial value.
+void port_write_data(uint8_t value);
+// Reads the status register into *status; bit 7 is the comparator's answer
+// (set when the input is at or above the trial value). 0 when no port is open.
+void port_read_status(uint8_t* status);

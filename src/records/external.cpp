@@ -1,0 +1,29 @@
+// The plain signal file ("Semnal"/"Extern"): its first 8192 bytes become the analysed signal.
+#include "records/external.h"
+
+#include <cstdio>
+
+#include "analysis/signal.h"
+#include "platform/graphics.h"
+#include "shell/panel.h"
+#include "shell/prompt.h"
+#include "shell/state.h"
+
+void cmd_external_signal(void) {
+  FILE* f = std::fopen(app_state.chosen_path.c_str(), "rb");
+  if (!f) {
+    show_message("Fisierul nu se poate deschide");
+    return;
+  }
+  // A shorter file fills only the front; the rest keeps its former samples.
+  (void)std::fread(AnalysisSignal, 1, SIGNAL_SAMPLES, f);
+  std::fclose(f);
+  app_state.signal_stored = 'd';
+  app_state.signal_filtered = 'n';
+  app_state.signal_segmented = 'n';
+  app_state.indices_calculated = 'n';
+  set_full_viewport();
+  setfillstyle(SOLID_FILL, getbkcolor());
+  setcolor(getmaxcolor());
+  draw_signal_cells();
+}

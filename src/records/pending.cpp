@@ -1,4 +1,0 @@
-// Patient records still to come: each does nothing yet.
-#include "records/external.h"
-
-void cmd_external_signal(void) {}

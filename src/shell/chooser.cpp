@@ -1,0 +1,311 @@
+// The file chooser: a ring window of five names over the bottom of the
+// status panel, walked with the arrows; directories are entered with Enter,
+// a file is picked with Enter, Tab types a name or a new mask.
+#include "shell/chooser.h"
+
+#include <cctype>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/text.h"
+#include "shell/memory.h"
+#include "shell/prompt.h"
+#include "shell/state.h"
+
+namespace {
+
+constexpr int ROWS = 5;
+constexpr int PANEL_DX = 153;        // panel left edge, from getmaxx()
+constexpr int PANEL_DY = 80;         // panel top edge, from getmaxy()
+constexpr int BOX_LEFT = 10, BOX_TOP = 10, BOX_RIGHT = 142, BOX_BOTTOM = 70;
+constexpr int NAME_X = 15, NAME_Y = 20;
+constexpr int ROW_HEIGHT = 10;
+constexpr int DIR_LABEL_X = 200;     // the current directory on the prompt line
+constexpr int DIR_CLEAR_DX = 156;    // its clear area ends at getmaxx() - 156
+constexpr int TYPED_NAME_X = 150;
+constexpr int TYPED_NAME_MAX = 13;
+constexpr int CHAR_WIDTH = 8;
+
+const char CurrentDirLabel[] = "Director curent :";
+const char TypedNameLabel[] = "Numele fisierului :";
+const char ExistingFileQuestion[] = "Fisier existent !!! Doriti salvare cu acest nume ? (d/n)";
+
+// One row of the window: a name and whether it is a directory.
+struct Slot {
+  std::string name;
+  bool is_dir = false;
+};
+
+// Where the listing goes on: the directory search, then the file search.
+struct Search {
+  ffblk block;
+  bool have = false;       // the block holds an entry not yet taken
+  bool in_files = false;   // the directory search has ended
+  bool ended = false;      // the file search has ended too
+};
+
+// The chooser's whole state while it runs.
+struct Chooser {
+  Slot slots[ROWS];
+  int top = 0;             // the slot on the first row
+  int row = 0;             // the highlighted row
+  int last = ROWS - 1;     // the lowest row that may be highlighted
+  int top_index = 0;       // the place in the listing of the top slot's entry
+  Search search;
+  std::string mask;
+  void* row_image = nullptr;
+};
+
+Chooser C;
+
+// True when the directory can be entered; the process stays where it was.
+bool can_enter(const std::string& name) {
+  std::string here;
+  if (getcurdir(0, &here) != 0) return false;
+  if (dos_chdir(name.c_str()) != 0) return false;
+  // Back by the absolute path: ".." after a linked directory leads elsewhere.
+  dos_chdir(("/" + here).c_str());
+  return true;
+}
+
+// Starts the listing from its first entry.
+void search_begin(Search* s) {
+  s->in_files = false;
+  s->ended = false;
+  s->have = findfirst("*.*", &s->block, FA_DIREC) == 0;
+}
+
+// Takes the next entry of the listing; false at its end.
+bool search_next(Search* s, Slot* out) {
+  while (!s->in_files) {
+    if (!s->have) {
+      s->in_files = true;
+      s->have = findfirst(C.mask.c_str(), &s->block, 0) == 0;
+      break;
+    }
+    std::string name = s->block.ff_name;
+    bool dir_attr = (s->block.ff_attrib & FA_DIREC) != 0;
+    s->have = findnext(&s->block) == 0;
+    if (name == ".") continue;
+    if (name == ".." || (dir_attr && can_enter(name))) {
+      out->name = name;
+      out->is_dir = true;
+      return true;
+    }
+  }
+  if (s->ended || !s->have) {
+    s->ended = true;
+    return false;
+  }
+  out->name = s->block.ff_name;
+  out->is_dir = false;
+  s->have = findnext(&s->block) == 0;
+  return true;
+}
+
+// Starts the listing again and passes over its first count entries.
+void search_skip_from_start(Search* s, int count) {
+  search_begin(s);
+  Slot dropped;
+  for (int i = 0; i < count && search_next(s, &dropped); ++i) {
+  }
+}
+
+// Sets the viewport to the list panel.
+void panel_viewport(void) {
+  int maxx = getmaxx(), maxy = getmaxy();
+  setviewport(maxx - PANEL_DX, maxy - PANEL_DY, maxx - 1, maxy, 1);
+}
+
+// Sets the viewport to the whole screen.
+void screen_viewport(void) { setviewport(0, 0, getmaxx(), getmaxy(), 1); }
+
+// Draws the current directory on the prompt line, clipped to its area.
+void draw_current_dir(void) {
+  int fit = (getmaxx() - DIR_CLEAR_DX - DIR_LABEL_X + 1) / CHAR_WIDTH;
+  prompt_draw(DIR_LABEL_X, app_state.current_dir.substr(0, fit).c_str());
+}
+
+// Clears the prompt line and shows the current directory on it.
+void show_directory_line(void) {
+  screen_viewport();
+  clear_prompt_line();
+  prompt_draw(PROMPT_X, CurrentDirLabel);
+  draw_current_dir();
+  panel_viewport();
+}
+
+// Replaces the directory shown on the prompt line with current_dir.
+void redraw_directory(void) {
+  int maxy = getmaxy();
+  screen_viewport();
+  setfillstyle(SOLID_FILL, getmaxcolor() / 2);
+  bar(DIR_LABEL_X, maxy - 19, getmaxx() - DIR_CLEAR_DX, maxy - 9);
+  draw_current_dir();
+  panel_viewport();
+}
+
+// Draws the blue box and the five names (names clipped to the row).
+void draw_rows(void) {
+  setfillstyle(SOLID_FILL, getbkcolor());
+  bar(BOX_LEFT, BOX_TOP, BOX_RIGHT, BOX_BOTTOM);
+  setcolor(getmaxcolor());
+  int fit = (BOX_RIGHT - NAME_X + 1) / CHAR_WIDTH;
+  for (int r = 0; r < ROWS; ++r) {
+    const Slot& s = C.slots[(C.top + r) % ROWS];
+    outtextxy(NAME_X, NAME_Y + ROW_HEIGHT * r, s.name.substr(0, fit).c_str());
+  }
+}
+
+// Inverts the rectangle of the highlighted row (drawn and removed alike).
+void invert_row(void) {
+  int y = NAME_Y - 1 + ROW_HEIGHT * C.row;
+  getimage(BOX_LEFT, y, BOX_RIGHT, y + ROW_HEIGHT, C.row_image);
+  putimage(BOX_LEFT, y, C.row_image, NOT_PUT);
+}
+
+// Fills the window from the start of the listing of the current directory.
+void fill_list(void) {
+  for (Slot& s : C.slots) s = Slot();
+  C.top = 0;
+  C.row = 0;
+  C.top_index = 0;
+  search_begin(&C.search);
+  int found = 0;
+  while (found < ROWS && search_next(&C.search, &C.slots[found])) ++found;
+  C.last = (found == 0 || found >= ROWS) ? ROWS - 1 : found - 1;
+  draw_rows();
+}
+
+// Down: the highlight moves down, or the next entry scrolls in at the bottom.
+void move_down(void) {
+  if (C.row < C.last) {
+    ++C.row;
+    return;
+  }
+  Slot next;
+  if (!search_next(&C.search, &next)) return;
+  C.slots[C.top] = next;
+  C.top = (C.top + 1) % ROWS;
+  ++C.top_index;
+  draw_rows();
+}
+
+// Up: the highlight moves up, or the entry before the top scrolls in.
+void move_up(void) {
+  if (C.row > 0) {
+    --C.row;
+    return;
+  }
+  if (C.top_index == 0) return;
+  --C.top_index;
+  search_skip_from_start(&C.search, C.top_index);
+  Slot before;
+  search_next(&C.search, &before);
+  C.top = (C.top + ROWS - 1) % ROWS;
+  C.slots[C.top] = before;
+  // The entry that dropped off the bottom is the next one again.
+  Slot passed;
+  for (int i = 1; i < ROWS && search_next(&C.search, &passed); ++i) {
+  }
+  draw_rows();
+}
+
+// Enters the directory of the highlighted row and lists it.
+void enter_directory(const std::string& name) {
+  if (dos_chdir(name.c_str()) == 0) {
+    build_current_dir();
+    redraw_directory();
+  }
+  fill_list();
+}
+
+// Ends with a name of the current directory: the chosen path and name.
+void choose_name(const std::string& name) {
+  app_state.chooser_name = name;
+  app_state.chosen_path = app_state.current_dir + "/" + name;
+}
+
+// Asks whether to save under a listed name; true for 'd'.
+bool confirm_existing(void) {
+  screen_viewport();
+  clear_prompt_line();
+  prompt_draw(10, ExistingFileQuestion);
+  bool yes = std::tolower(getch()) == 'd';
+  if (!yes) show_directory_line();
+  panel_viewport();
+  return yes;
+}
+
+// Tab: a typed mask lists again (0), a typed name ends the chooser (9).
+char typed_name(void) {
+  screen_viewport();
+  clear_prompt_line();
+  prompt_draw(PROMPT_X, TypedNameLabel);
+  read_file_name(&app_state.chooser_name, TYPED_NAME_MAX, TYPED_NAME_X);
+  panel_viewport();
+  const std::string& typed = app_state.chooser_name;
+  if (typed.find_first_of("*?") != std::string::npos) {
+    C.mask = typed;
+    fill_list();
+    return 0;
+  }
+  app_state.chosen_path = app_state.current_dir + "/" + typed;
+  return KEY_TAB;
+}
+
+// Runs the key loop until the chooser ends; returns 27, 13 or 9.
+char run_list(int mode, unsigned char* existing) {
+  for (;;) {
+    invert_row();
+    int key = wait_key();
+    invert_row();
+    const Slot& s = C.slots[(C.top + C.row) % ROWS];
+    switch (key) {
+      case SCAN_DOWN: move_down(); break;
+      case SCAN_UP: move_up(); break;
+      case KEY_ENTER:
+        if (s.is_dir) {
+          enter_directory(Slot(s).name);
+        } else if (mode == CHOOSE_OPEN || confirm_existing()) {
+          if (mode == CHOOSE_SAVE) *existing = 1;
+          choose_name(s.name);
+          return KEY_ENTER;
+        }
+        break;
+      case KEY_TAB:
+        if (typed_name() == KEY_TAB) return KEY_TAB;
+        break;
+      case KEY_ESC: return KEY_ESC;
+      default: break;
+    }
+  }
+}
+
+}  // namespace
+
+char choose_file(const char* mask, int mode, unsigned char* existing) {
+  int maxx = getmaxx(), maxy = getmaxy();
+  int left = maxx - PANEL_DX, top = maxy - PANEL_DY;
+  C = Chooser();
+  C.mask = mask;
+  show_directory_line();
+  screen_viewport();
+  void* under = alloc_or_exit(imagesize(left, top, maxx - 1, maxy));
+  C.row_image = alloc_or_exit(imagesize(0, 0, BOX_RIGHT - BOX_LEFT, ROW_HEIGHT));
+  getimage(left, top, maxx - 1, maxy, under);
+  setfillstyle(SOLID_FILL, getmaxcolor() / 2);
+  bar(left, top, maxx - 1, maxy);
+  panel_viewport();
+  fill_list();
+  char result = run_list(mode, existing);
+  screen_viewport();
+  putimage(left, top, under, COPY_PUT);
+  free_block(C.row_image);
+  free_block(under);
+  C.row_image = nullptr;
+  clear_prompt_line();
+  return result;
+}

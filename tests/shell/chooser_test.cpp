@@ -1,0 +1,287 @@
+// The file chooser, run in the test program on scratch directories: the
+// rows it shows (read back through the font), the scrolling, directories,
+// Tab, save mode and where the process is left.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "dialog_support.h"
+#include "shell/chooser.h"
+
+namespace {
+
+// What the list panel showed: five rows and the highlighted one.
+struct Rows {
+  std::vector<std::string> names;
+  int highlighted = -1;
+};
+
+// Reads the five rows of the list panel from a screen.
+Rows panel_rows(const Screen& s) {
+  int left = s.width - 1 - 153, top = s.height - 1 - 80;
+  Rows rows;
+  for (int r = 0; r < 5; ++r) {
+    // An inverted row turns the box (colour 0) white and the white names black.
+    bool lit = s.at(left + 11, top + 24 + 10 * r) == WHITE;
+    if (lit) rows.highlighted = r;
+    rows.names.push_back(screen_text(s, left + 15, top + 20 + 10 * r, 15, lit ? BLACK : WHITE));
+  }
+  return rows;
+}
+
+// Makes a directory and files in it.
+void make_dir(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path; }
+void touch(const std::string& path) { write_file(path, "x"); }
+
+// A scratch directory "lab" holding the given subdirectories and files; the
+// process is moved into it.
+struct ChooserDir {
+  ScratchDir scratch;
+  KeepCwd keep;
+  std::string path;
+  ChooserDir(const std::vector<std::string>& dirs, const std::vector<std::string>& files) {
+    path = scratch.file("lab");
+    make_dir(path);
+    for (const auto& d : dirs) make_dir(path + "/" + d);
+    for (const auto& f : files) touch(path + "/" + f);
+    EXPECT_EQ(chdir(path.c_str()), 0);
+    start_main_screen();
+  }
+  std::string dump(const std::string& name) const { return scratch.file(name + ".pgm"); }
+};
+
+// The ten matching files of the scrolling case.
+std::vector<std::string> ten_files() {
+  std::vector<std::string> f;
+  for (int i = 1; i <= 10; ++i) f.push_back("F" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".RET");
+  return f;
+}
+
+TEST(Chooser, ScrollsDownByTheSearchAndUpBySearchingAgain) {
+  ChooserDir d({"A", "B"}, ten_files());
+  struct Step {
+    const char* keys;
+    std::vector<std::string> rows;
+    int highlighted;
+  };
+  const std::vector<Step> steps = {
+      {"", {"..", "A", "B", "F01.RET", "F02.RET"}, 0},
+      {"{Down}{Down}{Down}{Down}", {"..", "A", "B", "F01.RET", "F02.RET"}, 4},
+      {"{Down}{Down}{Down}", {"F01.RET", "F02.RET", "F03.RET", "F04.RET", "F05.RET"}, 4},
+      {"{Up}{Up}{Up}{Up}", {"F01.RET", "F02.RET", "F03.RET", "F04.RET", "F05.RET"}, 0},
+      {"{Up}", {"B", "F01.RET", "F02.RET", "F03.RET", "F04.RET"}, 0},
+      {"{Up}", {"A", "B", "F01.RET", "F02.RET", "F03.RET"}, 0},
+      {"{Up}", {"..", "A", "B", "F01.RET", "F02.RET"}, 0},
+      {"{Up}", {"..", "A", "B", "F01.RET", "F02.RET"}, 0},
+      // After scrolling back the search goes on where the window ends.
+      {"{Down}{Down}{Down}{Down}{Down}", {"A", "B", "F01.RET", "F02.RET", "F03.RET"}, 4},
+      {"{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}",
+       {"F06.RET", "F07.RET", "F08.RET", "F09.RET", "F10.RET"}, 4},
+      {"{Down}", {"F06.RET", "F07.RET", "F08.RET", "F09.RET", "F10.RET"}, 4},
+  };
+  std::string keys;
+  for (size_t i = 0; i < steps.size(); ++i)
+    keys += std::string(steps[i].keys) + "{dump:" + d.dump(std::to_string(i)) + "}";
+  install_keys(keys + "{Esc}");
+  Screen before = current_screen();
+  unsigned char existing = 0;
+  EXPECT_EQ(choose_file("*.ret", CHOOSE_OPEN, &existing), 27);
+  for (size_t i = 0; i < steps.size(); ++i) {
+    Rows rows = panel_rows(read_pgm(d.dump(std::to_string(i))));
+    EXPECT_EQ(rows.names, steps[i].rows) << "after step " << i << ": " << steps[i].keys;
+    EXPECT_EQ(rows.highlighted, steps[i].highlighted) << "after step " << i;
+  }
+  Screen first = read_pgm(d.dump("0"));
+  EXPECT_EQ(prompt_text(first, 20, 17), "Director curent :");
+  EXPECT_EQ(prompt_text(first, 200, 35), app_state.current_dir.substr(0, 35));
+  // Esc puts the screen under the panel back and clears the prompt line.
+  EXPECT_EQ(current_screen().pixels, before.pixels);
+  EXPECT_EQ(existing, 0);
+}
+
+TEST(Chooser, ListsDirectoriesWhateverTheMaskAndMatchingFilesAsStored) {
+  ChooserDir d({"b", "A"}, {"NET1.RET", "DATE.LST", "c.Ret", "readme"});
+  install_keys("{dump:" + d.dump("list") + "}{Down}{Down}{Down}{Down}{Down}{Down}{dump:" + d.dump("end") +
+               "}{Enter}");
+  unsigned char existing = 0;
+  EXPECT_EQ(choose_file("*.ret", CHOOSE_OPEN, &existing), 13);
+  Rows rows = panel_rows(read_pgm(d.dump("list")));
+  EXPECT_EQ(rows.names, (std::vector<std::string>{"..", "A", "b", "c.Ret", "NET1.RET"}));
+  EXPECT_EQ(panel_rows(read_pgm(d.dump("end"))).highlighted, 4);
+  EXPECT_EQ(app_state.chooser_name, "NET1.RET");
+  EXPECT_EQ(app_state.chosen_path, d.path + "/NET1.RET");
+  EXPECT_EQ(app_state.current_dir, d.path);
+}
+
+TEST(Chooser, FewEntriesKeepTheHighlightOnTheFilledRows) {
+  ChooserDir d({}, {"ONE.DAT", "two.dat"});
+  install_keys("{Down}{Down}{Down}{Down}{dump:" + d.dump("end") + "}{Enter}");
+  unsigned char existing = 0;
+  EXPECT_EQ(choose_file("*.dat", CHOOSE_OPEN, &existing), 13);
+  Rows rows = panel_rows(read_pgm(d.dump("end")));
+  EXPECT_EQ(rows.names, (std::vector<std::string>{"..", "ONE.DAT", "two.dat", "", ""}));
+  EXPECT_EQ(rows.highlighted, 2);
+  EXPECT_EQ(app_state.chosen_path, d.path + "/two.dat");
+}
+
+TEST(Chooser, TheRootHasNoParentRow) {
+  KeepCwd keep;
+  ASSERT_EQ(chdir("/"), 0);
+  start_main_screen();
+  ScratchDir out;
+  install_keys("{dump:" + out.file("root.pgm") + "}{Esc}");
+  unsigned char existing = 0;
+  EXPECT_EQ(choose_file("*.*", CHOOSE_OPEN, &existing), 27);
+  Rows rows = panel_rows(read_pgm(out.file("root.pgm")));
+  EXPECT_NE(rows.names[0], "..");
+  EXPECT_NE(rows.names[0], ".");
+  EXPECT_EQ(app_state.current_dir, "");
+}
+
+TEST(Chooser, TabWithAMaskListsAgainAndTabWithANameEnds) {
+  ChooserDir d({"A"}, {"NET1.RET", "DATE.LST"});
+  install_keys("{Tab}{dump:" + d.dump("label") + "}*.*{Enter}{dump:" + d.dump("all") + "}{Tab}test.ret{Enter}");
+  unsigned char existing = 0;
+  EXPECT_EQ(choose_file("*.ret", CHOOSE_OPEN, &existing), 9);
+  Screen all = read_pgm(d.dump("all"));
+  EXPECT_EQ(panel_rows(all).names, (std::vector<std::string>{"..", "A", "DATE.LST", "NET1.RET", ""}));
+  EXPECT_EQ(prompt_text(read_pgm(d.dump("label")), 20, 19), "Numele fisierului :");
+  EXPECT_EQ(prompt_text(all, 155, 13), "*.*");
+  // A typed name is taken without any test: this file does not exist.
+  EXPECT_EQ(app_state.chosen_path, d.path + "/test.ret");
+  EXPECT_EQ(app_state.chooser_name, "test.ret");
+  EXPECT_EQ(existing, 0);
+}
+
+TEST(Chooser, ATypedMaskIsCaseBlindAndLastsForThisOpeningOnly) {
+  ChooserDir d({}, {"NET1.RET", "DATE.LST", "data.lst"});
+  install_keys("{Tab}D*{Enter}{dump:" + d.dump("typed") + "}{Esc}{dump:" + d.dump("again") + "}{Esc}");
+  unsigned char existing = 0;
+  EXPECT_EQ(choose_file("*.ret", CHOOSE_OPEN, &existing), 27);
+  EXPECT_EQ(panel_rows(read_pgm(d.dump("typed"))).names,
+            (std::vector<std::string>{"..", "data.lst", "DATE.LST", "", ""}));
+  EXPECT_EQ(choose_file("*.ret", CHOOSE_OPEN, &existing), 27);
+  EXPECT_EQ(panel_rows(read_pgm(d.dump("again"))).names,
+            (std::vector<std::string>{"..", "NET1.RET", "", "", ""}));
+}
+
+TEST(Chooser, SaveModeAsksBeforeTakingAListedName) {
+  struct Case {
+    const char* answer;
+    const char* then;
+    char result;
+    unsigned char existing;
+    const char* name;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"d", "", 13, 1, "NET1.RET", false},
+      {"D", "", 13, 1, "NET1.RET", false},
+      {"n", "{Tab}nou.ret{Enter}", 9, 0, "nou.ret", true},
+      {"{Esc}", "{Down}{Enter}d", 13, 1, "NET2.RET", true},
+  };
+  for (const Case& c : cases) {
+    ChooserDir d({}, {"NET1.RET", "NET2.RET"});
+    install_keys("{Down}{Enter}{dump:" + d.dump("asked") + "}" + c.answer + "{dump:" + d.dump("after") + "}" +
+                 c.then);
+    unsigned char existing = 0;
+    EXPECT_EQ(choose_file("*.ret", CHOOSE_SAVE, &existing), c.result) << c.answer;
+    EXPECT_EQ(existing, c.existing) << c.answer;
+    EXPECT_EQ(app_state.chooser_name, c.name) << c.answer;
+    EXPECT_EQ(app_state.chosen_path, d.path + "/" + c.name) << c.answer;
+    EXPECT_EQ(prompt_text(read_pgm(d.dump("asked")), 10, 56),
+              "Fisier existent !!! Doriti salvare cu acest nume ? (d/n)");
+    if (c.refused) {
+      // Refused: the current directory is shown again and the list goes on.
+      Screen after = read_pgm(d.dump("after"));
+      EXPECT_EQ(prompt_text(after, 20, 17), "Director curent :") << c.answer;
+      EXPECT_EQ(prompt_text(after, 200, 35), d.path.substr(0, 35)) << c.answer;
+      EXPECT_EQ(panel_rows(after).highlighted, 1) << c.answer;
+    }
+  }
+}
+
+TEST(Chooser, OpenModeTakesAListedNameWithoutAsking) {
+  ChooserDir d({}, {"NET1.RET"});
+  install_keys("{Down}{Enter}");
+  unsigned char existing = 0;
+  EXPECT_EQ(choose_file("*.ret", CHOOSE_OPEN, &existing), 13);
+  EXPECT_EQ(existing, 0);
+  EXPECT_EQ(app_state.chosen_path, d.path + "/NET1.RET");
+}
+
+TEST(Chooser, EscAfterEnteringADirectoryLeavesTheProcessThere) {
+  ChooserDir d({"A", "B"}, {});
+  touch(d.path + "/A/IN_A.RET");
+  install_keys("{Down}{Enter}{dump:" + d.dump("inside") + "}{Esc}");
+  unsigned char existing = 0;
+  EXPECT_EQ(choose_file("*.ret", CHOOSE_OPEN, &existing), 27);
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(std::string(cwd), d.path + "/A");
+  EXPECT_EQ(app_state.current_dir, d.path + "/A");
+  Screen inside = read_pgm(d.dump("inside"));
+  EXPECT_EQ(panel_rows(inside).names, (std::vector<std::string>{"..", "IN_A.RET", "", "", ""}));
+  EXPECT_EQ(panel_rows(inside).highlighted, 0);
+  EXPECT_EQ(prompt_text(inside, 200, 35), (d.path + "/A").substr(0, 35));
+}
+
+TEST(Chooser, ParentRowLeadsBackUp) {
+  ChooserDir d({"A"}, {"UP.RET"});
+  ASSERT_EQ(chdir("A"), 0);
+  build_current_dir();
+  install_keys("{Enter}{dump:" + d.dump("up") + "}{Down}{Down}{Enter}");
+  unsigned char existing = 0;
+  EXPECT_EQ(choose_file("*.ret", CHOOSE_OPEN, &existing), 13);
+  EXPECT_EQ(panel_rows(read_pgm(d.dump("up"))).names, (std::vector<std::string>{"..", "A", "UP.RET", "", ""}));
+  EXPECT_EQ(app_state.chosen_path, d.path + "/UP.RET");
+}
+
+TEST(Chooser, ALongNameIsDrawnClippedButChosenWhole) {
+  const std::string long_name = "a_breathing_record_of_monday.ret";
+  ChooserDir d({}, {long_name});
+  install_keys("{Down}{dump:" + d.dump("long") + "}{Enter}");
+  unsigned char existing = 0;
+  EXPECT_EQ(choose_file("*.ret", CHOOSE_OPEN, &existing), 13);
+  Screen s = read_pgm(d.dump("long"));
+  EXPECT_EQ(panel_rows(s).names[1], long_name.substr(0, 15));
+  // Nothing of the name is drawn right of the box.
+  int left = s.width - 1 - 153, top = s.height - 1 - 80;
+  for (int x = left + 143; x < s.width - 1; ++x)
+    for (int y = top + 30; y < top + 40; ++y) EXPECT_EQ(s.at(x, y), LIGHTGRAY) << x << "," << y;
+  EXPECT_EQ(app_state.chooser_name, long_name);
+  EXPECT_EQ(app_state.chosen_path, d.path + "/" + long_name);
+}
+
+TEST(Chooser, ALinkedDirectoryIsListedAndTheProcessStaysPut) {
+  ChooserDir d({}, {"HERE.RET"});
+  std::string elsewhere = d.scratch.file("deep");
+  make_dir(elsewhere);
+  make_dir(elsewhere + "/inner");
+  ASSERT_EQ(symlink((elsewhere + "/inner").c_str(), (d.path + "/L").c_str()), 0);
+  install_keys("{dump:" + d.dump("list") + "}{Down}{Down}{Enter}");
+  unsigned char existing = 0;
+  EXPECT_EQ(choose_file("*.ret", CHOOSE_OPEN, &existing), 13);
+  EXPECT_EQ(panel_rows(read_pgm(d.dump("list"))).names,
+            (std::vector<std::string>{"..", "L", "HERE.RET", "", ""}));
+  EXPECT_EQ(app_state.chosen_path, d.path + "/HERE.RET");
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(std::string(cwd), d.path);
+}
+
+TEST(Chooser, ADirectoryThatCannotBeEnteredIsNotListed) {
+  if (geteuid() == 0) GTEST_SKIP() << "every directory can be entered by root";
+  ChooserDir d({"LOCKED", "OPEN"}, {"X.RET"});
+  ASSERT_EQ(chmod((d.path + "/LOCKED").c_str(), 0), 0);
+  install_keys("{dump:" + d.dump("list") + "}{Esc}");
+  unsigned char existing = 0;
+  EXPECT_EQ(choose_file("*.ret", CHOOSE_OPEN, &existing), 27);
+  EXPECT_EQ(panel_rows(read_pgm(d.dump("list"))).names,
+            (std::vector<std::string>{"..", "OPEN", "X.RET", "", ""}));
+  chmod((d.path + "/LOCKED").c_str(), 0755);
+}
+
+}  // namespace
