@@ -136,3 +136,49 @@ TEST_F(Archive, TheArchiverMissingIsReportedAndTheCommandGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+class SignalFromDisk : public RecordsTest {
+ protected:
+  void SetUp() override {
+    RecordsTest::SetUp();
+    build_current_dir();
+  }
+};
+
+TEST_F(SignalFromDisk, APlainSignalFileReplacesTheSignalAndIsArchived) {
+  std::string plain(SIGNAL_SAMPLES, '\0');
+  for (int i = 0; i < SIGNAL_SAMPLES; ++i) plain[i] = static_cast<char>((i * 131) & 0xff);
+  write_file(dir.file("plain.dat"), plain);
+  std::memset(AnalysisSignal, 128, sizeof AnalysisSignal);
+  // Esc in the chooser opens it again; then the file's name is typed.
+  run_record(1, 0, "Avram{Enter}Bogdan{Enter}45{Enter}d{Esc}{Tab}plain.dat{Enter}n");
+  EXPECT_EQ(std::memcmp(AnalysisSignal, plain.data(), SIGNAL_SAMPLES), 0);
+  EXPECT_EQ(app_state.chosen_path, list_path());
+  std::memset(AnalysisSignal, 0, sizeof AnalysisSignal);
+  run_record(0, 0, "{Enter}");
+  EXPECT_EQ(std::memcmp(AnalysisSignal, plain.data(), SIGNAL_SAMPLES), 0);
+}
+
+TEST_F(SignalFromDisk, AShortFileFillsOnlyTheFront) {
+  write_file(dir.file("short.dat"), std::string(100, '\x05'));
+  std::memset(AnalysisSignal, 200, sizeof AnalysisSignal);
+  run_record(1, 0, "Avram{Enter}Bogdan{Enter}45{Enter}d{Tab}short.dat{Enter}n");
+  EXPECT_EQ(AnalysisSignal[99], 5);
+  EXPECT_EQ(AnalysisSignal[100], 200);
+}
+
+TEST_F(SignalFromDisk, AFileThatCannotBeOpenedEndsTheEntryButTheRecordIsWritten) {
+  run_record(1, 0, "Avram{Enter}Bogdan{Enter}45{Enter}D{Tab}missing.dat{Enter}");
+  std::vector<uint8_t> shown = screen();
+  show_message("Fisierul nu se poate deschide");
+  EXPECT_EQ(screen(), shown);
+  std::vector<PatientRecord> all = read_list();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_STREQ(all[0].name, "Avram");
+  EXPECT_STREQ(all[0].archive_name, "");  // no archive was made
+  EXPECT_FALSE(exists(dir.file("AB450503.dat")));
+}
+
+}  // namespace
