@@ -78,6 +78,18 @@ TEST_F(DamagedList, AMissingListCannotBeOpened) {
   }
 }
 
+TEST_F(DamagedList, ADirectoryIsNoListFile) {
+  // The chooser's empty row leaves a path that ends in the separator.
+  for (int operation : {0, 1, 2}) {
+    keys("");
+    app_state.chosen_path = dir.path + "/";
+    cmd_record(operation, 1);
+    std::vector<uint8_t> shown = screen();
+    show_message("Fisierul nu se poate deschide");
+    EXPECT_EQ(screen(), shown) << "operation " << operation;
+  }
+}
+
 TEST_F(DamagedList, LinksOutsideTheFileAreNotFollowedWhenModifying) {
   write_list({{"Bravo", "", 99, -4}, {"Cyan", "", 0, 0}});
   run_record(2, 0, "{Enter}Zeta{Enter}{Enter}{Enter}mn");
