@@ -54,6 +54,11 @@ void free_matrix(Matrix m, int16_t rows);
 uint32_t vector_bytes(int16_t n);
 uint32_t matrix_bytes(int16_t rows, int16_t cols);
 
+// The largest dimension one block can hold (a vector or row of doubles).
+constexpr int16_t NETWORK_DIMENSION_MAX = 8191;
+// The memory estimate of the current dimensions, in bytes.
+uint32_t network_memory_need(void);
+
 // Allocates the 22 arrays with the current dimensions (alloc_failed tells).
 void network_allocate(void);
 // Releases the 22 arrays in reverse order, with the current dimensions.

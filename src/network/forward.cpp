@@ -1,0 +1,41 @@
+// The forward pass through the three computing layers and the decoding of
+// the output code.
+#include "network/forward.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "network/storage.h"
+
+namespace {
+
+// exp that gives the largest double instead of infinity when it overflows.
+double saturating_exp(double x) {
+  double e = std::exp(x);
+  return std::isinf(e) ? DBL_MAX : e;
+}
+
+// One layer: dest[j] = logistic(sum over i of w[i][j] * source[i] + b[j]),
+// summed in ascending i and rounded to a double after every addition.
+void layer(const double* source, int16_t n_source, Matrix w, const double* b, double* dest, int16_t n_dest) {
+  for (int16_t j = 0; j < n_dest; ++j) {
+    double sum = 0;
+    for (int16_t i = 0; i < n_source; ++i) sum = sum + w[i][j] * source[i];
+    dest[j] = 1 / (1 + saturating_exp((-b[j]) - sum));
+  }
+}
+
+}  // namespace
+
+void forward_pass(void) {
+  Network& n = net;
+  layer(n.act0, n.n_inputs, n.w1, n.b1, n.act1, n.n_hidden1);
+  layer(n.act1, n.n_hidden1, n.w2, n.b2, n.act2, n.n_hidden2);
+  layer(n.act2, n.n_hidden2, n.w3, n.b3, n.act3, n.n_outputs);
+}
+
+void decode_outputs(double* code, const double* outputs) {
+  for (int16_t k = 0; k < net.n_outputs; ++k) {
+    code[k] = std::trunc(outputs[k] * 10) >= 5 ? 1.0 : 0.0;
+  }
+}

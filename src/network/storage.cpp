@@ -1,0 +1,209 @@
+// The network record, its flags, the far-heap blocks of its arrays, the
+// memory check, the input-count rule and the network cells of the panel.
+#include "network/storage.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/graphics.h"
+#include "platform/heap.h"
+#include "platform/speaker.h"
+#include "platform/text.h"
+#include "shell/panel.h"
+#include "shell/prompt.h"
+
+Network net;
+int16_t network_defined = 0;
+uint8_t alloc_failed = 0;
+
+namespace {
+
+constexpr unsigned long BLOCK_LIMIT = 65535UL;  // bytes in one far block
+constexpr unsigned long ROW_REFERENCE_BYTES = 4;  // what a row reference counts for
+constexpr int POWER_RULE_STEPS = 10;              // 2^0 .. 2^9 inputs for 'f' and 'c'
+
+// A far block of count elements of size bytes each, or null (alloc_failed set)
+// when the count is not positive, the block would pass the limit, or the heap refuses.
+void* alloc_block(int16_t count, unsigned long counted_size, unsigned long real_size) {
+  void* block = nullptr;
+  if (count > 0 && static_cast<unsigned long>(count) * counted_size <= BLOCK_LIMIT) {
+    block = farmalloc(static_cast<unsigned long>(count) * real_size);
+  }
+  if (!block) alloc_failed = 1;
+  return block;
+}
+
+// Draws one value cell of the network section in white.
+void draw_value(int x, int y, const char* text) {
+  setcolor(getmaxcolor());
+  outtextxy(x, y, text);
+}
+
+}  // namespace
+
+// ---- Blocks ----------------------------------------------------------------
+
+Vector alloc_vector(int16_t n) {
+  return static_cast<Vector>(alloc_block(n, sizeof(double), sizeof(double)));
+}
+
+Matrix alloc_matrix(int16_t rows, int16_t cols) {
+  Matrix m = static_cast<Matrix>(alloc_block(rows, ROW_REFERENCE_BYTES, sizeof(double*)));
+  if (!m) return nullptr;
+  for (int16_t i = 0; i < rows; ++i) m[i] = alloc_vector(cols);
+  return m;
+}
+
+void free_vector(Vector v) {
+  if (v) farfree(v);
+}
+
+void free_matrix(Matrix m, int16_t rows) {
+  if (!m) return;
+  for (int16_t i = 0; i < rows; ++i) free_vector(m[i]);
+  farfree(m);
+}
+
+uint32_t vector_bytes(int16_t n) { return 8u * static_cast<uint32_t>(n) + 4u; }
+
+uint32_t matrix_bytes(int16_t rows, int16_t cols) {
+  return (8u * static_cast<uint32_t>(cols) + 4u) * static_cast<uint32_t>(rows) + 4u;
+}
+
+// ---- The network's storage -------------------------------------------------
+
+uint32_t network_memory_need(void) {
+  const Network& n = net;
+  return vector_bytes(n.n_inputs) + 2u * matrix_bytes(n.n_inputs, n.n_hidden1) +
+         4u * vector_bytes(n.n_hidden1) + 2u * matrix_bytes(n.n_hidden1, n.n_hidden2) +
+         4u * vector_bytes(n.n_hidden2) + 2u * matrix_bytes(n.n_hidden2, n.n_outputs) +
+         5u * vector_bytes(n.n_outputs) + matrix_bytes(n.n_inputs, 1);
+}
+
+void network_allocate(void) {
+  Network& n = net;
+  n.example_input = alloc_vector(n.n_inputs);
+  n.example_target = alloc_vector(n.n_outputs);
+  n.act0 = alloc_vector(n.n_inputs);
+  n.w1_prev = alloc_matrix(n.n_inputs, n.n_hidden1);
+  n.w1 = alloc_matrix(n.n_inputs, n.n_hidden1);
+  n.b1_prev = alloc_vector(n.n_hidden1);
+  n.b1 = alloc_vector(n.n_hidden1);
+  n.act1 = alloc_vector(n.n_hidden1);
+  n.delta1 = alloc_vector(n.n_hidden1);
+  n.w2_prev = alloc_matrix(n.n_hidden1, n.n_hidden2);
+  n.w2 = alloc_matrix(n.n_hidden1, n.n_hidden2);
+  n.b2_prev = alloc_vector(n.n_hidden2);
+  n.b2 = alloc_vector(n.n_hidden2);
+  n.act2 = alloc_vector(n.n_hidden2);
+  n.delta2 = alloc_vector(n.n_hidden2);
+  n.w3_prev = alloc_matrix(n.n_hidden2, n.n_outputs);
+  n.w3 = alloc_matrix(n.n_hidden2, n.n_outputs);
+  n.b3_prev = alloc_vector(n.n_outputs);
+  n.b3 = alloc_vector(n.n_outputs);
+  n.act3 = alloc_vector(n.n_outputs);
+  n.delta3 = alloc_vector(n.n_outputs);
+  n.target = alloc_vector(n.n_outputs);
+  // The generator writes only the first 11 target positions; the rest are 0.1 (a 0 bit).
+  if (n.example_target) {
+    for (int16_t k = 0; k < n.n_outputs; ++k) n.example_target[k] = 0.1;
+  }
+}
+
+// Releases a vector and forgets it.
+static void drop(Vector& v) {
+  free_vector(v);
+  v = nullptr;
+}
+
+// Releases a matrix of rows rows and forgets it.
+static void drop(Matrix& m, int16_t rows) {
+  free_matrix(m, rows);
+  m = nullptr;
+}
+
+void network_release(void) {
+  Network& n = net;
+  drop(n.target);
+  drop(n.delta3);
+  drop(n.act3);
+  drop(n.b3);
+  drop(n.b3_prev);
+  drop(n.w3, n.n_hidden2);
+  drop(n.w3_prev, n.n_hidden2);
+  drop(n.delta2);
+  drop(n.act2);
+  drop(n.b2);
+  drop(n.b2_prev);
+  drop(n.w2, n.n_hidden1);
+  drop(n.w2_prev, n.n_hidden1);
+  drop(n.delta1);
+  drop(n.act1);
+  drop(n.b1);
+  drop(n.b1_prev);
+  drop(n.w1, n.n_inputs);
+  drop(n.w1_prev, n.n_inputs);
+  drop(n.act0);
+  drop(n.example_target);
+  drop(n.example_input);
+}
+
+// Beeps and says that memory is short.
+static void memory_short(void) {
+  error_beep();
+  show_message("Memorie insuficienta !!");
+}
+
+bool network_reserve(void) {
+  uint32_t free_bytes = static_cast<uint32_t>(farcoreleft());
+  if (free_bytes < network_memory_need()) {
+    memory_short();
+    network_defined = 0;
+    return false;
+  }
+  // A failure left over from elsewhere must not be taken for one of this allocation.
+  alloc_failed = 0;
+  network_allocate();
+  if (alloc_failed == 1) {
+    error_beep();
+    network_release();
+    show_message("Memorie insuficienta !!");
+    alloc_failed = 0;
+    network_defined = 0;
+    return false;
+  }
+  return true;
+}
+
+bool input_count_ok(void) {
+  for (int k = 0; k < POWER_RULE_STEPS; ++k) {
+    if (net.n_inputs == static_cast<int>(std::pow(2.0, k))) return true;
+  }
+  error_beep();
+  show_message("Numarul de intrari nu este putere a lui 2 !!");
+  return false;
+}
+
+// ---- Status panel ----------------------------------------------------------
+
+void draw_network_fields(void) {
+  int maxx = getmaxx();
+  setfillstyle(SOLID_FILL, getbkcolor());
+  bar(maxx - 140, ROW_STEPS - 1, maxx - 7, ROW_STEPS + 9);
+  bar(maxx - NETWORK_VALUE_DX, ROW_INPUTS - 1, maxx - 7, ROW_ETA + 9);
+  setfillstyle(SOLID_FILL, LIGHTGRAY);
+  char text[32];
+  const int x = maxx - NETWORK_VALUE_DX;
+  const int counts[] = {net.n_inputs, net.n_outputs, net.n_hidden1, net.n_hidden2};
+  const int count_rows[] = {ROW_INPUTS, ROW_OUTPUTS, ROW_HIDDEN1, ROW_HIDDEN2};
+  for (int i = 0; i < 4; ++i) {
+    std::snprintf(text, sizeof text, "%4d", counts[i]);
+    draw_value(x, count_rows[i], text);
+  }
+  std::snprintf(text, sizeof text, "%3.2f", net.alpha);
+  draw_value(x, ROW_ALPHA, text);
+  std::snprintf(text, sizeof text, "%3.2f", net.eta);
+  draw_value(x, ROW_ETA, text);
+  std::snprintf(text, sizeof text, "%6ld", static_cast<long>(net.steps_done));
+  draw_value(maxx - STEPS_VALUE_DX, ROW_STEPS, text);
+}

@@ -1,0 +1,188 @@
+// The network's blocks, the memory check, the input-count rule and the
+// network cells of the status panel.
+#include <gtest/gtest.h>
+
+#include "net_fixture.h"
+#include "network/storage.h"
+#include "platform/graphics.h"
+#include "platform/heap.h"
+#include "shell/prompt.h"
+
+namespace {
+
+using Storage = NetworkTest;
+
+// The budget that leaves exactly bytes free from now on.
+void leave_free(unsigned long bytes) {
+  unsigned long used = 4000000UL - farcoreleft();
+  heap_set_budget(used + bytes);
+}
+
+TEST_F(Storage, MemoryEstimateOfA32_10_8_11Network) {
+  EXPECT_EQ(vector_bytes(32), 260u);
+  EXPECT_EQ(vector_bytes(10), 84u);
+  EXPECT_EQ(vector_bytes(8), 68u);
+  EXPECT_EQ(vector_bytes(11), 92u);
+  EXPECT_EQ(matrix_bytes(32, 10), 2692u);
+  EXPECT_EQ(matrix_bytes(10, 8), 684u);
+  EXPECT_EQ(matrix_bytes(8, 11), 740u);
+  EXPECT_EQ(matrix_bytes(32, 1), 388u);
+  net.n_inputs = 32;
+  net.n_hidden1 = 10;
+  net.n_hidden2 = 8;
+  net.n_outputs = 11;
+  EXPECT_EQ(network_memory_need(), 9948u);
+}
+
+TEST_F(Storage, VectorsBeyondOneBlockOrEmptyAreFailures) {
+  struct Case { int16_t n; bool ok; };
+  const Case cases[] = {{0, false}, {-1, false}, {-32768, false}, {1, true}, {8191, true}, {8192, false}, {32767, false}};
+  for (const Case& c : cases) {
+    alloc_failed = 0;
+    Vector v = alloc_vector(c.n);
+    EXPECT_EQ(v != nullptr, c.ok) << c.n;
+    EXPECT_EQ(alloc_failed, c.ok ? 0 : 1) << c.n;
+    if (v) v[c.n - 1] = 1.0;  // the whole block is usable
+    free_vector(v);
+  }
+}
+
+TEST_F(Storage, MatrixRowLimitsAndFailedRows) {
+  Matrix big = alloc_matrix(16383, 1);
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(alloc_failed, 0);
+  big[16382][0] = 2.0;
+  free_matrix(big, 16383);
+
+  EXPECT_EQ(alloc_matrix(16384, 1), nullptr);
+  EXPECT_EQ(alloc_failed, 1);
+  alloc_failed = 0;
+  EXPECT_EQ(alloc_matrix(0, 4), nullptr);
+  EXPECT_EQ(alloc_failed, 1);
+
+  // Rows too long for a block: the row references exist, every row is null.
+  alloc_failed = 0;
+  Matrix wide = alloc_matrix(3, 8192);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(alloc_failed, 1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(wide[i], nullptr);
+  free_matrix(wide, 3);
+}
+
+TEST_F(Storage, FreeMatrixWithMissingRowsReleasesWhatExists) {
+  unsigned long before = farcoreleft();
+  // Room for the row references and two of the four rows.
+  leave_free(4 * sizeof(double*) + 2 * 10 * sizeof(double));
+  Matrix m = alloc_matrix(4, 10);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(alloc_failed, 1);
+  EXPECT_NE(m[0], nullptr);
+  EXPECT_NE(m[1], nullptr);
+  EXPECT_EQ(m[2], nullptr);
+  EXPECT_EQ(m[3], nullptr);
+  EXPECT_EQ(farcoreleft(), 0u);
+  free_matrix(m, 4);
+  heap_set_budget(4000000UL);
+  EXPECT_EQ(farcoreleft(), before);
+  free_matrix(nullptr, 4);  // nothing to do
+  free_vector(nullptr);
+}
+
+TEST_F(Storage, ReserveAllocatesAllArraysAndReleaseGivesThemBack) {
+  unsigned long before = farcoreleft();
+  ASSERT_TRUE(make_network(32, 10, 8, 11));
+  const Network& n = net;
+  const void* arrays[] = {n.example_input, n.example_target, n.act0, n.w1_prev, n.w1, n.b1_prev, n.b1, n.act1,
+                          n.delta1, n.w2_prev, n.w2, n.b2_prev, n.b2, n.act2, n.delta2, n.w3_prev, n.w3,
+                          n.b3_prev, n.b3, n.act3, n.delta3, n.target};
+  for (const void* a : arrays) EXPECT_NE(a, nullptr);
+  for (int i = 0; i < 32; ++i) ASSERT_NE(n.w1[i], nullptr);
+  n.w1[31][9] = n.w2[9][7] = n.w3[7][10] = 1.0;
+  EXPECT_LT(farcoreleft(), before);
+  network_release();
+  network_defined = 0;
+  EXPECT_EQ(farcoreleft(), before);
+  EXPECT_EQ(net.w1, nullptr);
+}
+
+TEST_F(Storage, TargetsBeyondTheCodeHoldAZeroBit) {
+  ASSERT_TRUE(make_network(4, 3, 2, 14));
+  for (int k = 11; k < 14; ++k) EXPECT_EQ(net.example_target[k], 0.1);
+}
+
+TEST_F(Storage, UnusableDimensionsEndInMemorieInsuficienta) {
+  struct Case { int16_t i, h1, h2, o; };
+  const Case cases[] = {{0, 10, 8, 11}, {32, 0, 8, 11}, {32, 10, 0, 11}, {32, 10, 8, 0},
+                        {8192, 10, 8, 11}, {32, 8192, 8, 11}, {-5, 10, 8, 11}};
+  for (const Case& c : cases) {
+    unsigned long before = farcoreleft();
+    clear_prompt_line();
+    EXPECT_FALSE(make_network(c.i, c.h1, c.h2, c.o)) << c.i << " " << c.h1 << " " << c.h2 << " " << c.o;
+    EXPECT_EQ(network_defined, 0);
+    EXPECT_EQ(alloc_failed, 0);
+    EXPECT_EQ(farcoreleft(), before) << "half-allocated network kept";
+    EXPECT_TRUE(message_shown("Memorie insuficienta !!"));
+  }
+}
+
+TEST_F(Storage, BudgetBelowTheEstimateIsRefusedBeforeAllocating) {
+  leave_free(9947);
+  EXPECT_FALSE(make_network(32, 10, 8, 11));
+  EXPECT_EQ(network_defined, 0);
+  EXPECT_EQ(farcoreleft(), 9947u);
+  EXPECT_TRUE(message_shown("Memorie insuficienta !!"));
+}
+
+TEST_F(Storage, EstimateMetButBlocksRefusedReleasesWhatWasObtained) {
+  // The estimate counts 9,948 bytes; the blocks themselves take more.
+  leave_free(9948);
+  EXPECT_FALSE(make_network(32, 10, 8, 11));
+  EXPECT_EQ(network_defined, 0);
+  EXPECT_EQ(alloc_failed, 0);
+  EXPECT_EQ(farcoreleft(), 9948u);
+  EXPECT_TRUE(message_shown("Memorie insuficienta !!"));
+}
+
+TEST_F(Storage, AnEarlierFailureElsewhereDoesNotSpoilAReserve) {
+  alloc_failed = 1;
+  EXPECT_TRUE(make_network(8, 4, 4, 11));
+  EXPECT_EQ(network_defined, 1);
+}
+
+TEST_F(Storage, InputCountRuleAcceptsPowersOfTwoUpTo512) {
+  struct Case { int16_t n; bool ok; };
+  const Case cases[] = {{1, true}, {2, true}, {4, true}, {8, true}, {64, true}, {256, true}, {512, true},
+                        {0, false}, {3, false}, {100, false}, {1024, false}, {-4, false}};
+  for (const Case& c : cases) {
+    clear_prompt_line();
+    net.n_inputs = c.n;
+    EXPECT_EQ(input_count_ok(), c.ok) << c.n;
+    EXPECT_EQ(message_shown("Numarul de intrari nu este putere a lui 2 !!"), !c.ok) << c.n;
+  }
+}
+
+TEST_F(Storage, NetworkCellsAreRedrawnInTheirForms) {
+  int maxx = getmaxx();
+  net.n_inputs = 1024;
+  net.n_hidden1 = 10;
+  net.n_hidden2 = 8;
+  net.n_outputs = 11;
+  net.alpha = 0.9;
+  net.eta = 0.05;
+  net.steps_done = 123456;
+  draw_network_fields();
+  EXPECT_TRUE(screen_text(maxx - 50, 75, "1024"));
+  net.n_inputs = 512;
+  net.steps_done = 1234;
+  draw_network_fields();
+  EXPECT_TRUE(screen_text(maxx - 50, 75, " 512"));
+  EXPECT_TRUE(screen_text(maxx - 50, 85, "  11"));
+  EXPECT_TRUE(screen_text(maxx - 50, 95, "  10"));
+  EXPECT_TRUE(screen_text(maxx - 50, 105, "   8"));
+  EXPECT_TRUE(screen_text(maxx - 50, 115, "0.90"));
+  EXPECT_TRUE(screen_text(maxx - 50, 125, "0.05"));
+  EXPECT_TRUE(screen_text(maxx - 80, 145, "  1234"));
+  EXPECT_EQ(getpixel(maxx - 100, 148), static_cast<unsigned>(getbkcolor())) << "steps row not cleared";
+}
+
+}  // namespace
