@@ -102,37 +102,30 @@ TEST_F(PreciseDialog, FourierEntryShowsTheSpectrumOfTheSignalAsLoaded) {
   EXPECT_EQ(lit_pixels(l), 0);
 }
 
-// A network of n inputs over a local input vector.
+// A small network of n inputs.
 class PeriodKinds : public ::testing::Test {
  protected:
   void SetUp() override {
     fresh_screen();
-    network_defined = 1;
+    use_inputs(64, 't');
     clean_wave({{0, 128}, {100, 28}, {300, 228}, {500, 28}, {700, 228}, {900, 28}, {1000, 128}});
     mark_extremes();
   }
-  void TearDown() override {
-    network_defined = 0;
-    net.example_input = nullptr;
-    net.n_inputs = 0;
-  }
+  void TearDown() override { release_test_network(); }
   void use_inputs(int n, char kind) {
-    input.assign(n, 99.0);
-    net.example_input = input.data();
-    net.n_inputs = static_cast<int16_t>(n);
+    define_test_network(n, 99.0);
     app_state.option_net_kind = kind;
   }
-  std::vector<double> input;
 };
 
 TEST_F(PeriodKinds, FrequencyKindGivesTheSpectrumOfThePeriod) {
   use_inputs(64, 't');
   build_period_input(0);
-  std::vector<double> samples = input;
+  std::vector<double> samples = example_inputs();
   spectrum_transform(nullptr, 64, samples.data());
   use_inputs(64, 'f');
   build_period_input(0);
-  EXPECT_EQ(input, samples);
+  EXPECT_EQ(example_inputs(), samples);
 }
 
 TEST_F(PeriodKinds, CombinedKindScalesThePeriodToHalfTheInputs) {
@@ -140,21 +133,21 @@ TEST_F(PeriodKinds, CombinedKindScalesThePeriodToHalfTheInputs) {
   build_period_input(0);
   // 4 s among 32 points: c = trunc(3 / 11 * 14 + 18.5) = 22; the time samples
   // follow the spectrum in the second half.
-  EXPECT_DOUBLE_EQ(input[32], (28 - 128.0) / 128.0);
-  EXPECT_DOUBLE_EQ(input[32 + 11], (228 - 128.0) / 128.0);
-  for (int i = 32 + 23; i < 64; ++i) EXPECT_EQ(input[i], 0.0) << i;
+  EXPECT_DOUBLE_EQ(net.example_input[32], (28 - 128.0) / 128.0);
+  EXPECT_DOUBLE_EQ(net.example_input[32 + 11], (228 - 128.0) / 128.0);
+  for (int i = 32 + 23; i < 64; ++i) EXPECT_EQ(net.example_input[i], 0.0) << i;
 }
 
 TEST_F(PeriodKinds, InputCountNotAPowerOfTwoIsRefusedAndTheSamplesStay) {
   for (char kind : {'f', 'c'}) {
     use_inputs(48, 't');
     build_period_input(0);
-    std::vector<double> samples = input;
+    std::vector<double> samples = example_inputs();
     use_inputs(48, kind);
     build_period_input(0);
     EXPECT_EQ(text_at(30, getmaxy() - 19, LIGHTGRAY), "Eroare!!!") << kind;
     if (kind == 'f') {
-      EXPECT_EQ(input, samples);
+      EXPECT_EQ(example_inputs(), samples);
     }
   }
 }
@@ -165,7 +158,7 @@ TEST_F(PeriodKinds, ChoosePeriodUnderTheFrequencyKindReturnsAfterTheRefusal) {
   WorkArea u = upper_work_area();
   choose_period(u.left, u.top, u.right, u.bottom);
   EXPECT_TRUE(keys_used_up());
-  EXPECT_DOUBLE_EQ(input[0], (28 - 128.0) / 128.0);
+  EXPECT_DOUBLE_EQ(net.example_input[0], (28 - 128.0) / 128.0);
 }
 
 }  // namespace
