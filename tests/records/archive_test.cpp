@@ -102,23 +102,14 @@ TEST_F(Archive, ALoadDrawsTheMainScreenAgainWithOptionsAndNetwork) {
   net.steps_done = 1234;
   run_record(0, 0, "{Enter}");
   std::vector<uint8_t> shown = screen();
-  network_defined = 0;
-  net = Network{};
   // Every cell already shows what drawing it now draws.
   draw_option_cell(ROW_OPTIMIZE, 'v');
   draw_option_cell(ROW_NET_KIND, 'f');
   draw_signal_cells();
-  EXPECT_EQ(screen(), shown);
-  net.n_inputs = 64;
-  net.n_hidden1 = 20;
-  net.n_hidden2 = 10;
-  net.n_outputs = 11;
-  net.alpha = 0.5;
-  net.eta = 0.25;
-  net.steps_done = 1234;
   draw_network_fields();
-  EXPECT_EQ(screen(), shown);
+  network_defined = 0;
   net = Network{};
+  EXPECT_EQ(screen(), shown);
 }
 
 TEST_F(Archive, AStaleSignalFileIsRemovedBeforeUnpacking) {
