@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
+#include "platform/script.h"
 #include "platform/session.h"
 #include "platform/text.h"
 #include "shell/panel.h"
@@ -125,6 +126,10 @@ TEST_F(Spectrum, DisplayModeRewritesTheFreeMemoryCell) {
   int maxx = getmaxx();
   setfillstyle(SOLID_FILL, WHITE);
   bar(maxx - 70, 364, maxx - 7, 374);  // spoil the cell
+  std::vector<ScriptItem> keys;
+  std::string error;
+  ASSERT_TRUE(script_parse("{Esc}", &keys, &error));
+  script_install(keys);  // the Fourier view shows the spectrum until Esc
   spectrum_transform(samples.data(), 8192, nullptr);
   char text[16];
   std::snprintf(text, sizeof text, "%lu", SPECTRUM_HEAP - 8 * 8192);  // both arrays taken, the power table not yet

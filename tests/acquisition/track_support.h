@@ -1,0 +1,124 @@
+// Helpers for running the tracking in the test process: a headless session
+// with a virtual clock and an event log, key scripts, sample files and
+// pictures of the prompt line.
+#pragma once
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "analysis/signal.h"
+#include "platform/clock.h"
+#include "platform/graphics.h"
+#include "platform/heap.h"
+#include "platform/script.h"
+#include "platform/session.h"
+#include "shell/prompt.h"
+#include "shell/state.h"
+#include "support/run.h"
+
+namespace track {
+
+// The upper work area of a 640x480 screen.
+constexpr int LEFT = 12, TOP = 27, RIGHT = 639 * 3 / 4, BOTTOM = 479 / 2 - 4;
+constexpr int PAGE = 6000;
+
+// The session of the test process: headless, virtual clock, one event log.
+inline const std::string& log_path() {
+  static ScratchDir dir;
+  static std::string path = dir.file("events.log");
+  static bool started = false;
+  if (!started) {
+    started = true;
+    const char* argv[] = {"respiro", "--headless", "--log", path.c_str()};
+    EXPECT_EQ(session_parse(4, const_cast<char**>(argv)), -1);
+  }
+  return path;
+}
+
+// The number of error tones logged so far.
+inline int beeps() {
+  std::string log = read_file(log_path());
+  int n = 0;
+  for (size_t p = log.find("beep"); p != std::string::npos; p = log.find("beep", p + 1)) ++n;
+  return n;
+}
+
+// A fresh program: graphics started, initial state, the clock at a time of day.
+inline void reset_world(int hour = 10, int minute = 0, int second = 0) {
+  log_path();
+  clock_configure(true, 2026, 12, 22, hour, minute, second);
+  heap_set_budget(4000000);
+  unsetenv("RESPIRO_PARPORT");
+  int driver = DETECT, mode = 0;
+  initgraph(&driver, &mode, "");
+  app_state = AppState{};
+  std::memset(AnalysisSignal, 0x55, SIGNAL_SAMPLES);
+  script_install({});
+}
+
+// Installs a key script as the keyboard.
+inline void keys(const std::string& text) {
+  std::vector<ScriptItem> items;
+  std::string error;
+  ASSERT_TRUE(script_parse(text, &items, &error)) << error;
+  script_install(items);
+}
+
+// Bytes that do not repeat with a short period and stay clear of the
+// seconds counter's box (values 20..219).
+inline std::string pattern(size_t n, unsigned seed = 1) {
+  std::string s(n, '\0');
+  unsigned x = seed;
+  for (size_t i = 0; i < n; ++i) {
+    x = x * 1103515245u + 12345u;
+    s[i] = static_cast<char>(20 + (x >> 16) % 200);
+  }
+  return s;
+}
+
+// The screen as it is now.
+inline std::vector<uint8_t> screen_now() {
+  const uint8_t* px = framebuffer_pixels();
+  return std::vector<uint8_t>(px, px + SCREEN_WIDTH * (getmaxy() + 1));
+}
+
+// The pixels of a rectangle of a 640-wide screen.
+inline std::vector<uint8_t> region(const std::vector<uint8_t>& px, int l, int t, int r, int b) {
+  std::vector<uint8_t> out;
+  for (int y = t; y <= b; ++y)
+    for (int x = l; x <= r; ++x) out.push_back(px[static_cast<size_t>(y) * SCREEN_WIDTH + x]);
+  return out;
+}
+
+// The prompt line's inside on a screen of 480 lines.
+inline std::vector<uint8_t> prompt_region(const std::vector<uint8_t>& px) {
+  return region(px, 7, 479 - 23, 639 - 152, 479 - 7);
+}
+
+// The prompt line as it looks showing text at the message position (drawn
+// on a fresh screen; the screen is lost).
+inline std::vector<uint8_t> prompt_showing(const char* text) {
+  int driver = DETECT, mode = 0;
+  initgraph(&driver, &mode, "");
+  show_message(text);
+  return prompt_region(screen_now());
+}
+
+// The row of a sample value in the view.
+inline int row_of(int v) { return (BOTTOM - TOP) * (255 - v) / 255; }
+
+// True when a screen has a white pixel in column x of the view between rows y0 and y1.
+inline bool trace_in_column(const std::vector<uint8_t>& px, int x, int y0, int y1) {
+  for (int y = y0; y <= y1; ++y)
+    if (px[static_cast<size_t>(TOP + y) * SCREEN_WIDTH + LEFT + x] == WHITE) return true;
+  return false;
+}
+
+// The hundredths the program's clock has run since a reading.
+inline long long since(long long start) { return clock_hundredths() - start; }
+
+}  // namespace track
