@@ -15,14 +15,18 @@ double saturating_exp(double x) {
   return std::isinf(e) ? DBL_MAX : e;
 }
 
-// One layer: dest[j] = logistic(sum over i of w[i][j] * source[i] + b[j]),
-// summed in ascending i and rounded to a double after every addition.
-void layer(const double* source, int16_t n_source, Matrix w, const double* b, double* dest, int16_t n_dest) {
-  for (int16_t j = 0; j < n_dest; ++j) {
-    double sum = 0;
-    for (int16_t i = 0; i < n_source; ++i) sum = sum + w[i][j] * source[i];
-    dest[j] = 1 / (1 + saturating_exp((-b[j]) - sum));
+// One layer: dest[j] = logistic(sum over i of w[i][j] * source[i] + b[j]).
+// dest[j] itself is the accumulator: the rows of w are walked one after the
+// other, so every sum still runs over i ascending and is rounded to a double
+// after every addition.
+__attribute__((optimize("O3"))) void layer(const double* source, int16_t n_source, Matrix w, const double* b, double* dest, int16_t n_dest) {
+  for (int16_t j = 0; j < n_dest; ++j) dest[j] = 0;
+  for (int16_t i = 0; i < n_source; ++i) {
+    const double* row = w[i];
+    const double s = source[i];
+    for (int16_t j = 0; j < n_dest; ++j) dest[j] = dest[j] + row[j] * s;
   }
+  for (int16_t j = 0; j < n_dest; ++j) dest[j] = 1 / (1 + saturating_exp((-b[j]) - dest[j]));
 }
 
 }  // namespace

@@ -32,19 +32,37 @@ class PeriodInput : public ::testing::Test {
   void SetUp() override {
     fresh_screen();
     use_inputs(64);
-    network_defined = 1;
   }
   void TearDown() override {
-    network_defined = 0;
+    release_network();
     net.example_input = nullptr;
     net.n_inputs = 0;
   }
+  // A real network of n inputs (the period's classification runs it) with
+  // all weights 0, whose example input is the local vector.
   void use_inputs(int n) {
+    release_network();
+    net = Network{};
+    net.n_inputs = static_cast<int16_t>(n);
+    net.n_hidden1 = net.n_hidden2 = 2;
+    net.n_outputs = 11;
+    network_defined = 1;
+    ASSERT_TRUE(network_reserve());
+    for (int16_t i = 0; i < net.n_inputs; ++i) net.w1[i][0] = net.w1[i][1] = 0;
+    for (int16_t i = 0; i < 2; ++i) net.w2[i][0] = net.w2[i][1] = net.b1[i] = net.b2[i] = 0;
+    for (int16_t k = 0; k < 11; ++k) net.w3[0][k] = net.w3[1][k] = net.b3[k] = 0;
+    own_input = net.example_input;
     input.assign(n, 99.0);
     net.example_input = input.data();
-    net.n_inputs = static_cast<int16_t>(n);
+  }
+  void release_network(void) {
+    if (network_defined != 1) return;
+    net.example_input = own_input;
+    network_release();
+    network_defined = 0;
   }
   std::vector<double> input;
+  Vector own_input = nullptr;
   InScratchDir scratch;
 };
 
@@ -89,7 +107,7 @@ TEST_F(PeriodInput, NoPointsGiveEveryInputZero) {
 }
 
 TEST_F(PeriodInput, NoNetworkBeepsAndAsksNothing) {
-  network_defined = 0;
+  release_network();
   three_periods();
   int beeps = beep_count();
   keys("");
