@@ -16,15 +16,14 @@ double saturating_exp(double x) {
 }
 
 // One layer: dest[j] = logistic(sum over i of w[i][j] * source[i] + b[j]).
-// dest[j] itself is the accumulator: the rows of w are walked one after the
-// other, so every sum still runs over i ascending and is rounded to a double
-// after every addition.
-__attribute__((optimize("O3"))) void layer(const double* source, int16_t n_source, Matrix w, const double* b, double* dest, int16_t n_dest) {
+// The destination element is the accumulator; every sum takes its terms in
+// ascending i, row by row of the weights, so each row is read in one sweep.
+void layer(const double* source, int16_t n_source, Matrix w, const double* b, double* dest, int16_t n_dest) {
   for (int16_t j = 0; j < n_dest; ++j) dest[j] = 0;
   for (int16_t i = 0; i < n_source; ++i) {
     const double* row = w[i];
-    const double s = source[i];
-    for (int16_t j = 0; j < n_dest; ++j) dest[j] = dest[j] + row[j] * s;
+    const double x = source[i];
+    for (int16_t j = 0; j < n_dest; ++j) dest[j] = dest[j] + row[j] * x;
   }
   for (int16_t j = 0; j < n_dest; ++j) dest[j] = 1 / (1 + saturating_exp((-b[j]) - dest[j]));
 }
