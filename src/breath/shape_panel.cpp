@@ -83,7 +83,7 @@ void draw_answer(const double* values, int e) {
 int shade_index(double value) {
   double tenths = std::trunc(value * 10);
   if (tenths >= 9) return 9;
-  if (tenths <= 0) return 0;
+  if (!(tenths > 0)) return 0;  // also a value that is not a number
   return static_cast<int>(tenths);
 }
 

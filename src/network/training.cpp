@@ -37,28 +37,37 @@ struct TrainingRun {
 
 // --- the update --------------------------------------------------------------
 
+// delta[k] * eta of the layer being updated (one value per destination).
+double scaled_delta[NETWORK_DIMENSION_MAX];
+
 // Updates a layer's weights and biases with momentum and accumulates, for
 // every source neuron, the error propagated through the old weights; the
 // source's error terms land in source_delta (null for the input layer).
-void update_layer(Matrix w, Matrix w_prev, double* b, double* b_prev, const double* delta, const double* source,
+// Rows are walked one at a time; every weight gets the same arithmetic as
+// the rule's destination-major order, and every sum runs over k ascending.
+__attribute__((optimize("O3"))) void update_layer(Matrix w, Matrix w_prev, double* b, double* b_prev, const double* delta, const double* source,
                   int16_t n_source, int16_t n_dest, double* source_delta) {
   const double alpha = net.alpha, eta = net.eta;
+  double* __restrict de = scaled_delta;
+  for (int16_t k = 0; k < n_dest; ++k) de[k] = delta[k] * eta;
   for (int16_t j = 0; j < n_source; ++j) {
-    double* row = w[j];
-    double* prev = w_prev[j];
+    double* __restrict row = w[j];
+    double* __restrict prev = w_prev[j];
     const double input = source[j];
-    double sum = 0;
+    if (source_delta != nullptr) {
+      double sum = 0;
+      for (int16_t k = 0; k < n_dest; ++k) sum = sum + row[k] * delta[k];
+      source_delta[j] = input * (1 - input) * sum;
+    }
     for (int16_t k = 0; k < n_dest; ++k) {
       double old = row[k];
-      row[k] = (old - prev[k]) * alpha + delta[k] * eta * input + old;
+      row[k] = (old - prev[k]) * alpha + de[k] * input + old;
       prev[k] = old;
-      sum = sum + old * delta[k];
     }
-    if (source_delta != nullptr) source_delta[j] = input * (1 - input) * sum;
   }
   for (int16_t k = 0; k < n_dest; ++k) {
     double old = b[k];
-    b[k] = (old - b_prev[k]) * alpha + delta[k] * eta + old;
+    b[k] = (old - b_prev[k]) * alpha + de[k] + old;
     b_prev[k] = old;
   }
 }
