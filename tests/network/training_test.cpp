@@ -12,6 +12,7 @@
 #include "breath/generator.h"
 #include "breath/views.h"
 #include "net_fixture.h"
+#include "network/file.h"
 #include "network/forward.h"
 #include "network/storage.h"
 #include "network/training.h"
@@ -386,6 +387,24 @@ TEST_F(Training, GeneratorOutOfMemoryEndsTheRunAtOnce) {
   EXPECT_TRUE(screen_text(30, getmaxy() - 19, "Nu se poate realiza"));
   EXPECT_EQ(read_file(app_state.chosen_path), "") << "no final save";
   EXPECT_EQ(read_file(here.dir.file("retea.rez")), "Parametrul ALFA 0.900000 \n           ETA  0.100000 \n");
+}
+
+TEST_F(Training, AFileOfTenOutputsNeverReachesTraining) {
+  InScratch here;
+  // A well-formed file of a 4-2-2-10 network: header, then 46 weights and biases twice.
+  std::string data(28 + 16 * (4 * 2 + 2 + 2 * 2 + 2 + 2 * 10 + 10), '\0');
+  const int16_t dims[4] = {4, 2, 2, 10};
+  std::memcpy(&data[0], dims, sizeof dims);
+  const double alpha = 0.5, eta = 0.5;
+  std::memcpy(&data[8], &alpha, 8);
+  std::memcpy(&data[16], &eta, 8);
+  write_file(here.dir.file("zece.ret"), data);
+  app_state.chosen_path = here.dir.file("zece.ret");
+  cmd_load_network();
+  EXPECT_EQ(network_defined, 0);
+  cmd_train();
+  EXPECT_TRUE(message_shown("Definiti mai intai o retea !!"));
+  EXPECT_EQ(read_file(here.dir.file("zece.rez")), "");
 }
 
 TEST_F(Training, NoNetworkNoTraining) {
