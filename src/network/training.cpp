@@ -246,7 +246,7 @@ void train_network(int32_t steps_requested) {
 void cmd_train(void) {
   if (network_defined != 1) {
     error_beep();
-    prompt_message("Definiti mai intai o retea !!");
+    show_message("Definiti mai intai o retea !!");
     return;
   }
   if ((app_state.option_net_kind == 'f' || app_state.option_net_kind == 'c') && !input_count_ok()) return;

@@ -24,12 +24,8 @@ constexpr double DEMO_BASE_INSP = 0.9, DEMO_LEVEL = 0.9, DEMO_BASE_EXP = 0.5;
 // says why not (with a beep when beep is set) otherwise.
 bool network_ready(bool beep) {
   if (network_defined != 1) {
-    if (beep) {
-      error_beep();
-      prompt_message("Definiti mai intai o retea !!");
-    } else {
-      show_message("Definiti mai intai o retea !!");
-    }
+    if (beep) error_beep();
+    show_message("Definiti mai intai o retea !!");
     return false;
   }
   char kind = app_state.option_net_kind;

@@ -5,11 +5,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "breath/generator.h"
 #include "breath/views.h"
 #include "net_fixture.h"
+#include "network/file.h"
 #include "network/forward.h"
 #include "network/storage.h"
 #include "network/training.h"
@@ -209,6 +212,89 @@ TEST(MeanError, FewerThan100StepsAverageWhatThereIs) {
   EXPECT_DOUBLE_EQ(m.mean, 0.2);
 }
 
+// The step count stored in a network file.
+int32_t stored_steps(const std::string& file) {
+  std::string data = read_file(file);
+  if (data.size() < 28) return -1;
+  int32_t steps;
+  std::memcpy(&steps, data.data() + 24, 4);
+  return steps;
+}
+
+// The first step at which the random breaths of srand(seed) for a span of
+// 64 samples have four peaks (0 when none does within limit steps).
+int first_four_peaks(unsigned seed, int limit) {
+  std::srand(seed);
+  for (int step = 1; step <= limit; ++step) {
+    BreathShape s = draw_random_breath(64);
+    int16_t peaks = s.peaks;
+    release_breath(&s);
+    if (peaks == 4) return step;
+  }
+  return 0;
+}
+
+TEST_F(Training, RunOf2500StepsSavesAtTheEndWithTheNewCount) {
+  make();
+  InScratch here;
+  app_state.chosen_path = here.dir.file("retea.ret");
+  app_state.option_optimize = 'v';
+  net.steps_done = 7;
+  train_network(2500);
+  EXPECT_EQ(net.steps_done, 2507);
+  EXPECT_EQ(stored_steps(app_state.chosen_path), 2507);
+  std::string expected = "Parametrul ALFA 0.900000 \n           ETA  0.100000 \n";
+  for (int step = 200; step <= 2500; step += 200) expected += std::to_string(7 + step) + " \n0.0000 \n\n";
+  EXPECT_EQ(read_file(here.dir.file("retea.rez")), expected);
+}
+
+// A run that the generator stops between steps 1000 and 2000 leaves the
+// save of step 1000: the weights after 1000 steps with the old step count.
+TEST_F(Training, SaveEvery1000StepsKeepsTheOldCount) {
+  unsigned seed = 1;
+  int failing_step = 0;
+  for (; seed < 500; ++seed) {
+    failing_step = first_four_peaks(seed, 2000);
+    if (failing_step > 1000) break;
+  }
+  ASSERT_LT(seed, 500u) << "no seed whose first four-peak breath comes after step 1000";
+  InScratch here;
+  app_state.option_optimize = 'v';
+  // The reference: 1000 steps from the same weights and the same breaths.
+  make(64);
+  app_state.chosen_path = here.dir.file("ref.ret");
+  net.steps_done = 7;
+  std::srand(seed);
+  train_network(1000);
+  std::string reference = read_file(here.dir.file("ref.ret"));
+  ASSERT_EQ(stored_steps(here.dir.file("ref.ret")), 1007);
+  network_release();
+  network_defined = 0;
+
+  make(64);
+  app_state.chosen_path = here.dir.file("retea.ret");
+  net.steps_done = 7;
+  // Room for the ripple points of three peaks and the shape values (11 row
+  // references of 8 bytes, 11 rows of 16, 88: 352 bytes), not for those of
+  // four (448).
+  heap_set_budget(4000000UL - farcoreleft() + 400);
+  std::srand(seed);
+  train_network(2500);
+  heap_set_budget(4000000UL);
+  EXPECT_TRUE(screen_text(30, getmaxy() - 19, "Nu se poate realiza"));
+  EXPECT_EQ(net.steps_done, 7);
+  std::string saved = read_file(app_state.chosen_path);
+  EXPECT_EQ(stored_steps(app_state.chosen_path), 7);
+  ASSERT_EQ(saved.size(), reference.size());
+  EXPECT_TRUE(saved.compare(28, std::string::npos, reference, 28, std::string::npos) == 0)
+      << "the weights after step 1000";
+  // The log stops at the last multiple of 200 before the failing step.
+  std::string log = read_file(here.dir.file("retea.rez"));
+  int last_logged = (failing_step - 1) / 200 * 200;
+  EXPECT_NE(log.find("\n" + std::to_string(7 + last_logged) + " \n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\n" + std::to_string(7 + last_logged + 200) + " \n"), std::string::npos) << log;
+}
+
 TEST_F(Training, RunOf450StepsLogsEvery200Steps) {
   make();
   InScratch here;
@@ -218,6 +304,7 @@ TEST_F(Training, RunOf450StepsLogsEvery200Steps) {
   std::srand(5);
   train_network(450);
   EXPECT_EQ(net.steps_done, 1450);
+  EXPECT_EQ(stored_steps(app_state.chosen_path), 1450);
   // Speed mode computes no mean error: the log carries its starting value.
   EXPECT_EQ(read_file(here.dir.file("retea.rez")),
             "Parametrul ALFA 0.900000 \n           ETA  0.100000 \n1200 \n0.0000 \n\n1400 \n0.0000 \n\n");
@@ -248,6 +335,7 @@ TEST_F(Training, NoLogWithoutAutomaticSaving) {
   app_state.option_autosave = 'n';
   train_network(250);
   EXPECT_EQ(net.steps_done, 250);
+  EXPECT_EQ(read_file(app_state.chosen_path), "") << "no save either";
   EXPECT_EQ(read_file(here.dir.file("retea.rez")), "");
 }
 
@@ -260,6 +348,7 @@ TEST_F(Training, ZeroStepsRunNothing) {
   train_network(0);
   EXPECT_EQ(net.steps_done, 77);
   EXPECT_EQ(net.w1[0][0], w);
+  EXPECT_EQ(stored_steps(app_state.chosen_path), 77) << "saved at once";
   EXPECT_EQ(read_file(here.dir.file("retea.rez")), "Parametrul ALFA 0.900000 \n           ETA  0.100000 \n");
 }
 
@@ -270,6 +359,7 @@ TEST_F(Training, EscAtStep37Of500EndsAfterIt) {
   type_keys("{poll:36}{Esc}");
   train_network(500);
   EXPECT_EQ(net.steps_done, 37);
+  EXPECT_EQ(stored_steps(app_state.chosen_path), 37);
 }
 
 TEST_F(Training, OtherKeysAreReadAndDropped) {
@@ -295,7 +385,26 @@ TEST_F(Training, GeneratorOutOfMemoryEndsTheRunAtOnce) {
   EXPECT_EQ(net.steps_done, 5);
   EXPECT_EQ(net.w1[3][3], w);
   EXPECT_TRUE(screen_text(30, getmaxy() - 19, "Nu se poate realiza"));
+  EXPECT_EQ(read_file(app_state.chosen_path), "") << "no final save";
   EXPECT_EQ(read_file(here.dir.file("retea.rez")), "Parametrul ALFA 0.900000 \n           ETA  0.100000 \n");
+}
+
+TEST_F(Training, AFileOfTenOutputsNeverReachesTraining) {
+  InScratch here;
+  // A well-formed file of a 4-2-2-10 network: header, then 46 weights and biases twice.
+  std::string data(28 + 16 * (4 * 2 + 2 + 2 * 2 + 2 + 2 * 10 + 10), '\0');
+  const int16_t dims[4] = {4, 2, 2, 10};
+  std::memcpy(&data[0], dims, sizeof dims);
+  const double alpha = 0.5, eta = 0.5;
+  std::memcpy(&data[8], &alpha, 8);
+  std::memcpy(&data[16], &eta, 8);
+  write_file(here.dir.file("zece.ret"), data);
+  app_state.chosen_path = here.dir.file("zece.ret");
+  cmd_load_network();
+  EXPECT_EQ(network_defined, 0);
+  cmd_train();
+  EXPECT_TRUE(message_shown("Definiti mai intai o retea !!"));
+  EXPECT_EQ(read_file(here.dir.file("zece.rez")), "");
 }
 
 TEST_F(Training, NoNetworkNoTraining) {
@@ -309,6 +418,61 @@ TEST_F(Training, FrequencyInputNeedsAPowerOfTwo) {
   cmd_train();
   EXPECT_TRUE(message_shown("Numarul de intrari nu este putere a lui 2 !!"));
   EXPECT_EQ(net.steps_done, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// From the title screen: a new 32-10-8-11 network, Alfa 0.9, Eta 0.1, then
+// "Antrenare" (the bar stays on "Retea").
+const char NewThenTrain[] =
+    "x{Right}{Enter}{Down}{Down}{Enter}32{Enter}10{Enter}8{Enter}11{Enter}0.9{Enter}0.1{Enter}"
+    "{Enter}{Down}{Down}{Down}{Enter}";
+const char ExitFromRetea[] = "{Right}{Right}{Right}{Right}{Enter}{Down}{Enter}";
+
+TEST(TrainingMenu, StepsAskedThenTheFileChosenThenTheRun) {
+  ScratchDir dir;
+  copy_lab_files(dir.path);
+  RunOptions o;
+  o.cwd = dir.path;
+  o.extra_args = {"--seed", "3"};
+  o.keys = std::string(NewThenTrain) + "450{Enter}{Tab}retea.ret{Enter}{wait}" + ExitFromRetea;
+  RunResult r = run_respiro(o);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(stored_steps(dir.file("retea.ret")), 450);
+  std::string log = read_file(dir.file("retea.rez"));
+  ASSERT_EQ(log.substr(0, 52), "Parametrul ALFA 0.900000 \n           ETA  0.100000 \n");
+  // Two mean errors, after steps 200 and 400: "200 \n0.dddd \n\n400 \n0.dddd \n\n".
+  ASSERT_EQ(log.size(), 52u + 14 + 14) << log;
+  EXPECT_EQ(log.substr(52, 5), "200 \n");
+  EXPECT_EQ(log.substr(66, 5), "400 \n");
+  EXPECT_EQ(r.log.find("beep"), std::string::npos);
+}
+
+TEST(TrainingMenu, EscDuringStep37Of500) {
+  ScratchDir dir;
+  copy_lab_files(dir.path);
+  RunOptions o;
+  o.cwd = dir.path;
+  o.keys = std::string(NewThenTrain) + "500{Enter}{Tab}retea.ret{Enter}{poll:36}{Esc}{dump:" + dir.file("s.pgm") +
+           "}" + ExitFromRetea;
+  RunResult r = run_respiro(o);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(stored_steps(dir.file("retea.ret")), 37);
+  EXPECT_TRUE(dumped_text(read_pgm(dir.file("s.pgm")), 639 - 80, 145, "    37"));
+}
+
+TEST(TrainingMenu, CancelledChooserTrainsNothing) {
+  ScratchDir dir;
+  copy_lab_files(dir.path);
+  RunOptions o;
+  o.cwd = dir.path;
+  o.keys = std::string(NewThenTrain) + "300{Enter}{Esc}{dump:" + dir.file("s.pgm") + "}" + ExitFromRetea;
+  RunResult r = run_respiro(o);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(dumped_text(read_pgm(dir.file("s.pgm")), 639 - 80, 145, "     0"));
+  EXPECT_EQ(read_file(dir.file("retea.rez")), "");
 }
 
 }  // namespace

@@ -1,0 +1,151 @@
+// Does the network learn? Trains a fresh 64-20-10-11 network on random
+// breaths from a fixed seed (time input, speed mode, as "Antrenare" does)
+// and reports, on 2,000 fresh random breaths, the share of correctly decoded
+// bits per class; writes the trained network with network_save.
+//
+//   learning_check [--steps N] [--seed S] [--alpha A] [--eta E]
+//                  [--every K] [--out FILE]
+//
+// --every K also reports the shares after every K steps (the learning curve).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "breath/views.h"
+#include "network/creation.h"
+#include "network/file.h"
+#include "network/forward.h"
+#include "network/storage.h"
+#include "network/training.h"
+#include "platform/graphics.h"
+#include "platform/heap.h"
+#include "platform/session.h"
+#include "shell/panel.h"
+#include "shell/state.h"
+
+namespace {
+
+constexpr int EVALUATION_BREATHS = 2000;
+constexpr int CODE_LENGTH = 11;
+constexpr unsigned EVALUATION_SEED_OFFSET = 1000003;  // the test breaths come from seed + this
+
+struct Settings {
+  long steps = 1000000;
+  unsigned seed = 1;
+  double alpha = 0.9;
+  double eta = 0.1;
+  long every = 0;
+  std::string out = "retea.ret";
+};
+
+// The classes of the code and their bit positions.
+struct ClassBits {
+  const char* name;
+  int first, count;
+};
+const ClassBits CLASSES[6] = {{"inspiratie", 0, 2}, {"platou", 2, 2}, {"expiratie", 4, 2},
+                              {"perioada", 6, 2},   {"riplu", 8, 1},  {"virfuri", 9, 2}};
+
+// The test breaths: inputs and target codes.
+struct Evaluation {
+  std::vector<std::vector<double>> inputs, targets;
+};
+
+Settings parse(int argc, char** argv) {
+  Settings s;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string flag = argv[i];
+    const char* value = argv[i + 1];
+    if (flag == "--steps") s.steps = std::atol(value);
+    else if (flag == "--seed") s.seed = static_cast<unsigned>(std::atol(value));
+    else if (flag == "--alpha") s.alpha = std::atof(value);
+    else if (flag == "--eta") s.eta = std::atof(value);
+    else if (flag == "--every") s.every = std::atol(value);
+    else if (flag == "--out") s.out = value;
+  }
+  return s;
+}
+
+// Makes the test breaths from their own seed, then puts the training seed back.
+Evaluation make_evaluation(unsigned seed) {
+  Evaluation e;
+  std::srand(seed + EVALUATION_SEED_OFFSET);
+  for (int b = 0; b < EVALUATION_BREATHS; ++b) {
+    generate_random_example(net.example_input, net.example_target, net.n_inputs, net.n_outputs);
+    e.inputs.emplace_back(net.example_input, net.example_input + net.n_inputs);
+    e.targets.emplace_back(net.example_target, net.example_target + net.n_outputs);
+  }
+  return e;
+}
+
+// Prints the share of correct bits (and of whole classes) per class.
+void report(const Evaluation& e, long steps) {
+  long bits_right[6] = {}, classes_right[6] = {};
+  std::vector<double> code(net.n_outputs);
+  for (size_t b = 0; b < e.inputs.size(); ++b) {
+    for (int16_t i = 0; i < net.n_inputs; ++i) net.act0[i] = e.inputs[b][i];
+    forward_pass();
+    decode_outputs(code.data(), net.act3);
+    for (int c = 0; c < 6; ++c) {
+      bool whole = true;
+      for (int k = CLASSES[c].first; k < CLASSES[c].first + CLASSES[c].count; ++k) {
+        bool right = code[k] == (e.targets[b][k] > 0.5 ? 1.0 : 0.0);
+        bits_right[c] += right;
+        whole = whole && right;
+      }
+      classes_right[c] += whole;
+    }
+  }
+  std::printf("%9ld steps  bits:", steps);
+  for (int c = 0; c < 6; ++c) {
+    std::printf(" %s %5.1f%%", CLASSES[c].name,
+                100.0 * bits_right[c] / (EVALUATION_BREATHS * CLASSES[c].count));
+  }
+  std::printf("\n                 classes:");
+  for (int c = 0; c < 6; ++c) std::printf(" %s %5.1f%%", CLASSES[c].name, 100.0 * classes_right[c] / EVALUATION_BREATHS);
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Settings s = parse(argc, argv);
+  TheSession.headless = true;
+  graphics_set_mode_height(480);
+  graphics_reset();
+  cleardevice();
+  draw_main_screen();
+  heap_set_budget(9999999);
+  app_state = AppState{};
+  app_state.option_optimize = 'v';
+  app_state.option_autosave = 'n';
+  net.n_inputs = 64;
+  net.n_hidden1 = 20;
+  net.n_hidden2 = 10;
+  net.n_outputs = CODE_LENGTH;
+  net.alpha = s.alpha;
+  net.eta = s.eta;
+  network_defined = 1;
+  if (!network_reserve()) return 1;
+  Evaluation e = make_evaluation(s.seed);
+  std::srand(s.seed);
+  network_randomize();
+  net.steps_done = 0;
+  std::printf("64-20-10-11, Alfa %.3f, Eta %.3f, seed %u, %ld steps, %d test breaths\n", s.alpha, s.eta, s.seed,
+              s.steps, EVALUATION_BREATHS);
+  report(e, 0);
+  long done = 0;
+  while (done < s.steps) {
+    long chunk = s.every > 0 ? std::min(s.every, s.steps - done) : s.steps - done;
+    train_network(static_cast<int32_t>(chunk));
+    done += chunk;
+    if (s.every > 0 || done == s.steps) report(e, done);
+  }
+  network_save(s.out);
+  std::printf("saved %s (%ld steps)\n", s.out.c_str(), static_cast<long>(net.steps_done));
+  network_release();
+  return 0;
+}
