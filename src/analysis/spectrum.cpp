@@ -95,35 +95,42 @@ void load_bit_reversed(Transform& t, const uint8_t* samples, const double* vecto
   for (int k = 0; k < t.n; ++k) {
     int r = 0, m = k;
     for (int i = 0; i < q; ++i) {
-      if (m >= t.power[q - 1 - i]) {
-        r += t.power[i];
-        m -= t.power[q - 1 - i];
-      }
+      // Without a branch: the bits of k are in no predictable order.
+      const int take = m >= t.power[q - 1 - i];
+      r += take * t.power[i];
+      m -= take * t.power[q - 1 - i];
     }
     t.re[k] = vector ? static_cast<float>(vector[r]) : static_cast<float>(samples[r] - ZERO_LINE);
   }
 }
 
 // The butterfly stages: lower half of each block by complex multiplication,
-// upper half from the conjugates of the lower half.
+// upper half from the conjugates of the lower half. The blocks of a stage do
+// not touch one another, so each twiddle factor is evaluated once per stage
+// and applied to every block.
 void butterflies(Transform& t) {
   const double pi = std::acos(-1.0);
   float* re = t.re;
   float* im = t.im;
+  const int n = t.n;
   for (int s = 0; s < t.q; ++s) {
     const int L = t.power[s];
-    for (int g = 0; g < t.n; g += 2 * L) {
+    for (int g = 0; g < n; g += 2 * L) {
       re[g] = static_cast<float>(static_cast<double>(re[g + L]) + re[g]);
       im[g] = static_cast<float>(static_cast<double>(im[g + L]) + im[g]);
       re[g + L] = static_cast<float>(static_cast<double>(re[g]) - re[g + L] - re[g + L]);
       im[g + L] = static_cast<float>(static_cast<double>(im[g]) - im[g + L] - im[g + L]);
-      for (int i = 1; i < L; ++i) {
-        double angle = i * pi / L;
-        double c = std::cos(angle), sn = -std::sin(angle);
-        double a = re[g + i + L], b = im[g + i + L];
+    }
+    for (int i = 1; i < L; ++i) {
+      const double angle = i * pi / L;
+      const double c = std::cos(angle), sn = -std::sin(angle);
+      for (int g = 0; g < n; g += 2 * L) {
+        const double a = re[g + i + L], b = im[g + i + L];
         re[g + i] = static_cast<float>(re[g + i] + (a * c - b * sn));
         im[g + i] = static_cast<float>(im[g + i] + (b * c + a * sn));
       }
+    }
+    for (int g = 0; g < n; g += 2 * L) {
       for (int i = 1; i < L; ++i) {
         re[g + 2 * L - i] = re[g + i];
         im[g + 2 * L - i] = -im[g + i];

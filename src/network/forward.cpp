@@ -15,14 +15,17 @@ double saturating_exp(double x) {
   return std::isinf(e) ? DBL_MAX : e;
 }
 
-// One layer: dest[j] = logistic(sum over i of w[i][j] * source[i] + b[j]),
-// summed in ascending i and rounded to a double after every addition.
+// One layer: dest[j] = logistic(sum over i of w[i][j] * source[i] + b[j]).
+// The destination element is the accumulator; every sum takes its terms in
+// ascending i, row by row of the weights, so each row is read in one sweep.
 void layer(const double* source, int16_t n_source, Matrix w, const double* b, double* dest, int16_t n_dest) {
-  for (int16_t j = 0; j < n_dest; ++j) {
-    double sum = 0;
-    for (int16_t i = 0; i < n_source; ++i) sum = sum + w[i][j] * source[i];
-    dest[j] = 1 / (1 + saturating_exp((-b[j]) - sum));
+  for (int16_t j = 0; j < n_dest; ++j) dest[j] = 0;
+  for (int16_t i = 0; i < n_source; ++i) {
+    const double* row = w[i];
+    const double x = source[i];
+    for (int16_t j = 0; j < n_dest; ++j) dest[j] = dest[j] + row[j] * x;
   }
+  for (int16_t j = 0; j < n_dest; ++j) dest[j] = 1 / (1 + saturating_exp((-b[j]) - dest[j]));
 }
 
 }  // namespace

@@ -194,16 +194,19 @@ void draw_network_fields(void) {
   setfillstyle(SOLID_FILL, LIGHTGRAY);
   char text[32];
   const int x = maxx - NETWORK_VALUE_DX;
-  const int counts[] = {net.n_inputs, net.n_outputs, net.n_hidden1, net.n_hidden2};
-  const int count_rows[] = {ROW_INPUTS, ROW_OUTPUTS, ROW_HIDDEN1, ROW_HIDDEN2};
-  for (int i = 0; i < 4; ++i) {
-    std::snprintf(text, sizeof text, "%4d", counts[i]);
-    draw_value(x, count_rows[i], text);
+  // Without a network only the learning parameters have values to show.
+  if (network_defined == 1) {
+    const int counts[] = {net.n_inputs, net.n_outputs, net.n_hidden1, net.n_hidden2};
+    const int count_rows[] = {ROW_INPUTS, ROW_OUTPUTS, ROW_HIDDEN1, ROW_HIDDEN2};
+    for (int i = 0; i < 4; ++i) {
+      std::snprintf(text, sizeof text, "%4d", counts[i]);
+      draw_value(x, count_rows[i], text);
+    }
+    std::snprintf(text, sizeof text, "%6ld", static_cast<long>(net.steps_done));
+    draw_value(maxx - STEPS_VALUE_DX, ROW_STEPS, text);
   }
   std::snprintf(text, sizeof text, "%3.2f", net.alpha);
   draw_value(x, ROW_ALPHA, text);
   std::snprintf(text, sizeof text, "%3.2f", net.eta);
   draw_value(x, ROW_ETA, text);
-  std::snprintf(text, sizeof text, "%6ld", static_cast<long>(net.steps_done));
-  draw_value(maxx - STEPS_VALUE_DX, ROW_STEPS, text);
 }

@@ -68,5 +68,6 @@ bool network_reserve(void);
 // The input-count rule for the kinds 'f' and 'c'; false (with its beep and
 // message) when n_inputs is not a power of two up to 512.
 bool input_count_ok(void);
-// Clears and redraws the seven network cells of the status panel.
+// Clears and redraws the seven network cells of the status panel (only Alfa
+// and Eta when no network is defined).
 void draw_network_fields(void);

@@ -15,6 +15,8 @@ constexpr int64_t HUNDREDTHS_PER_DAY = 24LL * 3600 * 100;
 struct ClockState {
   bool virtual_clock = false;
   int64_t virtual_hundredths = 0;   // hundredths since 1970-01-01 00:00 (local calendar)
+  unsigned virtual_ms = 0;          // milliseconds of delay not yet a whole hundredth
+  int64_t real_offset = 0;          // --date/--time on the real clock: hundredths added to it
   unsigned long next = 1;           // the generator's state
 };
 ClockState C;
@@ -54,7 +56,9 @@ int64_t real_local_hundredths() {
   return (days * 86400 + local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 100 + hund;
 }
 
-int64_t now_hundredths() { return C.virtual_clock ? C.virtual_hundredths : real_local_hundredths(); }
+int64_t now_hundredths() {
+  return C.virtual_clock ? C.virtual_hundredths : real_local_hundredths() + C.real_offset;
+}
 
 }  // namespace
 
@@ -66,6 +70,9 @@ void clock_configure(bool virtual_clock, int year, int month, int day, int hour,
   if (hour >= 0) of_day = (hour * 3600LL + minute * 60 + second) * 100;
   C.virtual_clock = virtual_clock;
   C.virtual_hundredths = days * HUNDREDTHS_PER_DAY + of_day;
+  C.virtual_ms = 0;
+  // On the real clock a given date or time of day runs on from where it was set.
+  C.real_offset = virtual_clock ? 0 : C.virtual_hundredths - real;
 }
 
 void gettime(struct time* timep) {
@@ -87,11 +94,15 @@ void getdate(struct date* datep) {
 
 void delay(unsigned milliseconds) {
   if (C.virtual_clock) {
-    C.virtual_hundredths += milliseconds / 10;
+    // Short delays add up: the milliseconds left over carry to the next one.
+    unsigned long total = static_cast<unsigned long>(C.virtual_ms) + milliseconds;
+    C.virtual_hundredths += static_cast<int64_t>(total / 10);
+    C.virtual_ms = static_cast<unsigned>(total % 10);
     return;
   }
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   while (std::chrono::steady_clock::now() < end) {
+    display_pump(0);  // the window keeps answering (keys wait in its queue)
     display_present(false);
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(10)));

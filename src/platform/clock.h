@@ -23,5 +23,7 @@ long long clock_hundredths(void);
 // Seconds since 1970 on the program's clock (virtual in headless runs).
 long clock_seconds(void);
 
-// Sets the virtual clock (headless) and its calendar; -1 keeps the real value.
+// Chooses the virtual clock (headless) or the real one, and the date and time
+// of day it starts from (on the real clock they run on from there); -1 keeps
+// the real value.
 void clock_configure(bool virtual_clock, int year, int month, int day, int hour, int minute, int second);

@@ -5,9 +5,12 @@
 bool display_open(bool window, int scale, const char** reason);
 void display_close(void);
 bool display_is_open(void);
-// Shows the framebuffer if it changed, at most 60 times a second.
+// Shows the framebuffer if it changed, at most 60 times a second (force:
+// at once, whatever the rate).
 void display_present(bool force);
-// Moves window events into the key queue; waits up to timeout_ms for one.
+// Moves window events into the key queue; waits up to timeout_ms for one,
+// showing a changed framebuffer as soon as the rate allows. A SIGTERM or
+// SIGINT received meanwhile ends the program through session_exit.
 void display_pump(int timeout_ms);
 // True when a key code waits in the queue; display_take_key removes it.
 bool display_has_key(void);

@@ -148,13 +148,23 @@ void display_close(void) {
 
 bool display_is_open(void) { return D.window != nullptr; }
 
+// True when the screen holds drawing the window does not show yet.
+static bool frame_pending() { return framebuffer_generation() != D.shown_generation; }
+
+// Milliseconds until the next frame may be shown (0: now).
+static Uint32 until_next_frame() {
+  Uint32 since = SDL_GetTicks() - D.last_present;
+  return since >= PRESENT_INTERVAL_MS ? 0 : PRESENT_INTERVAL_MS - since;
+}
+
 void display_present(bool force) {
   if (!D.window) return;
+  if (StopSignal) session_exit(128 + StopSignal);
   Uint32 now = SDL_GetTicks();
-  if (!force && now - D.last_present < PRESENT_INTERVAL_MS) return;
-  D.last_present = now;
   uint64_t gen = framebuffer_generation();
   if (gen == D.shown_generation) return;
+  if (!force && now - D.last_present < PRESENT_INTERVAL_MS) return;
+  D.last_present = now;
   D.shown_generation = gen;
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = 0xff000000u | ega_rgb(getpalette_entry(i));
@@ -175,7 +185,11 @@ void display_pump(int timeout_ms) {
   D.last_pump = now;
   SDL_Event e;
   if (timeout_ms > 0) {
-    if (SDL_WaitEventTimeout(&e, timeout_ms)) handle(e);
+    // A frame not shown yet is shown as soon as the rate allows, so that
+    // the screen is on view while the program waits.
+    Uint32 wait = static_cast<Uint32>(timeout_ms);
+    if (frame_pending()) wait = std::min(wait, until_next_frame());
+    if (wait > 0 && SDL_WaitEventTimeout(&e, static_cast<int>(wait))) handle(e);
     display_present(false);
   }
   while (SDL_PollEvent(&e)) handle(e);

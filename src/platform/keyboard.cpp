@@ -3,22 +3,33 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "platform/display.h"
 #include "platform/script.h"
 #include "platform/session.h"
 
 namespace {
+bool ConsoleEnded = false;
+
 // A blocking read of the console (before graphics or after a failed start):
-// one byte of standard input; the end of input counts as a key.
+// one byte of standard input. The end of input counts as one key; a read
+// after it ends the run like an exhausted key script.
 int console_getch() {
   unsigned char c;
-  ssize_t n = ::read(0, &c, 1);
-  return n == 1 ? static_cast<int>(c) : static_cast<int>(KEY_ENTER);
+  if (::read(0, &c, 1) == 1) return c;
+  if (ConsoleEnded) {
+    std::fprintf(stderr, "input exhausted\n");
+    session_exit(3);
+  }
+  ConsoleEnded = true;
+  return KEY_ENTER;
 }
 }  // namespace
 
 int kbhit(void) {
   if (script_active()) {
+    display_pump(0);  // a window still answers while a script types
     display_present(false);
     return script_kbhit() ? 1 : 0;
   }
@@ -30,11 +41,14 @@ int kbhit(void) {
 
 int getch(void) {
   if (script_active()) {
-    display_present(true);
+    display_pump(0);
+    display_present(false);
     return script_getch();
   }
   if (!display_is_open()) return console_getch();
-  display_present(true);
+  // Waiting shows the last drawing as soon as the frame rate allows.
+  display_pump(0);
+  display_present(false);
   while (!display_has_key()) display_pump(100);
   return display_take_key();
 }

@@ -137,6 +137,8 @@ int session_parse(int argc, char** argv) {
   clock_configure(TheSession.headless, year, month, day, hour, minute, second);
   graphics_set_mode_height(TheSession.ega ? 350 : 480);
   std::string heap = session_setting("RESPIRO_HEAP", "4000000");
+  if (heap.size() > 18 || heap.find_first_not_of("0123456789") != std::string::npos)
+    return bad("RESPIRO_HEAP takes a number of bytes, not " + heap);
   heap_set_budget(std::strtoul(heap.c_str(), nullptr, 10));
   return -1;
 }

@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/session.h"
 #include "platform/spawn.h"
+#include "records/list.h"
 #include "records/report.h"
 #include "shell/chooser.h"
 #include "shell/panel.h"
@@ -51,7 +52,7 @@ bool load_signal_from_disk() {
   unsigned char existing = 0;
   while (choose_file("*.dat", CHOOSE_OPEN, &existing) == 27) {
   }
-  FILE* f = std::fopen(app_state.chosen_path.c_str(), "rb");
+  FILE* f = open_data_file(app_state.chosen_path, "rb");
   app_state.chosen_path = kept;
   if (!f) return false;
   size_t got = std::fread(AnalysisSignal, 1, SIGNAL_SAMPLES, f);

@@ -3,6 +3,8 @@
 // damaged file can neither hang nor send a read outside the file.
 #include "records/list.h"
 
+#include <filesystem>
+
 ListFile list_file;
 
 namespace {
@@ -20,9 +22,15 @@ bool followable(int number, int16_t excluded) { return list_has(number) && numbe
 
 }  // namespace
 
+FILE* open_data_file(const std::string& path, const char* mode) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return nullptr;
+  return std::fopen(path.c_str(), mode);
+}
+
 bool list_open(const std::string& path, const char* mode) {
   list_close();
-  FILE* f = std::fopen(path.c_str(), mode);
+  FILE* f = open_data_file(path, mode);
   if (!f) return false;
   long length = file_length(f);
   if (length < 0 || length % PATIENT_RECORD_SIZE != 0 || length / PATIENT_RECORD_SIZE > LIST_MAX_RECORDS) {

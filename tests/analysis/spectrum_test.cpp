@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
+#include "platform/script.h"
 #include "platform/session.h"
 #include "platform/text.h"
 #include "shell/panel.h"
@@ -40,6 +41,14 @@ bool shown_at(int x, int y, const std::string& text) {
       }
   }
   return true;
+}
+
+// Installs a key script as the keyboard.
+void install_keys(const std::string& keys) {
+  std::vector<ScriptItem> items;
+  std::string error;
+  ASSERT_TRUE(script_parse(keys, &items, &error)) << error;
+  script_install(items);
 }
 
 // The transform's messages sit at x = 30 of the prompt line.
@@ -91,6 +100,14 @@ TEST_F(Spectrum, EightPointExamples) {
   EXPECT_FALSE(transform_said("Eroare!!!"));
 }
 
+TEST_F(Spectrum, AConstantSignalHasOnlyItsMean) {
+  // 200 everywhere, less the zero line: bin 0 is 72, every other bin 0.
+  std::vector<double> v(8192, 200.0 - 128.0);
+  spectrum_transform(nullptr, 8192, v.data());
+  EXPECT_EQ(v[0], 72.0);
+  for (int k = 1; k < 8192; ++k) ASSERT_EQ(v[k], 0.0) << k;
+}
+
 TEST_F(Spectrum, LengthsOutsideEightTo8192OrNotPowersOfTwoAreRefused) {
   const int16_t lengths[] = {4, 16384, 0, -8, 2, 1, 12, 100, 8191, 8193, 24, 32767};
   for (int16_t n : lengths) {
@@ -125,6 +142,7 @@ TEST_F(Spectrum, DisplayModeRewritesTheFreeMemoryCell) {
   int maxx = getmaxx();
   setfillstyle(SOLID_FILL, WHITE);
   bar(maxx - 70, 364, maxx - 7, 374);  // spoil the cell
+  install_keys("{Esc}");  // leaves the Fourier view
   spectrum_transform(samples.data(), 8192, nullptr);
   char text[16];
   std::snprintf(text, sizeof text, "%lu", SPECTRUM_HEAP - 8 * 8192);  // both arrays taken, the power table not yet

@@ -163,6 +163,7 @@ TEST_F(Storage, InputCountRuleAcceptsPowersOfTwoUpTo512) {
 
 TEST_F(Storage, NetworkCellsAreRedrawnInTheirForms) {
   int maxx = getmaxx();
+  network_defined = 1;  // the cells only; no arrays are needed
   net.n_inputs = 1024;
   net.n_hidden1 = 10;
   net.n_hidden2 = 8;
@@ -183,6 +184,23 @@ TEST_F(Storage, NetworkCellsAreRedrawnInTheirForms) {
   EXPECT_TRUE(screen_text(maxx - 50, 125, "0.05"));
   EXPECT_TRUE(screen_text(maxx - 80, 145, "  1234"));
   EXPECT_EQ(getpixel(maxx - 100, 148), static_cast<unsigned>(getbkcolor())) << "steps row not cleared";
+  network_defined = 0;
+}
+
+TEST_F(Storage, WithoutANetworkOnlyAlfaAndEtaAreShown) {
+  int maxx = getmaxx();
+  network_defined = 1;
+  net.n_inputs = 64;
+  net.steps_done = 99;
+  draw_network_fields();
+  network_defined = 0;
+  net.alpha = 0.3;
+  net.eta = 0.7;
+  draw_network_fields();
+  EXPECT_TRUE(screen_text(maxx - 50, 75, "    "));
+  EXPECT_TRUE(screen_text(maxx - 80, 145, "      "));
+  EXPECT_TRUE(screen_text(maxx - 50, 115, "0.30"));
+  EXPECT_TRUE(screen_text(maxx - 50, 125, "0.70"));
 }
 
 }  // namespace

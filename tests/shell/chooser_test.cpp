@@ -2,6 +2,7 @@
 // rows it shows (read back through the font), the scrolling, directories,
 // Tab, save mode and where the process is left.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -11,6 +12,8 @@
 #include "shell/chooser.h"
 
 namespace {
+
+using namespace dialog_test;
 
 // What the list panel showed: five rows and the highlighted one.
 struct Rows {
@@ -273,15 +276,29 @@ TEST(Chooser, ALinkedDirectoryIsListedAndTheProcessStaysPut) {
 }
 
 TEST(Chooser, ADirectoryThatCannotBeEnteredIsNotListed) {
-  if (geteuid() == 0) GTEST_SKIP() << "every directory can be entered by root";
   ChooserDir d({"LOCKED", "OPEN"}, {"X.RET"});
   ASSERT_EQ(chmod((d.path + "/LOCKED").c_str(), 0), 0);
-  install_keys("{dump:" + d.dump("list") + "}{Esc}");
-  unsigned char existing = 0;
-  EXPECT_EQ(choose_file("*.ret", CHOOSE_OPEN, &existing), 27);
-  EXPECT_EQ(panel_rows(read_pgm(d.dump("list"))).names,
+  // Root enters every directory: the chooser runs in a child as "nobody".
+  ASSERT_EQ(chmod(d.scratch.path.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(d.path.c_str(), 0755), 0);
+  std::string shots = d.scratch.file("shots");
+  make_dir(shots);
+  ASSERT_EQ(chmod(shots.c_str(), 0777), 0);
+  install_keys("{dump:" + shots + "/list.pgm}{Esc}");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
+    unsigned char existing = 0;
+    _exit(choose_file("*.ret", CHOOSE_OPEN, &existing) == 27 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot run the chooser as another user";
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(panel_rows(read_pgm(shots + "/list.pgm")).names,
             (std::vector<std::string>{"..", "OPEN", "X.RET", "", ""}));
-  chmod((d.path + "/LOCKED").c_str(), 0755);
 }
 
 }  // namespace

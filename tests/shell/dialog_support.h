@@ -17,6 +17,8 @@
 #include "shell/state.h"
 #include "support/run.h"
 
+namespace dialog_test {
+
 // Starts headless graphics on a main screen (480 or 350 lines) with a fresh AppState.
 inline void start_main_screen(int height = 480) {
   TheSession.headless = true;
@@ -77,3 +79,5 @@ struct KeepCwd {
   KeepCwd() { if (!getcwd(saved, sizeof saved)) saved[0] = 0; }
   ~KeepCwd() { if (saved[0] && chdir(saved) != 0) {} }
 };
+
+}  // namespace dialog_test

@@ -1,0 +1,246 @@
+// The network file (".ret"): header of dimensions, learning parameters and
+// step count, then every weight and bias with its previous value, all
+// little-endian. Loading checks the file before the network in memory is
+// given up; saving goes through a temporary file so the old one survives a
+// failed write.
+#include "network/file.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "network/storage.h"
+#include "platform/speaker.h"
+#include "shell/panel.h"
+#include "shell/prompt.h"
+#include "shell/state.h"
+
+namespace {
+
+constexpr long HEADER_BYTES = 28;
+constexpr int16_t OUTPUTS_MIN = 11;
+constexpr const char* TEMP_SUFFIX = "~";
+
+// ---- Little-endian encoding ------------------------------------------------
+
+// Appends the low bytes of value, low byte first.
+void put_bytes(std::string& out, uint64_t value, int count) {
+  for (int i = 0; i < count; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+void put_double(std::string& out, double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  put_bytes(out, bits, 8);
+}
+
+// The count bytes at p as an unsigned number, low byte first.
+uint64_t get_bytes(const unsigned char* p, int count) {
+  uint64_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = (value << 8) | p[i];
+  return value;
+}
+
+double get_double(const unsigned char* p) {
+  uint64_t bits = get_bytes(p, 8);
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// ---- The layout ------------------------------------------------------------
+
+// The header fields as the file holds them.
+struct FileHeader {
+  int16_t n_inputs, n_hidden1, n_hidden2, n_outputs;
+  double alpha, eta;
+  int32_t steps_done;
+};
+
+// Decodes the 28 header bytes.
+FileHeader decode_header(const unsigned char* p) {
+  FileHeader h;
+  h.n_inputs = static_cast<int16_t>(get_bytes(p, 2));
+  h.n_hidden1 = static_cast<int16_t>(get_bytes(p + 2, 2));
+  h.n_hidden2 = static_cast<int16_t>(get_bytes(p + 4, 2));
+  h.n_outputs = static_cast<int16_t>(get_bytes(p + 6, 2));
+  h.alpha = get_double(p + 8);
+  h.eta = get_double(p + 16);
+  h.steps_done = static_cast<int32_t>(get_bytes(p + 24, 4));
+  return h;
+}
+
+// The file size the dimensions call for: 28 + 16 x (weights and biases).
+long long expected_size(const FileHeader& h) {
+  long long i = h.n_inputs, h1 = h.n_hidden1, h2 = h.n_hidden2, o = h.n_outputs;
+  return HEADER_BYTES + 16 * (i * h1 + h1 + h1 * h2 + h2 + h2 * o + o);
+}
+
+// True for a dimension one block can hold.
+bool dimension_ok(int16_t d) { return d >= 1 && d <= NETWORK_DIMENSION_MAX; }
+
+// True when the header describes a network this program can use.
+bool header_plausible(const FileHeader& h) {
+  return dimension_ok(h.n_inputs) && dimension_ok(h.n_hidden1) && dimension_ok(h.n_hidden2) &&
+         dimension_ok(h.n_outputs) && h.n_outputs >= OUTPUTS_MIN && std::isfinite(h.alpha) &&
+         std::isfinite(h.eta);
+}
+
+// A matrix, a vector and their place in the file, in file order.
+struct Section {
+  Matrix* matrix;
+  Vector* vector;
+  int16_t* rows;
+  int16_t* cols;
+};
+
+// The twelve stored arrays in file order.
+const Section Sections[] = {
+  {&net.w1, nullptr, &net.n_inputs, &net.n_hidden1},      {&net.w1_prev, nullptr, &net.n_inputs, &net.n_hidden1},
+  {nullptr, &net.b1, nullptr, &net.n_hidden1},            {nullptr, &net.b1_prev, nullptr, &net.n_hidden1},
+  {&net.w2, nullptr, &net.n_hidden1, &net.n_hidden2},     {&net.w2_prev, nullptr, &net.n_hidden1, &net.n_hidden2},
+  {nullptr, &net.b2, nullptr, &net.n_hidden2},            {nullptr, &net.b2_prev, nullptr, &net.n_hidden2},
+  {&net.w3, nullptr, &net.n_hidden2, &net.n_outputs},     {&net.w3_prev, nullptr, &net.n_hidden2, &net.n_outputs},
+  {nullptr, &net.b3, nullptr, &net.n_outputs},            {nullptr, &net.b3_prev, nullptr, &net.n_outputs},
+};
+
+// The blocks of one section: each matrix row, or the vector, as (block, length).
+template <typename Visit>
+void for_each_block(const Section& s, Visit visit) {
+  if (s.matrix) {
+    for (int16_t i = 0; i < *s.rows; ++i) visit((*s.matrix)[i], *s.cols);
+  } else {
+    visit(*s.vector, *s.cols);
+  }
+}
+
+// The whole file image of the network in memory.
+std::string encode_network(void) {
+  std::string out;
+  out.reserve(static_cast<size_t>(expected_size(FileHeader{net.n_inputs, net.n_hidden1, net.n_hidden2,
+                                                            net.n_outputs, 0, 0, 0})));
+  put_bytes(out, static_cast<uint16_t>(net.n_inputs), 2);
+  put_bytes(out, static_cast<uint16_t>(net.n_hidden1), 2);
+  put_bytes(out, static_cast<uint16_t>(net.n_hidden2), 2);
+  put_bytes(out, static_cast<uint16_t>(net.n_outputs), 2);
+  put_double(out, net.alpha);
+  put_double(out, net.eta);
+  put_bytes(out, static_cast<uint32_t>(net.steps_done), 4);
+  for (const Section& s : Sections) {
+    for_each_block(s, [&out](const double* block, int16_t n) {
+      for (int16_t k = 0; k < n; ++k) put_double(out, block[k]);
+    });
+  }
+  return out;
+}
+
+// Reads the arrays of the freshly allocated network from f; false on a short read.
+bool network_read_body(std::FILE* f) {
+  bool ok = true;
+  std::string row;
+  for (const Section& s : Sections) {
+    for_each_block(s, [&](double* block, int16_t n) {
+      if (!ok) return;
+      row.resize(static_cast<size_t>(n) * 8);
+      if (std::fread(row.data(), 1, row.size(), f) != row.size()) {
+        ok = false;
+        return;
+      }
+      const unsigned char* p = reinterpret_cast<const unsigned char*>(row.data());
+      for (int16_t k = 0; k < n; ++k) block[k] = get_double(p + 8 * k);
+    });
+  }
+  return ok;
+}
+
+// The byte count of an open file, or -1.
+long long file_size(std::FILE* f) {
+  if (std::fseek(f, 0, SEEK_END) != 0) return -1;
+  long size = std::ftell(f);
+  if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) return -1;
+  return size;
+}
+
+// Beeps and says that the file cannot be used.
+void file_refused(void) {
+  error_beep();
+  show_message("Fisierul nu se poate deschide");
+}
+
+// Opens the file and reads its header into *h; null unless the header
+// describes a usable network and the size is exactly what it calls for.
+std::FILE* network_read_header(const std::string& path, FileHeader* h) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return nullptr;
+  unsigned char header[HEADER_BYTES];
+  long long size = file_size(f);
+  if (size < HEADER_BYTES || std::fread(header, 1, HEADER_BYTES, f) != HEADER_BYTES) {
+    std::fclose(f);
+    return nullptr;
+  }
+  *h = decode_header(header);
+  if (!header_plausible(*h) || size != expected_size(*h)) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return f;
+}
+
+// Writes data to path and closes it; false when any write or the close failed.
+bool write_whole(const std::string& path, const std::string& data) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  ok = std::fflush(f) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  return ok;
+}
+
+}  // namespace
+
+void network_save(const std::string& path) {
+  if (network_defined != 1) {
+    error_beep();
+    show_message("Definiti mai intai o retea !!");
+    return;
+  }
+  std::string temp = path + TEMP_SUFFIX;
+  if (!write_whole(temp, encode_network()) || std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::remove(temp.c_str());
+    file_refused();
+  }
+}
+
+void cmd_load_network(void) {
+  FileHeader h;
+  std::FILE* f = network_read_header(app_state.chosen_path, &h);
+  if (!f) {
+    file_refused();
+    return;
+  }
+  if (network_defined == 1) network_release();
+  network_defined = 1;
+  net.n_inputs = h.n_inputs;
+  net.n_hidden1 = h.n_hidden1;
+  net.n_hidden2 = h.n_hidden2;
+  net.n_outputs = h.n_outputs;
+  net.alpha = h.alpha;
+  net.eta = h.eta;
+  net.steps_done = h.steps_done;
+  if (!network_reserve()) {
+    std::fclose(f);
+    return;
+  }
+  bool complete = network_read_body(f);
+  std::fclose(f);
+  if (!complete) {
+    // The file changed under us after it was checked.
+    network_release();
+    network_defined = 0;
+    file_refused();
+    return;
+  }
+  draw_network_fields();
+  show_free_memory();
+}

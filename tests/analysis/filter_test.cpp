@@ -1,0 +1,184 @@
+// The rapid filter's windows, its dialog, and the filter question.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "analysis/filter.h"
+#include "analysis/signal.h"
+#include "platform/graphics.h"
+#include "platform/heap.h"
+#include "shell/panel.h"
+#include "shell/prompt.h"
+#include "shell/state.h"
+#include "screen.h"
+
+namespace {
+
+constexpr int N = SIGNAL_SAMPLES;
+
+// A signal of pseudo-random samples, the same at every call.
+std::vector<uint8_t> noisy(void) {
+  std::vector<uint8_t> s(N);
+  unsigned v = 12345;
+  for (auto& x : s) {
+    v = v * 1103515245u + 12345u;
+    x = static_cast<uint8_t>(v >> 16);
+  }
+  return s;
+}
+
+// The moving average written out plainly: the mean of the samples within h,
+// truncated.
+uint8_t window_mean(const std::vector<uint8_t>& s, int i, int h) {
+  int from = std::max(0, i - h), to = std::min(N - 1, i + h);
+  long sum = 0;
+  for (int j = from; j <= to; ++j) sum += s[j];
+  return static_cast<uint8_t>(sum / (to - from + 1));
+}
+
+TEST(RapidSmooth, WindowIsCutAtTheStart) {
+  std::vector<uint8_t> s(N, 100), out(N);
+  s[0] = 0; s[1] = 3; s[2] = 6; s[3] = 9;
+  rapid_smooth(s.data(), out.data(), 1);
+  EXPECT_EQ(out[0], 1);   // (0 + 3) / 2
+  EXPECT_EQ(out[1], 3);   // (0 + 3 + 6) / 3
+  EXPECT_EQ(out[2], 6);   // (3 + 6 + 9) / 3
+}
+
+TEST(RapidSmooth, WindowIsCutAtTheEnd) {
+  std::vector<uint8_t> s = noisy(), out(N);
+  rapid_smooth(s.data(), out.data(), 2);
+  EXPECT_EQ(out[8191], (s[8189] + s[8190] + s[8191]) / 3);
+  EXPECT_EQ(out[8190], (s[8188] + s[8189] + s[8190] + s[8191]) / 4);
+  EXPECT_EQ(out[8189], (s[8187] + s[8188] + s[8189] + s[8190] + s[8191]) / 5);
+}
+
+TEST(RapidSmooth, HalfWidthZeroCopies) {
+  std::vector<uint8_t> s = noisy(), out(N);
+  rapid_smooth(s.data(), out.data(), 0);
+  EXPECT_EQ(out, s);
+}
+
+TEST(RapidSmooth, EveryHalfWidthUpTo4096AveragesTheSamplesWithin) {
+  std::vector<uint8_t> s = noisy(), out(N);
+  for (int h : {1, 7, 100, 4095, 4096}) {
+    rapid_smooth(s.data(), out.data(), h);
+    for (int i : {0, 1, h - 1, h, h + 1, 4095, 4096, N - h - 1, N - h, N - 2, N - 1}) {
+      if (i < 0 || i >= N) continue;
+      EXPECT_EQ(out[i], window_mean(s, i, h)) << "h " << h << " i " << i;
+    }
+  }
+}
+
+class RapidFilter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fresh_screen();
+    std::vector<uint8_t> s = noisy();
+    std::memcpy(AnalysisSignal, s.data(), N);
+  }
+  std::vector<uint8_t> signal() const { return std::vector<uint8_t>(AnalysisSignal, AnalysisSignal + N); }
+};
+
+TEST_F(RapidFilter, NoAsksAgainAndYesTakesTheTrial) {
+  std::vector<uint8_t> s = signal(), expected(N);
+  rapid_smooth(s.data(), expected.data(), 2);
+  keys("1{Enter}n2{Enter}d");
+  rapid_filter();
+  EXPECT_TRUE(keys_used_up());
+  EXPECT_EQ(signal(), expected);
+  // The upper area shows the new signal, the lower one is cleared.
+  WorkArea u = upper_work_area();
+  std::vector<uint8_t> shown = region(u);
+  plot_signal(AnalysisSignal, u.left, u.top, u.right, u.bottom);
+  EXPECT_EQ(region(u), shown);
+  EXPECT_EQ(lit_pixels(lower_work_area()), 0);
+}
+
+TEST_F(RapidFilter, HalfWidthAbove4096IsAskedAgain) {
+  std::vector<uint8_t> s = signal();
+  unsigned long free_before = farcoreleft();
+  keys("5000{Enter}4097{Enter}0{Enter}d");
+  rapid_filter();
+  EXPECT_TRUE(keys_used_up());
+  EXPECT_EQ(signal(), s);
+  EXPECT_EQ(farcoreleft(), free_before);
+}
+
+TEST_F(RapidFilter, EscLeavesTheSignalAsItWas) {
+  std::vector<uint8_t> s = signal();
+  WorkArea l = lower_work_area();
+  keys("3{Enter}{Esc}");
+  rapid_filter();
+  EXPECT_TRUE(keys_used_up());
+  EXPECT_EQ(signal(), s);
+  EXPECT_EQ(lit_pixels(l), 0);
+  EXPECT_GT(lit_pixels(upper_work_area()), 0);
+}
+
+TEST_F(RapidFilter, ExtendedKeyAtTheQuestionAsksAgain) {
+  std::vector<uint8_t> s = signal();
+  keys("3{Enter}{Up}0{Enter}d");
+  rapid_filter();
+  EXPECT_TRUE(keys_used_up());
+  EXPECT_EQ(signal(), s);
+}
+
+TEST_F(RapidFilter, NoMemoryForTheTrialBeepsAndLeavesTheSignal) {
+  std::vector<uint8_t> s = signal();
+  int beeps = beep_count();
+  heap_set_budget(N - 1 + (4000000 - farcoreleft()));
+  keys("");
+  rapid_filter();
+  heap_set_budget(4000000);
+  EXPECT_EQ(signal(), s);
+  EXPECT_EQ(beep_count(), beeps + 1);
+  EXPECT_EQ(text_at(MESSAGE_X, getmaxy() - 19, LIGHTGRAY), "Nu se poate realiza");
+}
+
+TEST_F(RapidFilter, DialogWithTheRapidFilterSetsTheFlagAndItsCell) {
+  std::vector<uint8_t> s = signal();
+  // Keys other than p and r are ignored at the filter question.
+  keys("xq{Esc}r0{Enter}d");
+  filter_dialog();
+  EXPECT_TRUE(keys_used_up());
+  EXPECT_EQ(signal(), s);
+  EXPECT_EQ(app_state.signal_filtered, 'd');
+  EXPECT_EQ(text_at(getmaxx() - 60, ROW_FILTERED, BLACK), "Da");
+  EXPECT_EQ(region(prompt_area()), prompt_with_message(""));
+}
+
+TEST_F(RapidFilter, AlreadyFilteredAndNoReturnsAtOnce) {
+  app_state.signal_filtered = 'd';
+  std::vector<uint8_t> s = signal();
+  keys("xNn");   // upper case counts too: 'N' answers at once, 'n' stays unread
+  filter_dialog();
+  EXPECT_FALSE(keys_used_up());
+  keys("xn");
+  filter_dialog();
+  EXPECT_TRUE(keys_used_up());
+  EXPECT_EQ(signal(), s);
+  EXPECT_EQ(app_state.signal_filtered, 'd');
+}
+
+TEST_F(RapidFilter, AlreadyFilteredAndYesFiltersAgain) {
+  app_state.signal_filtered = 'd';
+  std::vector<uint8_t> s = signal(), expected(N);
+  rapid_smooth(s.data(), expected.data(), 5);
+  keys("dR5{Enter}d");
+  filter_dialog();
+  EXPECT_TRUE(keys_used_up());
+  EXPECT_EQ(signal(), expected);
+}
+
+TEST_F(RapidFilter, EscInTheRapidFilterStillMarksTheSignalFiltered) {
+  std::vector<uint8_t> s = signal();
+  keys("r4{Enter}{Esc}");
+  filter_dialog();
+  EXPECT_TRUE(keys_used_up());
+  EXPECT_EQ(signal(), s);
+  EXPECT_EQ(app_state.signal_filtered, 'd');
+}
+
+}  // namespace

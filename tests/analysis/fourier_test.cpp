@@ -1,0 +1,246 @@
+// The significant band, the Fourier view's panels, cursor and readout, and
+// the precise filter through "fourier.tmp".
+#include <gtest/gtest.h>
+#include <fftw3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "analysis/fourier.h"
+#include "analysis/signal.h"
+#include "analysis/spectrum.h"
+#include "platform/graphics.h"
+#include "screen.h"
+
+namespace {
+
+constexpr int N = 8192;
+constexpr int16_t Q = 13;
+const double Pi = std::acos(-1.0);
+
+// The spectrum of the 8-bit samples as the transform hands it over: X[k]/n
+// of sample - 128, all n bins, in single precision.
+struct Spectrum {
+  std::vector<float> re, im;
+  int16_t power[Q];
+};
+
+Spectrum spectrum_of(const uint8_t* samples) {
+  std::vector<fftw_complex> in(N), out(N);
+  for (int j = 0; j < N; ++j) {
+    in[j][0] = samples[j] - 128.0;
+    in[j][1] = 0;
+  }
+  fftw_plan plan = fftw_plan_dft_1d(N, in.data(), out.data(), FFTW_FORWARD, FFTW_ESTIMATE);
+  fftw_execute(plan);
+  fftw_destroy_plan(plan);
+  Spectrum s;
+  s.re.resize(N);
+  s.im.resize(N);
+  for (int k = 0; k < N; ++k) {
+    s.re[k] = static_cast<float>(out[k][0] / N);
+    s.im[k] = static_cast<float>(out[k][1] / N);
+  }
+  for (int i = 0; i < Q; ++i) s.power[i] = static_cast<int16_t>(1 << i);
+  return s;
+}
+
+// A wave of the given number of cycles in the 8192 samples, rounded.
+void wave(double (*f)(double), int cycles, double amplitude, uint8_t* out) {
+  for (int j = 0; j < N; ++j) out[j] = static_cast<uint8_t>(std::lround(128 + amplitude * f(2 * Pi * cycles * j / N)));
+}
+
+// Runs the Fourier view on a spectrum in the lower work area.
+void view(Spectrum* s) {
+  WorkArea l = lower_work_area();
+  fourier_view(l.left, l.top, l.right, l.bottom, s->re.data(), s->im.data(), Q, s->power);
+}
+
+TEST(SignificantBand, ToneReachesItsOwnBinAndBinZeroCounts) {
+  uint8_t tone[N];
+  wave(std::sin, 64, 50, tone);
+  Spectrum s = spectrum_of(tone);
+  float largest = 0;
+  EXPECT_EQ(significant_bins(s.re.data(), s.im.data(), N, VIEW_DIVISOR, &largest), 65);
+  EXPECT_GT(largest, 25.0f);
+  EXPECT_LT(largest, 25.1f);
+  EXPECT_EQ(significant_bins(s.re.data(), s.im.data(), N, FILTER_DIVISOR, &largest), 65);
+}
+
+TEST(SignificantBand, ComparisonIsStrictAndBinHalfIsNeverReached) {
+  std::vector<float> re(16, 0.0f), im(16, 0.0f);
+  re[0] = 100.0f;
+  re[5] = 1.0f;  // exactly 100 / 100: not above the threshold
+  re[3] = 1.5f;
+  re[8] = 90.0f;  // bin n/2 lies outside the search
+  EXPECT_EQ(significant_bins(re.data(), im.data(), 16, 100.0f, nullptr), 4);
+  EXPECT_EQ(significant_bins(re.data(), im.data(), 16, 200.0f, nullptr), 6);
+  std::vector<float> zero(16, 0.0f);
+  EXPECT_EQ(significant_bins(zero.data(), zero.data(), 16, 100.0f, nullptr), 1);
+}
+
+TEST(SignificantBand, BitReversalWithThePowerTable) {
+  int16_t power[3] = {1, 2, 4};
+  const int expected[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(bit_reverse(k, 3, power), expected[k]) << k;
+}
+
+// The readout the view shows for bin k of a spectrum with the given phase in degrees.
+std::string readout(const Spectrum& s, int k, double degrees) {
+  char text[96];
+  std::snprintf(text, sizeof text, "Esantion : %d ; Amplitudine : %6.3f ; faza : %4.1f", k,
+                std::hypot(s.re[k], s.im[k]), degrees);
+  return text;
+}
+
+// The phase a readout shows, in degrees.
+double readout_phase(const std::string& text) {
+  size_t at = text.find("faza : ");
+  return at == std::string::npos ? 1e9 : std::atof(text.c_str() + at + 7);
+}
+
+TEST(FourierView, CursorWrapsAndTheReadoutShowsAmplitudeAndPhase) {
+  fresh_screen();
+  InScratchDir scratch;
+  uint8_t tone[N];
+  wave(std::sin, 64, 50, tone);
+  Spectrum s = spectrum_of(tone);
+  std::string left = scratch.dir.file("left.pgm"), right = scratch.dir.file("right.pgm");
+  std::string first = scratch.dir.file("first.pgm");
+  keys("{dump:" + first + "}{Left}{dump:" + left + "}{Right}{dump:" + right + "}{Esc}");
+  view(&s);
+  EXPECT_TRUE(keys_used_up());
+
+  WorkArea l = lower_work_area();
+  int y = getmaxy() - 19;
+  // Left from bin 0 wraps to 64, a sine's bin: phase -90 degrees; Right wraps back to 0.
+  EXPECT_EQ(text_at(read_pgm(left), 10, y, LIGHTGRAY), readout(s, 64, -90.0));
+  EXPECT_EQ(text_at(read_pgm(first), 10, y, LIGHTGRAY), readout(s, 0, 0.0));
+  EXPECT_EQ(text_at(read_pgm(right), 10, y, LIGHTGRAY), readout(s, 0, 0.0));
+
+  // The amplitude panel: bin 64 is the largest and reaches row 30 at the
+  // right end of the left half; the cursor at bin 64 stands there too.
+  Screen d = read_pgm(left);
+  int W = l.right - l.left, H = l.bottom - l.top;
+  float step = 2.0f * 65 / W;
+  int x64 = static_cast<int>(64 / step);
+  EXPECT_NE(d.at(l.left + x64, l.top + H - 1), BLACK);
+  EXPECT_NE(d.at(l.left + x64, l.top + 31), BLACK);
+  int xp = static_cast<int>(W / 2 + 64 / step);
+  EXPECT_NE(d.at(l.left + xp, l.top + 16), BLACK);
+
+  // Esc leaves the lower area and the prompt line cleared, the viewport on the screen.
+  EXPECT_EQ(lit_pixels(l), 0);
+  EXPECT_EQ(region(prompt_area()), prompt_with_text(10, ""));
+  viewporttype v;
+  getviewsettings(&v);
+  EXPECT_EQ(v.left, 0);
+  EXPECT_EQ(getcolor(), WHITE);
+}
+
+TEST(FourierView, CosineReadsPhaseZero) {
+  fresh_screen();
+  InScratchDir scratch;
+  uint8_t tone[N];
+  wave(std::cos, 64, 50, tone);
+  Spectrum s = spectrum_of(tone);
+  std::string path = scratch.dir.file("cos.pgm");
+  keys("{Left}{dump:" + path + "}{Esc}");
+  view(&s);
+  std::string shown = text_at(read_pgm(path), 10, getmaxy() - 19, LIGHTGRAY);
+  // A cosine's bin is real: the phase is 0 (its sign is the rounding's).
+  EXPECT_EQ(shown.substr(0, 40), readout(s, 64, 0.0).substr(0, 40));
+  EXPECT_EQ(readout_phase(shown), 0.0) << shown;
+}
+
+TEST(FourierView, FlatSignalDrawsOnTheBottomRow) {
+  fresh_screen();
+  uint8_t flat[N];
+  std::memset(flat, 128, sizeof flat);
+  Spectrum s = spectrum_of(flat);
+  keys("x{Right}{Esc}");
+  view(&s);
+  EXPECT_TRUE(keys_used_up());
+  EXPECT_EQ(lit_pixels(lower_work_area()), 0);
+}
+
+class PreciseFilter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fresh_screen();
+    precise_filter_mode = 1;
+  }
+  void TearDown() override { precise_filter_mode = 0; }
+  InScratchDir scratch;
+};
+
+TEST_F(PreciseFilter, RemovesTheAlternationAndKeepsTheSlowWave) {
+  uint8_t slow[N];
+  wave(std::sin, 8, 50, slow);
+  for (int j = 0; j < N; ++j) AnalysisSignal[j] = static_cast<uint8_t>(slow[j] + (j % 2 ? -1 : 1));
+  Spectrum s = spectrum_of(AnalysisSignal);
+  std::vector<float> re_in = s.re, im_in = s.im;
+  EXPECT_EQ(significant_bins(s.re.data(), s.im.data(), N, FILTER_DIVISOR, nullptr), 9);
+  view(&s);
+  EXPECT_EQ(precise_filter_failed, 0);
+  int alternation = 0;
+  for (int j = 0; j < N; ++j) {
+    EXPECT_LE(std::abs(AnalysisSignal[j] - slow[j]), 1) << j;
+    alternation += j % 2 ? -AnalysisSignal[j] : AnalysisSignal[j];
+  }
+  EXPECT_LT(std::abs(alternation), 100);
+  // The scratch file stays, with the unfiltered spectrum in bin order.
+  std::string file = scratch.dir.file(FOURIER_SCRATCH);
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(std::filesystem::file_size(file), 65536u);
+  std::string bytes = read_file(file);
+  ASSERT_EQ(bytes.size(), 65536u);
+  EXPECT_EQ(std::memcmp(bytes.data(), re_in.data(), 32768), 0);
+  EXPECT_EQ(std::memcmp(bytes.data() + 32768, im_in.data(), 32768), 0);
+  // Filter mode draws nothing.
+  EXPECT_EQ(lit_pixels(lower_work_area()), 0);
+}
+
+TEST_F(PreciseFilter, OvershootIsClippedToTheRange) {
+  // A step from 0 to 255: the band-limited step overshoots both ends.
+  for (int j = 0; j < N; ++j) AnalysisSignal[j] = j < N / 2 ? 0 : 255;
+  Spectrum s = spectrum_of(AnalysisSignal);
+  view(&s);
+  int lowest = 255, highest = 0;
+  for (int j = 0; j < N; ++j) {
+    lowest = std::min<int>(lowest, AnalysisSignal[j]);
+    highest = std::max<int>(highest, AnalysisSignal[j]);
+  }
+  EXPECT_EQ(lowest, 0);
+  EXPECT_EQ(highest, 255);
+  // No wrap-around: the upper half stays high, the lower half low.
+  for (int j = 200; j < N / 2 - 200; ++j) EXPECT_LT(AnalysisSignal[j], 40) << j;
+  for (int j = N / 2 + 200; j < N - 200; ++j) EXPECT_GT(AnalysisSignal[j], 215) << j;
+}
+
+TEST_F(PreciseFilter, FlatSignalStaysFlat) {
+  Spectrum s = spectrum_of(AnalysisSignal);
+  view(&s);
+  for (int j = 0; j < N; ++j) ASSERT_EQ(AnalysisSignal[j], 128) << j;
+}
+
+TEST_F(PreciseFilter, ScratchFileThatCannotBeWrittenLeavesTheSignal) {
+  uint8_t slow[N];
+  wave(std::sin, 8, 50, slow);
+  for (int j = 0; j < N; ++j) AnalysisSignal[j] = static_cast<uint8_t>(slow[j] + (j % 2 ? -1 : 1));
+  std::vector<uint8_t> before(AnalysisSignal, AnalysisSignal + N);
+  Spectrum s = spectrum_of(AnalysisSignal);
+  // A directory in the way of "fourier.tmp".
+  std::filesystem::create_directory(scratch.dir.file(FOURIER_SCRATCH));
+  int beeps = beep_count();
+  view(&s);
+  EXPECT_EQ(precise_filter_failed, 1);
+  EXPECT_EQ(std::vector<uint8_t>(AnalysisSignal, AnalysisSignal + N), before);
+  EXPECT_EQ(beep_count(), beeps + 1);
+  EXPECT_EQ(region(prompt_area()), prompt_with_message("Nu se poate realiza"));
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// In-process helpers of the analysis tests.
+#include "screen.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+
+#include "analysis/indices.h"
+#include "platform/graphics.h"
+#include "platform/script.h"
+#include "platform/session.h"
+#include "platform/text.h"
+#include "shell/panel.h"
+#include "shell/prompt.h"
+#include "shell/state.h"
+
+namespace {
+std::string LogPath;
+
+// Removes the beep log at the end of the program.
+void remove_log(void) { std::filesystem::remove(LogPath); }
+
+// Starts the session once: headless, virtual clock, a log for the beeps.
+void start_session(void) {
+  if (!LogPath.empty()) return;
+  std::random_device random;
+  LogPath = std::filesystem::temp_directory_path() / ("analysis_test_" + std::to_string(random()) + ".log");
+  std::atexit(remove_log);
+  std::string log = LogPath;
+  const char* argv[] = {"respiro", "--headless", "--log", log.c_str()};
+  ASSERT_EQ(session_parse(4, const_cast<char**>(argv)), -1);
+}
+}  // namespace
+
+void fresh_screen(void) {
+  start_session();
+  int driver = DETECT, mode = 0;
+  initgraph(&driver, &mode, "");
+  app_state = AppState{};
+  respiratory_indices = RespiratoryIndices{};
+  std::memset(AnalysisSignal, SIGNAL_ZERO, sizeof AnalysisSignal);
+  draw_main_screen();
+  keys("");
+}
+
+void keys(const std::string& script) {
+  std::vector<ScriptItem> items;
+  std::string error;
+  ASSERT_TRUE(script_parse(script, &items, &error)) << error;
+  script_install(items);
+}
+
+bool keys_used_up(void) { return !script_kbhit(); }
+
+int beep_count(void) {
+  std::ifstream in(LogPath);
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) n += line == "beep";
+  return n;
+}
+
+std::vector<uint8_t> region(int left, int top, int right, int bottom) {
+  std::vector<uint8_t> out;
+  const uint8_t* p = framebuffer_pixels();
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) out.push_back(p[y * SCREEN_WIDTH + x]);
+  return out;
+}
+
+std::vector<uint8_t> region(const WorkArea& a) { return region(a.left, a.top, a.right, a.bottom); }
+
+int lit_pixels(int left, int top, int right, int bottom) {
+  int n = 0;
+  for (uint8_t v : region(left, top, right, bottom)) n += v != 0;
+  return n;
+}
+
+int lit_pixels(const WorkArea& a) { return lit_pixels(a.left, a.top, a.right, a.bottom); }
+
+int pixel(int x, int y) { return framebuffer_pixels()[y * SCREEN_WIDTH + x]; }
+
+WorkArea prompt_area(void) { return {7, getmaxy() - 23, getmaxx() - 152, getmaxy() - 7}; }
+
+std::vector<uint8_t> prompt_with_text(int x, const char* text) {
+  viewporttype v;
+  getviewsettings(&v);
+  int colour = getcolor();
+  set_full_viewport();
+  WorkArea a = prompt_area();
+  std::vector<uint8_t> image(imagesize(a.left, a.top, a.right, a.bottom));
+  getimage(a.left, a.top, a.right, a.bottom, image.data());
+  clear_prompt_line();
+  prompt_draw(x, text);
+  std::vector<uint8_t> out = region(a);
+  putimage(a.left, a.top, image.data(), COPY_PUT);
+  setviewport(v.left, v.top, v.right, v.bottom, v.clip);
+  setcolor(colour);
+  return out;
+}
+
+std::vector<uint8_t> prompt_with_message(const char* text) { return prompt_with_text(MESSAGE_X, text); }
+
+void clean_wave(const std::vector<std::pair<int, int>>& e) {
+  for (int i = 0; i < SIGNAL_SAMPLES; ++i) {
+    int v;
+    if (i <= e.front().first) {
+      v = e.front().second;
+    } else if (i >= e.back().first) {
+      v = e.back().second;
+    } else {
+      size_t k = 1;
+      while (e[k].first < i) ++k;
+      const auto& a = e[k - 1];
+      const auto& b = e[k];
+      v = a.second + (b.second - a.second) * (i - a.first) / (b.first - a.first);
+    }
+    AnalysisSignal[i] = static_cast<uint8_t>(v);
+  }
+}
+
+InScratchDir::InScratchDir() : before(std::filesystem::current_path()) { std::filesystem::current_path(dir.path); }
+
+InScratchDir::~InScratchDir() { std::filesystem::current_path(before); }
+
+std::string recording(const std::string& name) { return source_dir() + "/tests/data/recordings/" + name; }
+
+std::string text_at(const Screen& s, int x, int y, int background) {
+  std::string out;
+  for (int cx = x; cx + 8 <= s.width; cx += 8) {
+    unsigned char cell[8];
+    for (int r = 0; r < 8; ++r) {
+      cell[r] = 0;
+      for (int c = 0; c < 8; ++c)
+        if (s.at(cx + c, y + r) != background) cell[r] |= static_cast<unsigned char>(0x80 >> c);
+    }
+    int found = -1;
+    for (int g = 32; g < 127 && found < 0; ++g)
+      if (std::memcmp(cell, FontGlyphs[g], 8) == 0) found = g;
+    if (found < 0) break;
+    out.push_back(static_cast<char>(found));
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+Screen screen_now(void) {
+  Screen s;
+  s.width = SCREEN_WIDTH;
+  s.height = getmaxy() + 1;
+  s.pixels.assign(framebuffer_pixels(), framebuffer_pixels() + s.width * s.height);
+  return s;
+}
+
+std::string text_at(int x, int y, int background) { return text_at(screen_now(), x, y, background); }

@@ -1,0 +1,128 @@
+// The analysis workbench: its menu, highlight, corner and frame.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "analysis/indices.h"
+#include "analysis/signal.h"
+#include "analysis/workbench.h"
+#include "platform/graphics.h"
+#include "shell/prompt.h"
+#include "shell/state.h"
+#include "screen.h"
+
+namespace {
+
+// Minima at 100, 500, 900, 1300, maxima at 300, 700, 1100.
+void the_clean_wave(void) {
+  clean_wave({{0, 128}, {100, 28}, {300, 228}, {500, 28}, {700, 228}, {900, 28},
+              {1100, 228}, {1300, 28}, {1400, 128}});
+}
+
+// The menu panel's corner of the screen.
+WorkArea panel(void) { return {getmaxx() - 153, getmaxy() - 80, getmaxx() - 1, getmaxy()}; }
+
+// The highlighted entries of the menu in a screen (an inverted strip turns
+// its dark right end white).
+std::vector<int> highlighted(const Screen& s) {
+  WorkArea p = panel();
+  std::vector<int> lit;
+  for (int e = 0; e < WORKBENCH_ENTRIES; ++e)
+    if (s.at(p.left + 140, p.top + 15 + 10 * e) == WHITE) lit.push_back(e);
+  return lit;
+}
+
+class Workbench : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fresh_screen();
+    the_clean_wave();
+    app_state.signal_stored = 'd';
+  }
+  InScratchDir scratch;
+  std::string dump(const std::string& name) { return scratch.dir.file(name + ".pgm"); }
+};
+
+TEST_F(Workbench, UpAndDownStopAtTheFirstAndLastEntries) {
+  keys("{Up}{dump:" + dump("up") + "}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{dump:" + dump("down") +
+       "}{Up}{dump:" + dump("back") + "}{Esc}");
+  workbench_menu();
+  EXPECT_TRUE(keys_used_up());
+  Screen up = read_pgm(dump("up"));
+  EXPECT_EQ(highlighted(up), std::vector<int>{0});
+  EXPECT_EQ(highlighted(read_pgm(dump("down"))), std::vector<int>{5});
+  EXPECT_EQ(highlighted(read_pgm(dump("back"))), std::vector<int>{4});
+  // The six labels, the highlighted one inverted.
+  WorkArea p = panel();
+  const char* labels[] = {"Lupa", "Filtrare", "Fourier", "Calcul", "Retea", "Stop"};
+  EXPECT_EQ(text_at(up, p.left + 10, p.top + 12, WHITE), "Lupa");
+  for (int e = 1; e < WORKBENCH_ENTRIES; ++e)
+    EXPECT_EQ(text_at(up, p.left + 10, p.top + 12 + 10 * e, BLACK), labels[e]) << e;
+}
+
+TEST_F(Workbench, StopAndEscCloseAndPutTheCornerBack) {
+  for (const char* script : {"{Down}{Down}{Down}{Down}{Down}{Enter}", "{Esc}", "{Down}x{Esc}"}) {
+    show_message("vechi");
+    std::vector<uint8_t> corner = region(panel());
+    keys(script);
+    workbench_menu();
+    EXPECT_TRUE(keys_used_up()) << script;
+    EXPECT_EQ(region(panel()), corner) << script;
+    EXPECT_EQ(region(prompt_area()), prompt_with_message("")) << script;
+  }
+}
+
+TEST_F(Workbench, AnalysisPlotsFramesAndLeavesTheFrame) {
+  WorkArea u = upper_work_area();
+  int maxy = getmaxy(), right = getmaxx() * 3 / 4 + 2;
+  EXPECT_EQ(pixel(10, 300), BLACK);
+  keys("{dump:" + dump("open") + "}{Esc}");
+  cmd_analysis();
+  EXPECT_TRUE(keys_used_up());
+  Screen open = read_pgm(dump("open"));
+  // While open: the signal in the upper area, the frame around the lower one.
+  std::vector<uint8_t> plotted;
+  plot_signal(AnalysisSignal, u.left, u.top, u.right, u.bottom);
+  plotted = region(u);
+  std::vector<uint8_t> shown;
+  for (int y = u.top; y <= u.bottom; ++y)
+    for (int x = u.left; x <= u.right; ++x) shown.push_back(static_cast<uint8_t>(open.at(x, y)));
+  EXPECT_EQ(shown, plotted);
+  setviewport(u.left, u.top, u.right, u.bottom, 1);
+  clearviewport();
+  set_full_viewport();
+  // Closed: the upper area is cleared, the frame stays.
+  keys("{Esc}");
+  cmd_analysis();
+  EXPECT_EQ(lit_pixels(u), 0);
+  for (int y : {maxy / 2 + 10, 300, maxy - 30}) {
+    EXPECT_EQ(pixel(10, y), LIGHTCYAN) << y;
+    EXPECT_EQ(pixel(right, y), LIGHTCYAN) << y;
+  }
+  EXPECT_EQ(pixel(200, maxy / 2 + 2), LIGHTCYAN);
+}
+
+TEST_F(Workbench, ActionsReturnSAndStopOrUnknownEntriesReturnEsc) {
+  EXPECT_EQ(workbench_action(5), 27);
+  EXPECT_EQ(workbench_action(6), 27);
+  EXPECT_EQ(workbench_action(-1), 27);
+  keys("{Esc}");
+  EXPECT_EQ(workbench_action(0), 's');   // the magnifier, left with Esc
+  keys("r0{Enter}d");
+  EXPECT_EQ(workbench_action(1), 's');   // the rapid filter, h = 0
+  EXPECT_EQ(app_state.signal_filtered, 'd');
+  keys("");
+  EXPECT_EQ(workbench_action(4), 's');   // no network: the period choice refuses
+  EXPECT_TRUE(keys_used_up());
+}
+
+TEST_F(Workbench, SecondCalculShowsTheSameValuesWithoutAskingAboutFiltering) {
+  keys("{Down}{Down}{Down}{Enter}r0{Enter}dd{Enter}{Enter}x{Esc}");
+  workbench_menu();
+  EXPECT_TRUE(keys_used_up());
+  EXPECT_EQ(app_state.indices_calculated, 'd');
+  EXPECT_EQ(respiratory_indices.freq_mean_x10, 150);
+  EXPECT_EQ(respiratory_indices.volume_max_ml, 3137);
+}
+
+}  // namespace

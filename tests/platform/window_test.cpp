@@ -1,0 +1,192 @@
+// The workstation in its real SDL window: started under Xvfb, typed at
+// through xdotool, photographed with ImageMagick's import, and compared with
+// the screen it dumps when it is told to stop (SIGTERM).
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "support/run.h"
+#include "support/screen.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Starts a program with arguments, its output to a file; returns its pid.
+pid_t start(const std::vector<std::string>& args, const std::string& dir, const std::string& output,
+            const std::string& display) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
+    FILE* out = std::fopen(output.c_str(), "w");
+    if (out) {
+      dup2(fileno(out), 1);
+      dup2(fileno(out), 2);
+    }
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    unsetenv("SDL_VIDEODRIVER");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The X and D-Bus client libraries under SDL keep a few blocks to the
+    // end of the process; the sanitizer build would count them as leaks.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Waits up to a time for a process to end; its exit status, or -1 if it runs on.
+int wait_for(pid_t pid, std::chrono::milliseconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (r < 0 || std::chrono::steady_clock::now() > end) return -1;
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+// Stops a process that may still run and reaps it.
+void stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  if (wait_for(pid, 2000ms) == -1) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// A virtual X server on a free display number, stopped at the end.
+struct VirtualDisplay {
+  pid_t pid = -1;
+  std::string name;   // ":N"
+  std::string why;    // why it could not start
+
+  VirtualDisplay() {
+    for (int n = 91; n < 140 && pid < 0; ++n) {
+      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n), lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      if (exists(socket) || exists(lock)) continue;
+      std::string display = ":" + std::to_string(n);
+      pid_t p = start({"Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, "", "/dev/null", "");
+      auto end = std::chrono::steady_clock::now() + 5s;
+      while (std::chrono::steady_clock::now() < end && !exists(socket) && wait_for(p, 0ms) == -1)
+        std::this_thread::sleep_for(20ms);
+      if (exists(socket) && wait_for(p, 0ms) == -1) {
+        pid = p;
+        name = display;
+        return;
+      }
+      int status = wait_for(p, 100ms);
+      if (status == -1) stop(p);
+      why = status == 127 ? "Xvfb is not installed" : "Xvfb did not start on " + display;
+    }
+    if (why.empty()) why = "no free X display number";
+  }
+  ~VirtualDisplay() { stop(pid); }
+};
+
+// Runs a command on the display and returns its standard output.
+std::string on_display(const std::string& display, const std::string& command) {
+  std::string full = "DISPLAY=" + display + " " + command + " 2>/dev/null";
+  FILE* p = popen(full.c_str(), "r");
+  if (!p) return {};
+  std::string out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  pclose(p);
+  return out;
+}
+
+// The colour a screen index shows on the main screen's palette (colour 0
+// as EGA blue, 14 as EGA 15, the rest the EGA defaults).
+uint32_t main_screen_rgb(int index) {
+  const int palette[16] = {1, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 15, 63};
+  return ega_rgb(palette[index & 15]);
+}
+
+TEST(Window, ScreenshotOfTheWindowShowsTheFramebuffer) {
+  VirtualDisplay x;
+  if (x.pid < 0) GTEST_SKIP() << "no virtual X display for the window test: " << x.why;
+
+  ScratchDir lab, io;
+  copy_lab_files(lab.path);
+  const int scale = 2;
+  pid_t program = start({RESPIRO_BIN, "--window", "--scale", std::to_string(scale), "--dump", io.file("screen.pgm")},
+                        lab.path, io.file("output.txt"), x.name);
+  ASSERT_GT(program, 0);
+
+  // The window appears.
+  std::string window;
+  for (auto end = std::chrono::steady_clock::now() + 5s; window.empty() && std::chrono::steady_clock::now() < end;) {
+    window = on_display(x.name, "xdotool search --name '^respiro$'");
+    if (window.empty()) std::this_thread::sleep_for(50ms);
+  }
+  if (window.empty()) stop(program);
+  ASSERT_FALSE(window.empty()) << read_file(io.file("output.txt"));
+  window = window.substr(0, window.find('\n'));
+
+  // Leave the title screen, go to "Retea", open it, move to "Salvare".
+  on_display(x.name, "xdotool windowfocus --sync " + window);
+  on_display(x.name, "xdotool key --delay 40 x Right Return Down");
+
+  // Photograph the window until two pictures in a row agree (the typing is done).
+  RgbPicture shot, previous;
+  for (int i = 0; i < 40; ++i) {
+    std::this_thread::sleep_for(100ms);
+    on_display(x.name, "import -window " + window + " png:" + io.file("shot.png"));
+    previous = shot;
+    shot = read_png_file(io.file("shot.png"));
+    if (i >= 2 && !shot.empty() && shot.pixels == previous.pixels) break;
+  }
+
+  // Told to stop, the program writes its dump and ends.
+  kill(program, SIGTERM);
+  int status = wait_for(program, 3000ms);
+  if (status == -1) stop(program);
+  EXPECT_EQ(status, 128 + SIGTERM) << read_file(io.file("output.txt"));
+  Screen fb = read_pgm(io.file("screen.pgm"));
+  ASSERT_FALSE(fb.empty()) << "no dump written on SIGTERM";
+  ASSERT_EQ(fb.height, 480);
+
+  // The dump shows the "Retea" pull-down open, highlight on its second item.
+  EXPECT_EQ(fb.at(85, 15), 14);
+  EXPECT_EQ(fb.at(85 + 98, 15 + 60), 14);
+  EXPECT_EQ(fb.at(88, 31), 14);           // the pale frame beside the rows
+  EXPECT_EQ(fb.at(85 + 88, 15 + 20), 14);  // the highlighted row: blue inverted
+  EXPECT_EQ(fb.at(85 + 88, 15 + 10), 1);   // the row above it is plain
+
+  // Every framebuffer pixel is a scale x scale block of its palette colour.
+  ASSERT_EQ(shot.width, 640 * scale);
+  ASSERT_EQ(shot.height, 480 * scale);
+  long wrong = 0;
+  int first_x = -1, first_y = -1;
+  for (int y = 0; y < shot.height; ++y)
+    for (int sx = 0; sx < shot.width; ++sx)
+      if (shot.at(sx, y) != main_screen_rgb(fb.at(sx / scale, y / scale))) {
+        if (wrong++ == 0) first_x = sx, first_y = y;
+      }
+  EXPECT_EQ(wrong, 0) << "first difference at window pixel " << first_x << "," << first_y;
+}
+
+}  // namespace

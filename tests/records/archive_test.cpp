@@ -1,0 +1,184 @@
+// The signal through "semnal.tmp" and the real archiver, and what a load
+// leaves behind; the archiver missing.
+#include "fixture.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "shell/prompt.h"
+
+namespace {
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// A signal with steps of every size, many larger than 127 either way.
+void fill_wild_signal() {
+  for (int i = 0; i < SIGNAL_SAMPLES; ++i)
+    AnalysisSignal[i] = static_cast<uint8_t>(i % 3 == 0 ? 0 : i % 3 == 1 ? 255 : (i * 73 + 11) & 0xff);
+}
+
+using Archive = RecordsTest;
+
+TEST_F(Archive, SaveAndLoadRestoreEverySampleThroughTheArchiver) {
+  fill_wild_signal();
+  uint8_t saved[SIGNAL_SAMPLES];
+  std::memcpy(saved, AnalysisSignal, sizeof saved);
+  save("Avram", "Bogdan", "45", false);
+
+  EXPECT_FALSE(exists(dir.file("semnal.tmp")));
+  EXPECT_TRUE(exists(dir.file("AB450503.dat")));
+  std::vector<PatientRecord> all = read_list();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_STREQ(all[0].archive_name, "AB450503.dat");
+  EXPECT_EQ(all[0].year, 1994);
+  EXPECT_EQ(all[0].day, 5);
+  EXPECT_EQ(all[0].month, 3);
+  // The signal in memory is not changed by the save.
+  EXPECT_EQ(std::memcmp(AnalysisSignal, saved, sizeof saved), 0);
+
+  std::memset(AnalysisSignal, 128, sizeof AnalysisSignal);
+  run_record(0, 0, "{Enter}");
+  EXPECT_EQ(std::memcmp(AnalysisSignal, saved, sizeof saved), 0);
+  EXPECT_FALSE(exists(dir.file("semnal.tmp")));
+  EXPECT_EQ(app_state.signal_stored, 'd');
+}
+
+TEST_F(Archive, ALoadSetsTheFlagsAndIndicesOfTheRecord) {
+  fill_wild_signal();
+  app_state.signal_filtered = 'd';
+  app_state.indices_calculated = 'd';
+  respiratory_indices.volume_max_ml = 3137;
+  respiratory_indices.tiffeneau_pct = 50;
+  save("Filtrat", "Calculat", "1", false);
+  app_state.signal_filtered = 'n';
+  app_state.indices_calculated = 'n';
+  respiratory_indices.volume_max_ml = 1;
+  save("Brut", "Nimic", "2", true);
+  std::vector<PatientRecord> all = read_list();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].filtered_flag, 'd');
+  EXPECT_EQ(all[0].indices_flag, 'd');
+  EXPECT_EQ(all[0].indices.volume_max_ml, 3137);
+  EXPECT_EQ(all[1].filtered_flag, 0);
+  EXPECT_EQ(all[1].indices_flag, 0);
+  EXPECT_EQ(all[1].indices.volume_max_ml, 0);
+
+  // Brut (2) is the head: row 0; Filtrat (1) on row 1.
+  app_state.signal_segmented = 'y';
+  run_record(0, 0, "{Down}{Enter}");
+  EXPECT_EQ(app_state.signal_stored, 'd');
+  EXPECT_EQ(app_state.signal_filtered, 'd');
+  EXPECT_EQ(app_state.signal_segmented, 'n');
+  EXPECT_EQ(app_state.indices_calculated, 'd');
+  EXPECT_EQ(respiratory_indices.volume_max_ml, 3137);
+  EXPECT_EQ(respiratory_indices.tiffeneau_pct, 50);
+  // The panel was drawn again with the flags: the same as drawing them now.
+  std::vector<uint8_t> shown = screen();
+  draw_signal_cells();
+  EXPECT_EQ(screen(), shown);
+
+  run_record(0, 0, "{Enter}");
+  EXPECT_EQ(app_state.signal_filtered, 'n');
+  EXPECT_EQ(app_state.indices_calculated, 'n');
+  EXPECT_EQ(respiratory_indices.volume_max_ml, 0);  // copied whatever the flag says
+}
+
+TEST_F(Archive, AStaleSignalFileIsRemovedBeforeUnpacking) {
+  fill_wild_signal();
+  uint8_t saved[SIGNAL_SAMPLES];
+  std::memcpy(saved, AnalysisSignal, sizeof saved);
+  save("Avram", "Bogdan", "45", false);
+  write_file(dir.file("semnal.tmp"), std::string(SIGNAL_SAMPLES, '\x7f'));
+  std::memset(AnalysisSignal, 0, sizeof AnalysisSignal);
+  run_record(0, 0, "{Enter}");
+  EXPECT_EQ(std::memcmp(AnalysisSignal, saved, sizeof saved), 0);
+}
+
+TEST_F(Archive, ANewerArchiveOfTheSameNameReplacesTheOlder) {
+  std::memset(AnalysisSignal, 10, sizeof AnalysisSignal);
+  save("Avram", "Bogdan", "45", false);
+  std::memset(AnalysisSignal, 200, sizeof AnalysisSignal);
+  save("Albu", "Barbu", "45", true);
+  std::memset(AnalysisSignal, 0, sizeof AnalysisSignal);
+  run_record(0, 0, "{Down}{Enter}");  // Avram, the older record
+  EXPECT_EQ(AnalysisSignal[0], 200);
+  EXPECT_EQ(AnalysisSignal[SIGNAL_SAMPLES - 1], 200);
+}
+
+TEST_F(Archive, TheArchiverMissingIsReportedAndTheCommandGoesOn) {
+  setenv("RESPIRO_ARCHIVER", "/nonexistent/arj", 1);
+  std::memset(AnalysisSignal, 77, sizeof AnalysisSignal);
+  testing::internal::CaptureStderr();
+  // The entry, the key after the report, no printing.
+  run_record(1, 0, "Avram{Enter}Bogdan{Enter}45{Enter}m{Space}n");
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "Eroare lansare arj: No such file or directory\n");
+  std::vector<PatientRecord> all = read_list();
+  ASSERT_EQ(all.size(), 1u);  // the record is written all the same
+  EXPECT_STREQ(all[0].archive_name, "AB450503.dat");
+  EXPECT_FALSE(exists(dir.file("semnal.tmp")));
+
+  // A load: the report, a key, then the missing signal file (a stale one was removed).
+  write_file(dir.file("semnal.tmp"), std::string(SIGNAL_SAMPLES, '\x01'));
+  testing::internal::CaptureStderr();
+  run_record(0, 0, "{Enter}x");
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "Eroare lansare arj: No such file or directory\n");
+  EXPECT_EQ(AnalysisSignal[100], 77);
+  EXPECT_EQ(app_state.signal_stored, 'n');
+  std::vector<uint8_t> shown = screen();
+  show_message("Fisierul nu se poate deschide");
+  EXPECT_EQ(screen(), shown);
+}
+
+}  // namespace
+
+namespace {
+
+class SignalFromDisk : public RecordsTest {
+ protected:
+  void SetUp() override {
+    RecordsTest::SetUp();
+    build_current_dir();
+  }
+};
+
+TEST_F(SignalFromDisk, APlainSignalFileReplacesTheSignalAndIsArchived) {
+  std::string plain(SIGNAL_SAMPLES, '\0');
+  for (int i = 0; i < SIGNAL_SAMPLES; ++i) plain[i] = static_cast<char>((i * 131) & 0xff);
+  write_file(dir.file("plain.dat"), plain);
+  std::memset(AnalysisSignal, 128, sizeof AnalysisSignal);
+  // Esc in the chooser opens it again; then the file's name is typed.
+  run_record(1, 0, "Avram{Enter}Bogdan{Enter}45{Enter}d{Esc}{Tab}plain.dat{Enter}n");
+  EXPECT_EQ(std::memcmp(AnalysisSignal, plain.data(), SIGNAL_SAMPLES), 0);
+  EXPECT_EQ(app_state.chosen_path, list_path());
+  std::memset(AnalysisSignal, 0, sizeof AnalysisSignal);
+  run_record(0, 0, "{Enter}");
+  EXPECT_EQ(std::memcmp(AnalysisSignal, plain.data(), SIGNAL_SAMPLES), 0);
+}
+
+TEST_F(SignalFromDisk, AShortFileFillsOnlyTheFront) {
+  write_file(dir.file("short.dat"), std::string(100, '\x05'));
+  std::memset(AnalysisSignal, 200, sizeof AnalysisSignal);
+  run_record(1, 0, "Avram{Enter}Bogdan{Enter}45{Enter}d{Tab}short.dat{Enter}n");
+  EXPECT_EQ(AnalysisSignal[99], 5);
+  EXPECT_EQ(AnalysisSignal[100], 200);
+}
+
+TEST_F(SignalFromDisk, AFileThatCannotBeOpenedEndsTheEntryButTheRecordIsWritten) {
+  run_record(1, 0, "Avram{Enter}Bogdan{Enter}45{Enter}D{Tab}missing.dat{Enter}");
+  std::vector<uint8_t> shown = screen();
+  show_message("Fisierul nu se poate deschide");
+  EXPECT_EQ(screen(), shown);
+  std::vector<PatientRecord> all = read_list();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_STREQ(all[0].name, "Avram");
+  EXPECT_STREQ(all[0].archive_name, "");  // no archive was made
+  EXPECT_FALSE(exists(dir.file("AB450503.dat")));
+}
+
+}  // namespace

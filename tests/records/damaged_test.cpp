@@ -1,0 +1,105 @@
+// Damaged list files: walks end, nothing is read outside the file, and a
+// file that is not whole records is refused.
+#include "fixture.h"
+
+#include "shell/prompt.h"
+
+namespace {
+
+using DamagedList = RecordsTest;
+
+TEST_F(DamagedList, ACycleInPrevEndsTheHeadSearch) {
+  write_list({{"Bravo", "", 2, 2}, {"Alfa", "", 1, 1}});
+  ASSERT_TRUE(list_open(list_path(), "rb"));
+  int16_t head = find_list_head();
+  EXPECT_TRUE(head == 1 || head == 2) << head;
+  PatientRecord r;
+  set_field(r.name, NAME_FIELD, "Delta");
+  find_insert_position(&r);  // a cycle in next as well
+  EXPECT_TRUE(list_has(r.prev) || r.prev == 0) << r.prev;
+  EXPECT_TRUE(list_has(r.next) || r.next == 0) << r.next;
+  list_close();
+  // Load and modify still show the browser and leave with Esc.
+  run_record(0, 0, "{Esc}");
+  run_record(2, 0, "{Esc}");
+}
+
+TEST_F(DamagedList, ACycleThroughEveryRecordEndsEachWalk) {
+  // 1 <-> 2 <-> 3 <-> 1: no record without prev, no record without next.
+  write_list({{"A", "", 3, 2}, {"B", "", 1, 3}, {"C", "", 2, 1}});
+  save("D", "", "1", true);
+  std::vector<PatientRecord> all = read_list();
+  ASSERT_EQ(all.size(), 4u);
+  for (const PatientRecord& r : all) {
+    EXPECT_TRUE(r.prev >= 0 && r.prev <= 4) << r.prev;
+    EXPECT_TRUE(r.next >= 0 && r.next <= 4) << r.next;
+  }
+  // The browser pages along the cycle without end.
+  ASSERT_TRUE(list_open(list_path(), "rb"));
+  keys("{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Enter}");
+  int16_t n = browse_records();
+  EXPECT_TRUE(list_has(n)) << n;
+}
+
+TEST_F(DamagedList, ALinkPastTheEndEndsTheWalk) {
+  // Alfa (1) -> BETA (2) -> record 40, which is not in the file; and a prev before 0.
+  write_list({{"Alfa", "", 0, 2}, {"BETA", "", 1, 40}, {"Omega", "", -7, 0}});
+  ASSERT_TRUE(list_open(list_path(), "rb"));
+  EXPECT_EQ(find_list_head(), 1);
+  keys("{Down}{Down}{Enter}");  // row 2 is empty: the walk ended at the bad link
+  EXPECT_EQ(browse_records(), 0);
+  list_close();
+  save("Zulu", "", "9", true);
+  std::vector<PatientRecord> all = read_list();
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all[3].prev, 2);  // after BETA, the last record reached
+  EXPECT_EQ(all[3].next, 0);
+  EXPECT_EQ(all[1].next, 4);
+}
+
+TEST_F(DamagedList, ALengthNotWholeRecordsIsRefused) {
+  std::string damaged(2 * PATIENT_RECORD_SIZE + 5, '\0');
+  for (int operation : {0, 1, 2}) {
+    write_file(list_path(), damaged);
+    run_record(operation, 1, "");
+    EXPECT_EQ(read_file(list_path()), damaged) << "operation " << operation;
+    std::vector<uint8_t> shown = screen();
+    show_message("Fisierul nu se poate deschide");
+    EXPECT_EQ(screen(), shown) << "operation " << operation;
+  }
+}
+
+TEST_F(DamagedList, AMissingListCannotBeOpened) {
+  for (int operation : {0, 1, 2}) {
+    run_record(operation, 1, "");
+    std::vector<uint8_t> shown = screen();
+    show_message("Fisierul nu se poate deschide");
+    EXPECT_EQ(screen(), shown) << "operation " << operation;
+  }
+}
+
+TEST_F(DamagedList, ADirectoryIsNoListFile) {
+  // The chooser's empty row leaves a path that ends in the separator.
+  for (int operation : {0, 1, 2}) {
+    keys("");
+    app_state.chosen_path = dir.path + "/";
+    cmd_record(operation, 1);
+    std::vector<uint8_t> shown = screen();
+    show_message("Fisierul nu se poate deschide");
+    EXPECT_EQ(screen(), shown) << "operation " << operation;
+  }
+}
+
+TEST_F(DamagedList, LinksOutsideTheFileAreNotFollowedWhenModifying) {
+  write_list({{"Bravo", "", 99, -4}, {"Cyan", "", 0, 0}});
+  run_record(2, 0, "{Enter}Zeta{Enter}{Enter}{Enter}mn");
+  std::vector<PatientRecord> all = read_list();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_STREQ(all[0].name, "Zeta");
+  for (const PatientRecord& r : all) {
+    EXPECT_TRUE(r.prev >= 0 && r.prev <= 2) << r.prev;
+    EXPECT_TRUE(r.next >= 0 && r.next <= 2) << r.next;
+  }
+}
+
+}  // namespace

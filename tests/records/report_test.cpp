@@ -1,0 +1,128 @@
+// The examination report: its bytes, the question, and the printer stream.
+#include "fixture.h"
+
+#include "records/report.h"
+#include "shell/prompt.h"
+
+namespace {
+
+// The indices of the clean wave: minima 100, 500, 900, 1300 at 28, maxima 300, 700, 1100 at 228.
+RespiratoryIndices clean_wave_indices() {
+  RespiratoryIndices x;
+  x.freq_max_x10 = 150;
+  x.freq_min_x10 = 150;
+  x.freq_mean_x10 = 150;
+  x.volume_max_ml = 3137;
+  x.volume_mean_ml = 3137;
+  x.volume_min_ml = 3137;
+  x.vems_ml_s = 1569;
+  x.vims_ml_s = 1569;
+  x.dv_x10 = 471;
+  x.dv_max_x10 = 471;
+  x.tiffeneau_pct = 50;
+  return x;
+}
+
+const char CleanWaveReport[] =
+    "   DATE PERSONALE\n"
+    "\n"
+    "Nume       : Popescu\n"
+    "Prenume    : Ion\n"
+    "Varsta     : 45\n"
+    "Data test  : 05/03/1994\n"
+    "\n"
+    "   REZULTATE\n"
+    "\n"
+    "frecventa maxima                  15.0  (resp/min)\n"
+    "frecventa minima                  15.0  (resp/min)\n"
+    "frecventa medie                   15.0  (resp/min)\n"
+    "Capacitate Vitala (volum maxim)   3137  (ml)\n"
+    "Volum Curent (volum mediu)        3137  (ml)\n"
+    "Volum minim                       3137  (ml)\n"
+    "Volum Expirator Maxim pe Secunda  1569  (ml/s)\n"
+    "Volum Inspirator Maxim pe Secunda 1569  (ml/s)\n"
+    "Debit ventilator                 47.10  (l/min)\n"
+    "Debit ventilator maxim           47.10  (l/min)\n"
+    "Indicele Tiffeneau                  50    (%)\n"
+    "\n";
+
+PatientRecord popescu() {
+  PatientRecord r;
+  set_field(r.name, NAME_FIELD, "Popescu");
+  set_field(r.first_name, FIRST_NAME_FIELD, "Ion");
+  set_field(r.age, AGE_FIELD, "45");
+  r.day = 5;
+  r.month = 3;
+  r.year = 1994;
+  return r;
+}
+
+TEST(ReportText, CleanWaveIndicesAndTheDateByteForByte) {
+  EXPECT_EQ(report_text(popescu(), clean_wave_indices()), CleanWaveReport);
+}
+
+TEST(ReportText, TenthsAndZeros) {
+  RespiratoryIndices x;
+  std::string zeros = report_text(popescu(), x);
+  EXPECT_NE(zeros.find("frecventa maxima                  0.0  (resp/min)\n"), std::string::npos);
+  EXPECT_NE(zeros.find("Capacitate Vitala (volum maxim)      0  (ml)\n"), std::string::npos);
+  EXPECT_NE(zeros.find("Debit ventilator                 0.00  (l/min)\n"), std::string::npos);
+  EXPECT_NE(zeros.find("Indicele Tiffeneau                   0    (%)\n\n"), std::string::npos);
+  x.freq_max_x10 = 185;
+  x.dv_x10 = 123;
+  std::string tenths = report_text(popescu(), x);
+  EXPECT_NE(tenths.find("frecventa maxima                  18.5  (resp/min)\n"), std::string::npos);
+  EXPECT_NE(tenths.find("Debit ventilator                 12.30  (l/min)\n"), std::string::npos);
+  EXPECT_EQ(tenths.find('\r'), std::string::npos);
+}
+
+using Report = RecordsTest;
+
+TEST_F(Report, ASaveAnsweredWithDPrintsTheReportOfTheRecord) {
+  app_state.indices_calculated = 'd';
+  respiratory_indices = clean_wave_indices();
+  run_record(1, 0, "Popescu{Enter}Ion{Enter}45{Enter}mxD");
+  EXPECT_EQ(read_file(dir.file("printer.out")), CleanWaveReport);
+  std::vector<PatientRecord> all = read_list();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].indices_flag, 'd');
+  EXPECT_EQ(all[0].indices.dv_x10, 471);
+}
+
+TEST_F(Report, EachReportIsAppendedToThePrinterFile) {
+  respiratory_indices = clean_wave_indices();
+  keys("d");
+  print_report(popescu());
+  keys("q{Enter}d");
+  print_report(popescu());
+  EXPECT_EQ(read_file(dir.file("printer.out")), std::string(CleanWaveReport) + CleanWaveReport);
+  EXPECT_FALSE(script_kbhit());
+}
+
+TEST_F(Report, AnsweringNPrintsNothing) {
+  for (const char* answer : {"n", "N"}) {
+    keys(answer);
+    print_report(popescu());
+  }
+  EXPECT_EQ(read_file(dir.file("printer.out")), "");
+}
+
+TEST_F(Report, APrinterThatRefusesTheJobSaysSoOnThePromptLine) {
+  setenv("RESPIRO_PRINTER", "file:/nonexistent/dir/printer.out", 1);
+  run_record(1, 0, "Popescu{Enter}Ion{Enter}45{Enter}md");
+  std::vector<uint8_t> shown = screen();
+  show_message("Nu se poate realiza");
+  EXPECT_EQ(screen(), shown);
+  EXPECT_EQ(read_list().size(), 1u);  // the record is saved all the same
+}
+
+TEST_F(Report, AnUnknownPrinterIsRefused) {
+  setenv("RESPIRO_PRINTER", "lpt1", 1);
+  keys("d");
+  print_report(popescu());
+  std::vector<uint8_t> shown = screen();
+  show_message("Nu se poate realiza");
+  EXPECT_EQ(screen(), shown);
+}
+
+}  // namespace
