@@ -33,18 +33,6 @@ class TrackingMenu : public ::testing::Test {
   ScratchDir lab, pictures;
 };
 
-// The seconds counter of the view as it looks showing text.
-std::vector<uint8_t> counter_showing(const char* text) {
-  int driver = DETECT, mode = 0;
-  initgraph(&driver, &mode, "");
-  setviewport(LEFT, TOP, RIGHT, BOTTOM, 1);
-  setfillstyle(SOLID_FILL, getbkcolor());
-  bar(0, 0, 50, 10);
-  setcolor(getmaxcolor());
-  outtextxy(0, 0, text);
-  return region(screen_now(), LEFT, TOP, LEFT + 50, TOP + 10);
-}
-
 TEST_F(TrackingMenu, PageGoesOnAcrossTheHour) {
   log_path();
   // The page starts at 10:59:40.00; pass 4000 is at 11:00:20.00.
