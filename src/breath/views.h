@@ -10,3 +10,12 @@ void generate_demo_example(double* example_input, double* example_target, int16_
                            double t1, double t2, double t3, double base_insp, double level, double base_exp);
 // Shows a code in the lower work area: mode 0 the example's classes, mode 1 the network's answer.
 void draw_shape_panel(const double* code, const double* values, int mode);
+
+// The ten fill patterns of the output shading, one per tenth of a value.
+extern const unsigned char ShadePatterns[10][8];
+// Class code (0..3) to text.
+extern const char* const ClassNames[4];
+// Peak code (0..3) to text.
+extern const char* const PeakNames[4];
+// The pattern index of an output value: its tenths, 9 for 0.9 and above.
+int shade_index(double value);

@@ -18,7 +18,8 @@ double saturating_exp(double x) {
 // One layer: dest[j] = logistic(sum over i of w[i][j] * source[i] + b[j]).
 // The destination element is the accumulator; every sum takes its terms in
 // ascending i, row by row of the weights, so each row is read in one sweep.
-void layer(const double* source, int16_t n_source, Matrix w, const double* b, double* dest, int16_t n_dest) {
+// Built with the loop vectorizer: the inner loop runs over contiguous rows.
+__attribute__((optimize("O3"))) void layer(const double* source, int16_t n_source, Matrix w, const double* b, double* dest, int16_t n_dest) {
   for (int16_t j = 0; j < n_dest; ++j) dest[j] = 0;
   for (int16_t i = 0; i < n_source; ++i) {
     const double* row = w[i];

@@ -203,6 +203,19 @@ void setfillpattern(const char* upattern, int color) {
 void bar(int left, int top, int right, int bottom) {
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
+  if (G.fill_style != USER_FILL) {
+    // One colour: clip the rectangle once and fill it row by row.
+    int colour = G.fill_style == EMPTY_FILL ? 0 : G.fill_color & 15;
+    int l = left + G.view.left, t = top + G.view.top, r = right + G.view.left, b = bottom + G.view.top;
+    if (G.view.clip) {
+      l = std::max(l, G.view.left), t = std::max(t, G.view.top);
+      r = std::min(r, G.view.right), b = std::min(b, G.view.bottom);
+    }
+    l = std::max(l, 0), t = std::max(t, 0), r = std::min(r, SCREEN_WIDTH - 1), b = std::min(b, G.height - 1);
+    for (int y = t; y <= b && l <= r; ++y) std::memset(&G.pixels[y * SCREEN_WIDTH + l], colour, r - l + 1);
+    changed();
+    return;
+  }
   for (int y = top; y <= bottom; ++y) {
     int sy = y + G.view.top;
     for (int x = left; x <= right; ++x) {

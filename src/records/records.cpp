@@ -71,9 +71,20 @@ void load_record() {
   list_close();
 }
 
-// Saves a new record: appended to an existing list, or as the first record of a new one.
+// True when a file of that name is already on disk.
+bool file_exists(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+// Saves a new record: appended to an existing list, or as the first record of
+// a new one. A typed name of a list already on disk joins that list rather
+// than starting it anew, so its records are never lost.
 void save_record(unsigned char existing_flag) {
-  if (!list_open(app_state.chosen_path, existing_flag == 1 ? "r+b" : "wb")) {
+  bool existing = existing_flag == 1 || file_exists(app_state.chosen_path);
+  if (!list_open(app_state.chosen_path, existing ? "r+b" : "wb")) {
     show_message(CannotOpen);
     return;
   }

@@ -1,0 +1,262 @@
+// Training: back-propagation with momentum on random breaths, the training
+// box, the ".rez" log and the automatic saves.
+#include "network/training.h"
+
+#include <cstdio>
+#include <string>
+
+#include "breath/views.h"
+#include "network/file.h"
+#include "network/forward.h"
+#include "network/storage.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
+#include "platform/text.h"
+#include "shell/chooser.h"
+#include "shell/prompt.h"
+#include "shell/state.h"
+
+namespace {
+
+// The training box, in absolute pixels.
+constexpr int BOX_LEFT = 10, BOX_TOP = 320, BOX_RIGHT = 250, BOX_BOTTOM = 380;
+constexpr int32_t LOG_EVERY = 200;    // steps between two lines of the log
+constexpr int32_t SAVE_EVERY = 1000;  // steps between two automatic saves
+constexpr int ESC = 27;
+
+// The state of one run.
+struct TrainingRun {
+  int32_t steps_requested = 0;
+  int32_t step = 0;
+  int32_t steps_performed = 0;
+  MeanError mean;
+  FILE* results_file = nullptr;
+  bool autosave = false;
+};
+
+// --- the update --------------------------------------------------------------
+
+// delta[k] * eta of the layer being updated (one value per destination).
+double scaled_delta[NETWORK_DIMENSION_MAX];
+
+// Updates a layer's weights and biases with momentum and accumulates, for
+// every source neuron, the error propagated through the old weights; the
+// source's error terms land in source_delta (null for the input layer).
+// Rows are walked one at a time; every weight gets the same arithmetic as
+// the rule's destination-major order, and every sum runs over k ascending.
+__attribute__((optimize("O3"))) void update_layer(Matrix w, Matrix w_prev, double* b, double* b_prev, const double* delta, const double* source,
+                  int16_t n_source, int16_t n_dest, double* source_delta) {
+  const double alpha = net.alpha, eta = net.eta;
+  double* __restrict de = scaled_delta;
+  for (int16_t k = 0; k < n_dest; ++k) de[k] = delta[k] * eta;
+  for (int16_t j = 0; j < n_source; ++j) {
+    double* __restrict row = w[j];
+    double* __restrict prev = w_prev[j];
+    const double input = source[j];
+    if (source_delta != nullptr) {
+      double sum = 0;
+      for (int16_t k = 0; k < n_dest; ++k) sum = sum + row[k] * delta[k];
+      source_delta[j] = input * (1 - input) * sum;
+    }
+    for (int16_t k = 0; k < n_dest; ++k) {
+      double old = row[k];
+      row[k] = (old - prev[k]) * alpha + de[k] * input + old;
+      prev[k] = old;
+    }
+  }
+  for (int16_t k = 0; k < n_dest; ++k) {
+    double old = b[k];
+    b[k] = (old - b_prev[k]) * alpha + de[k] + old;
+    b_prev[k] = old;
+  }
+}
+
+// --- the training box ---------------------------------------------------------
+
+// Clips to the training box.
+void open_box(void) { setviewport(BOX_LEFT, BOX_TOP, BOX_RIGHT, BOX_BOTTOM, 1); }
+
+// Clears one line of the box and writes a formatted value on it.
+void box_line(int top, const char* text) {
+  setfillstyle(SOLID_FILL, getbkcolor());
+  bar(5, top, 230, top + 10);
+  setcolor(getmaxcolor());
+  outtextxy(5, top + 1, text);
+}
+
+// Draws the empty box with the number of steps requested.
+void draw_box(int32_t steps_requested) {
+  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  setfillstyle(SOLID_FILL, getbkcolor());
+  bar(BOX_LEFT, BOX_TOP, BOX_RIGHT, BOX_BOTTOM);
+  setcolor(getmaxcolor());
+  open_box();
+  rectangle(1, 1, 239, 59);
+  char text[64];
+  std::snprintf(text, sizeof text, "Numarul de pasi :  %6ld", static_cast<long>(steps_requested));
+  outtextxy(5, 5, text);
+}
+
+// The base name of a path, without directory and extension, with ".rez".
+std::string log_name(const std::string& path) {
+  size_t slash = path.find_last_of("/\\:");
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t dot = base.find('.');
+  if (dot != std::string::npos) base.erase(dot);
+  return base + ".rez";
+}
+
+// Opens the log for appending and writes the learning parameters.
+FILE* open_log(void) {
+  FILE* file = std::fopen(log_name(app_state.chosen_path).c_str(), "a");
+  if (file == nullptr) return nullptr;
+  std::fprintf(file, "Parametrul ALFA %f \n", net.alpha);
+  std::fprintf(file, "           ETA  %f \n", net.eta);
+  return file;
+}
+
+// Closes the log if it is open.
+void close_log(TrainingRun* run) {
+  if (run->results_file != nullptr) std::fclose(run->results_file);
+  run->results_file = nullptr;
+}
+
+// The errors of clarity mode on the box.
+void show_errors(TrainingRun* run) {
+  double momentary = momentary_error();
+  char text[64];
+  std::snprintf(text, sizeof text, "Eroare Momentana : %6.3lf", momentary);
+  box_line(24, text);
+  mean_error_add(&run->mean, run->step, momentary);
+  std::snprintf(text, sizeof text, "Eroare Medie :     %6.3lf", run->mean.mean);
+  box_line(34, text);
+}
+
+// Ends the run on an allocation failure of the example generator.
+void report_failure(TrainingRun* run) {
+  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  clear_prompt_line();
+  setcolor(getmaxcolor());
+  outtextxy(30, getmaxy() - 19, "Nu se poate realiza");
+  error_beep();
+  alloc_failed = 0;
+  close_log(run);
+}
+
+// One training step; false when the run must end at once (allocation failure).
+bool training_step(TrainingRun* run) {
+  generate_random_example(net.example_input, net.example_target, net.n_inputs, net.n_outputs);
+  if (alloc_failed == 1) {
+    report_failure(run);
+    return false;
+  }
+  training_update();
+  open_box();
+  char text[64];
+  std::snprintf(text, sizeof text, "Parcurs :          %6ld", static_cast<long>(run->step));
+  box_line(14, text);
+  if (app_state.option_optimize == 'c') show_errors(run);
+  if (run->step % LOG_EVERY == 0 && run->autosave && run->results_file != nullptr) {
+    std::fprintf(run->results_file, "%ld \n", static_cast<long>(net.steps_done + run->step));
+    std::fprintf(run->results_file, "%5.4f \n\n", run->mean.mean);
+  }
+  if (run->step % SAVE_EVERY == 0 && run->autosave) network_save(app_state.chosen_path);
+  run->steps_performed = run->step;
+  if (kbhit() && getch() == ESC) run->steps_requested = run->step;
+  return true;
+}
+
+// Clears the box, the work areas and shows the new step count.
+void finish_screen(void) {
+  open_box();
+  clearviewport();
+  setviewport(12, getmaxy() / 2 + 4, getmaxx() * 3 / 4, getmaxy() - 27, 1);
+  clearviewport();
+  setviewport(12, 27, getmaxx() * 3 / 4, getmaxy() / 2 - 4, 1);
+  clearviewport();
+  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  setfillstyle(SOLID_FILL, getbkcolor());
+  bar(getmaxx() - 148, 144, getmaxx() - 7, 154);
+  setcolor(getmaxcolor());
+  char text[32];
+  std::snprintf(text, sizeof text, "%6ld", static_cast<long>(net.steps_done));
+  outtextxy(getmaxx() - 80, 145, text);
+  clear_prompt_line();
+}
+
+}  // namespace
+
+// --- training ------------------------------------------------------------------
+
+void training_update(void) {
+  Network& n = net;
+  for (int16_t i = 0; i < n.n_inputs; ++i) n.act0[i] = n.example_input[i];
+  for (int16_t k = 0; k < n.n_outputs; ++k) n.target[k] = n.example_target[k];
+  forward_pass();
+  for (int16_t k = 0; k < n.n_outputs; ++k) {
+    n.delta3[k] = n.act3[k] * (1 - n.act3[k]) * (n.target[k] - n.act3[k]);
+  }
+  update_layer(n.w3, n.w3_prev, n.b3, n.b3_prev, n.delta3, n.act2, n.n_hidden2, n.n_outputs, n.delta2);
+  update_layer(n.w2, n.w2_prev, n.b2, n.b2_prev, n.delta2, n.act1, n.n_hidden1, n.n_hidden2, n.delta1);
+  update_layer(n.w1, n.w1_prev, n.b1, n.b1_prev, n.delta1, n.act0, n.n_inputs, n.n_hidden1, nullptr);
+}
+
+double momentary_error(void) {
+  Network& n = net;
+  for (int16_t k = 0; k < n.n_outputs; ++k) n.delta3[k] = n.act3[k] > 0.5 ? 0.9 : 0.1;
+  double error = 0;
+  for (int16_t k = 0; k < n.n_outputs; ++k) {
+    error = error + (n.target[k] - n.delta3[k]) * (n.target[k] - n.delta3[k]) / n.n_outputs;
+  }
+  return error;
+}
+
+void mean_error_add(MeanError* m, int32_t step, double momentary) {
+  if (step <= MEAN_ERROR_WINDOW) {
+    m->window[m->slot] = momentary;
+    m->mean = m->slot * m->mean + momentary;
+    m->slot = static_cast<int16_t>(m->slot + 1);
+    m->mean = m->mean / m->slot;
+    return;
+  }
+  if (m->slot >= MEAN_ERROR_WINDOW) m->slot = 0;
+  m->mean = m->mean - m->window[m->slot] / MEAN_ERROR_WINDOW;
+  m->mean = m->mean + momentary / MEAN_ERROR_WINDOW;
+  m->window[m->slot] = momentary;
+  m->slot = static_cast<int16_t>(m->slot + 1);
+}
+
+void train_network(int32_t steps_requested) {
+  TrainingRun run;
+  run.steps_requested = steps_requested;
+  run.autosave = app_state.option_autosave == 'y';
+  prompt_question("Reteaua se antreneaza ! Apasati ESC pentru a opri");
+  draw_box(run.steps_requested);
+  if (run.autosave) run.results_file = open_log();
+  for (run.step = 1; run.step <= run.steps_requested; ++run.step) {
+    if (!training_step(&run)) return;
+  }
+  net.steps_done += run.steps_performed;
+  if (run.autosave) network_save(app_state.chosen_path);
+  close_log(&run);
+  finish_screen();
+}
+
+void cmd_train(void) {
+  if (network_defined != 1) {
+    error_beep();
+    prompt_message("Definiti mai intai o retea !!");
+    return;
+  }
+  if ((app_state.option_net_kind == 'f' || app_state.option_net_kind == 'c') && !input_count_ok()) return;
+  prompt_question("Numarul de pasi de antrenare :");
+  int32_t steps_requested = static_cast<int32_t>(read_long());
+  clear_prompt_line();
+  if (app_state.option_autosave == 'y') {
+    prompt_draw(PROMPT_X, "Fisierul pentru salvare :");
+    unsigned char existing = 0;
+    if (choose_file("*.ret", CHOOSE_SAVE, &existing) == ESC) return;
+  }
+  train_network(steps_requested);
+}
