@@ -1,6 +1,7 @@
 // The SDL2 window: shows the framebuffer integer-scaled (full screen and
 // letterboxed, or in a scaled window), turns key presses into DOS key codes,
-// and plays the error tone.
+// and plays the error tone. Frames go through the window surface, and only
+// the rectangle that changed since the last frame is copied and sent.
 #include "platform/display.h"
 
 #include <SDL.h>
@@ -23,17 +24,21 @@ constexpr Uint32 PUMP_INTERVAL_MS = 2;
 
 struct DisplayState {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
+  SDL_Surface* frame = nullptr;       // the framebuffer in RGB, 640 by height
   int height = 0;
   uint64_t shown_generation = ~0ULL;
+  bool full_redraw = true;            // the whole window must be drawn again
+  std::vector<uint8_t> shown;         // the colour indexes on view
+  int shown_palette[16] = {};
   Uint32 last_present = 0;
   Uint32 last_pump = 0;
   std::deque<int> keys;
-  std::vector<uint32_t> rgb;
   SDL_AudioDeviceID audio = 0;
   bool audio_tried = false;
 };
+
+// The part of the framebuffer that differs from what is on view.
+struct Dirty { int left, top, right, bottom; bool any; };
 DisplayState D;
 
 volatile std::sig_atomic_t StopSignal = 0;
@@ -74,7 +79,23 @@ void handle(const SDL_Event& e) {
     session_exit(0);
   } else if (e.type == SDL_WINDOWEVENT) {
     D.shown_generation = ~0ULL;  // exposed or resized: draw again
+    D.full_redraw = true;
   }
+}
+
+// Finds the rectangle of the framebuffer that changed since the last frame.
+Dirty find_dirty(const uint8_t* px) {
+  Dirty d = {SCREEN_WIDTH, D.height, -1, -1, false};
+  for (int y = 0; y < D.height; ++y) {
+    const uint8_t* now = px + static_cast<size_t>(y) * SCREEN_WIDTH;
+    const uint8_t* was = D.shown.data() + static_cast<size_t>(y) * SCREEN_WIDTH;
+    if (std::memcmp(now, was, SCREEN_WIDTH) == 0) continue;
+    int first = 0, last = SCREEN_WIDTH - 1;
+    while (now[first] == was[first]) ++first;
+    while (now[last] == was[last]) --last;
+    d = {std::min(d.left, first), std::min(d.top, y), std::max(d.right, last), y, true};
+  }
+  return d;
 }
 
 constexpr int AUDIO_RATE = 44000;
@@ -115,19 +136,17 @@ bool display_open(bool window, int scale, const char** reason) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  D.renderer = SDL_CreateRenderer(D.window, -1, 0);
-  if (!D.renderer) D.renderer = SDL_CreateRenderer(D.window, -1, SDL_RENDERER_SOFTWARE);
-  if (!D.renderer) {
+  // The window's own pixels (shared memory on X11), not a GL texture: only
+  // the changed rectangle is sent, which costs little on any machine.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  D.frame = SDL_CreateRGBSurfaceWithFormat(0, SCREEN_WIDTH, D.height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!D.frame || !SDL_GetWindowSurface(D.window)) {
     *reason = SDL_GetError();
     display_close();
     return false;
   }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  SDL_RenderSetLogicalSize(D.renderer, SCREEN_WIDTH, D.height);
-  SDL_RenderSetIntegerScale(D.renderer, SDL_TRUE);
-  D.texture = SDL_CreateTexture(D.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                SCREEN_WIDTH, D.height);
-  D.rgb.assign(static_cast<size_t>(SCREEN_WIDTH) * D.height, 0);
+  D.shown.assign(static_cast<size_t>(SCREEN_WIDTH) * D.height, 0);
+  D.full_redraw = true;
   SDL_StartTextInput();
   std::signal(SIGTERM, on_stop_signal);
   std::signal(SIGINT, on_stop_signal);
@@ -138,8 +157,7 @@ bool display_open(bool window, int scale, const char** reason) {
 
 void display_close(void) {
   if (D.audio) SDL_CloseAudioDevice(D.audio);
-  if (D.texture) SDL_DestroyTexture(D.texture);
-  if (D.renderer) SDL_DestroyRenderer(D.renderer);
+  if (D.frame) SDL_FreeSurface(D.frame);
   if (D.window) SDL_DestroyWindow(D.window);
   bool was_open = D.window != nullptr;
   D = DisplayState{};
@@ -166,15 +184,36 @@ void display_present(bool force) {
   if (!force && now - D.last_present < PRESENT_INTERVAL_MS) return;
   D.last_present = now;
   D.shown_generation = gen;
-  uint32_t colours[16];
-  for (int i = 0; i < 16; ++i) colours[i] = 0xff000000u | ega_rgb(getpalette_entry(i));
+  SDL_Surface* win = SDL_GetWindowSurface(D.window);
+  if (!win) return;
+
+  int palette[16];
+  for (int i = 0; i < 16; ++i) palette[i] = getpalette_entry(i);
+  if (std::memcmp(palette, D.shown_palette, sizeof palette) != 0) D.full_redraw = true;
   const uint8_t* px = framebuffer_pixels();
-  for (size_t i = 0; i < D.rgb.size(); ++i) D.rgb[i] = colours[px[i] & 15];
-  SDL_UpdateTexture(D.texture, nullptr, D.rgb.data(), SCREEN_WIDTH * 4);
-  SDL_SetRenderDrawColor(D.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(D.renderer);
-  SDL_RenderCopy(D.renderer, D.texture, nullptr, nullptr);
-  SDL_RenderPresent(D.renderer);
+  Dirty d = D.full_redraw ? Dirty{0, 0, SCREEN_WIDTH - 1, D.height - 1, true} : find_dirty(px);
+  if (!d.any) return;
+
+  // The changed rectangle in RGB.
+  uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = 0xff000000u | ega_rgb(palette[i]);
+  auto* rgb = static_cast<uint32_t*>(D.frame->pixels);
+  int pitch = D.frame->pitch / 4;
+  for (int y = d.top; y <= d.bottom; ++y)
+    for (int x = d.left; x <= d.right; ++x) rgb[y * pitch + x] = colours[px[y * SCREEN_WIDTH + x] & 15];
+  std::memcpy(D.shown.data(), px, D.shown.size());
+  std::memcpy(D.shown_palette, palette, sizeof palette);
+
+  // Integer scale, centred (letterboxed) in the window.
+  int scale = std::max(1, std::min(win->w / SCREEN_WIDTH, win->h / D.height));
+  int ox = (win->w - SCREEN_WIDTH * scale) / 2, oy = (win->h - D.height * scale) / 2;
+  SDL_Rect src = {d.left, d.top, d.right - d.left + 1, d.bottom - d.top + 1};
+  SDL_Rect dst = {ox + src.x * scale, oy + src.y * scale, src.w * scale, src.h * scale};
+  if (D.full_redraw) SDL_FillRect(win, nullptr, SDL_MapRGB(win->format, 0, 0, 0));
+  SDL_BlitScaled(D.frame, &src, win, &dst);
+  if (D.full_redraw) SDL_UpdateWindowSurface(D.window);
+  else SDL_UpdateWindowSurfaceRects(D.window, &dst, 1);
+  D.full_redraw = false;
 }
 
 void display_pump(int timeout_ms) {
