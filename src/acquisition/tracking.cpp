@@ -187,7 +187,7 @@ void draw_pass(Tracking& t, long r) {
 }
 
 // Reads a waiting key (an extended key counts as 0); Space starts a
-// recording at index of the page; while recording the key is Enter.
+// recording at the given index of the page; while recording the key is Enter.
 void read_key(Tracking& t, long index) {
   if (kbhit()) {
     int c = getch();

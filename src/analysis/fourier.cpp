@@ -36,8 +36,10 @@ struct SpectrumView {
   double pi;
 };
 
+// The amplitude of bin k.
 float amplitude(const float* re, const float* im, int k) { return std::hypot(re[k], im[k]); }
 
+// The phase of bin k in radians, -pi .. pi.
 float phase(const float* re, const float* im, int k) { return std::atan2(im[k], re[k]); }
 
 // The row of an amplitude: the largest on PANEL_TOP, 0 on the bottom row.

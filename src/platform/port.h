@@ -2,7 +2,8 @@
 // RESPIRO_PARPORT: "/dev/parportN" (default /dev/parport0), the real port
 // through Linux ppdev, or "sim:FILE", a virtual converter whose analog input
 // is the byte of FILE at the hundredths elapsed since its first conversion
-// (the last byte after the end of FILE).
+// (the last byte after the end of FILE); FILE is taken from the directory the
+// program started in.
 #pragma once
 #include <cstdint>
 

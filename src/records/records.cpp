@@ -33,17 +33,22 @@ void link_neighbours(const PatientRecord& record, int16_t n) {
   }
 }
 
-// Loads the signal of a record picked in the browser.
-void load_record() {
-  if (!list_open(app_state.chosen_path, "rb")) {
+// Opens the list in the mode and lets the user pick a record; 0 when the
+// list cannot be opened (said on the prompt line) or the browser was left.
+int16_t open_and_pick(const char* mode) {
+  if (!list_open(app_state.chosen_path, mode)) {
     show_message(CannotOpen);
-    return;
+    return 0;
   }
   int16_t n = browse_records();
-  if (n == 0) {
-    list_close();
-    return;
-  }
+  if (n == 0) list_close();
+  return n;
+}
+
+// Loads the signal of a record picked in the browser.
+void load_record() {
+  int16_t n = open_and_pick("rb");
+  if (n == 0) return;
   PatientRecord record;
   list_read(n, &record);
   cleardevice();
@@ -71,9 +76,20 @@ void load_record() {
   list_close();
 }
 
-// Saves a new record: appended to an existing list, or as the first record of a new one.
+// True when a file of that name is already on disk.
+bool file_exists(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+// Saves a new record: appended to an existing list, or as the first record of
+// a new one. A typed name of a list already on disk joins that list rather
+// than starting it anew, so its records are never lost.
 void save_record(unsigned char existing_flag) {
-  if (!list_open(app_state.chosen_path, existing_flag == 1 ? "r+b" : "wb")) {
+  bool existing = existing_flag == 1 || file_exists(app_state.chosen_path);
+  if (!list_open(app_state.chosen_path, existing ? "r+b" : "wb")) {
     show_message(CannotOpen);
     return;
   }
@@ -89,15 +105,8 @@ void save_record(unsigned char existing_flag) {
 // Enters a record picked in the browser again and moves it to its new
 // place in list order; its record number stays.
 void modify_record() {
-  if (!list_open(app_state.chosen_path, "r+b")) {
-    show_message(CannotOpen);
-    return;
-  }
-  int16_t n = browse_records();
-  if (n == 0) {
-    list_close();
-    return;
-  }
+  int16_t n = open_and_pick("r+b");
+  if (n == 0) return;
   PatientRecord record;
   list_read(n, &record);
   int16_t p = neighbour(record.prev, n), q = neighbour(record.next, n);

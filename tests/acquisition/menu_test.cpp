@@ -2,6 +2,8 @@
 // the tracking reads the converter named by RESPIRO_PARPORT.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/text.h"
 #include "track_support.h"
 
@@ -30,18 +32,6 @@ class TrackingMenu : public ::testing::Test {
   }
   ScratchDir lab, pictures;
 };
-
-// The seconds counter of the view as it looks showing text.
-std::vector<uint8_t> counter_showing(const char* text) {
-  int driver = DETECT, mode = 0;
-  initgraph(&driver, &mode, "");
-  setviewport(LEFT, TOP, RIGHT, BOTTOM, 1);
-  setfillstyle(SOLID_FILL, getbkcolor());
-  bar(0, 0, 50, 10);
-  setcolor(getmaxcolor());
-  outtextxy(0, 0, text);
-  return region(screen_now(), LEFT, TOP, LEFT + 50, TOP + 10);
-}
 
 TEST_F(TrackingMenu, PageGoesOnAcrossTheHour) {
   log_path();
@@ -83,6 +73,57 @@ TEST_F(TrackingMenu, PortThatCannotBeOpened) {
   Screen s = read_pgm(at);
   ASSERT_FALSE(s.empty());
   EXPECT_EQ(prompt_region(s.pixels), prompt_showing("Nu se poate realiza"));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace track;
+
+// From the menu bar: "Folosire"/"Analiza", "Calcul" with the rapid filter
+// (half-width 50) and the segmentation confirmed; a picture of the indices,
+// then out of the workbench.
+std::string analyse(const std::string& picture) {
+  return "{Enter}{Down}{Down}{Down}{Enter}{Down}{Down}{Down}{Enter}r50{Enter}dd{dump:" + picture + "}x{Esc}";
+}
+
+// Replay plus recording copies a part of a sample file: its analysis shows
+// the same indices as the plain signal file cut from the same point.
+TEST(ReplayRecordAnalyse, RecordedSignalAnalysesLikeTheFileCutFromIt) {
+  const std::string recordings = source_dir() + "/tests/data/recordings/", lab_dir = source_dir() + "/lab/";
+  const struct { std::string sim, dat; long polls; } cases[] = {
+    {recordings + "rest.sim", recordings + "rest_100.dat", 9999},   // Space at 100.00 s
+    {lab_dir + "demo.sim", lab_dir + "demo.dat", 8999},             // Space at 90.00 s
+  };
+  for (const auto& c : cases) {
+    ScratchDir lab, pictures;
+    copy_lab_files(lab.path);
+    write_file(lab.file("rec.sim"), read_file(c.sim));
+    write_file(lab.file("cut.dat"), read_file(c.dat));
+    RunOptions o;
+    o.cwd = lab.path;
+    // Folosire/Urmarire, the file typed in the chooser, Space; the replay ends at the end of the file.
+    o.keys = "x{Enter}{Down}{Down}{Enter}{Tab}rec.sim{Enter}{poll:" + std::to_string(c.polls) + "}{Space}{wait}" +
+             analyse(pictures.file("recorded.pgm")) + Exit;
+    RunResult recorded = run_respiro(o);
+    // Semnal/Extern loads the plain file.
+    o.keys = "x{Right}{Right}{Enter}{Down}{Down}{Down}{Enter}{Tab}cut.dat{Enter}{Left}{Left}" +
+             analyse(pictures.file("loaded.pgm")) + Exit;
+    RunResult loaded = run_respiro(o);
+    EXPECT_EQ(recorded.status, 0) << recorded.err;
+    EXPECT_EQ(loaded.status, 0) << loaded.err;
+    Screen a = read_pgm(pictures.file("recorded.pgm")), b = read_pgm(pictures.file("loaded.pgm"));
+    ASSERT_FALSE(a.empty()) << c.sim;
+    ASSERT_FALSE(b.empty()) << c.sim;
+    // The lower work area, where the indices are shown.
+    std::vector<uint8_t> la = region(a.pixels, LEFT, 479 / 2 + 4, RIGHT, 479 - 27);
+    std::vector<uint8_t> lb = region(b.pixels, LEFT, 479 / 2 + 4, RIGHT, 479 - 27);
+    EXPECT_NE(std::count(la.begin(), la.end(), WHITE), 0) << c.sim;
+    EXPECT_EQ(la, lb) << c.sim;
+    // The upper work area: the same signal plotted.
+    EXPECT_EQ(region(a.pixels, LEFT, TOP, RIGHT, BOTTOM), region(b.pixels, LEFT, TOP, RIGHT, BOTTOM)) << c.sim;
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/heap.h"
 #include "platform/script.h"
 #include "platform/session.h"
+#include "platform/text.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
 #include "support/run.h"
@@ -106,6 +107,19 @@ inline std::vector<uint8_t> prompt_showing(const char* text) {
   initgraph(&driver, &mode, "");
   show_message(text);
   return prompt_region(screen_now());
+}
+
+// The seconds counter of the view as it looks showing text (drawn on a
+// fresh screen; the screen is lost).
+inline std::vector<uint8_t> counter_showing(const char* text) {
+  int driver = DETECT, mode = 0;
+  initgraph(&driver, &mode, "");
+  setviewport(LEFT, TOP, RIGHT, BOTTOM, 1);
+  setfillstyle(SOLID_FILL, getbkcolor());
+  bar(0, 0, 50, 10);
+  setcolor(getmaxcolor());
+  outtextxy(0, 0, text);
+  return region(screen_now(), LEFT, TOP, LEFT + 50, TOP + 10);
 }
 
 // The row of a sample value in the view.

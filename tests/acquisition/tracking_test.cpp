@@ -134,6 +134,23 @@ TEST_F(Tracking, RecordingCopiesTheReplayFromTheSpacePoint) {
   }
 }
 
+TEST_F(Tracking, SpaceDuringARecordingStartsItAgain) {
+  std::string bytes = pattern(30000, 13);
+  replay(bytes, "{poll:99}{Space}{poll:1000}{Space}");   // Space in pass 100, again in pass 1101
+  EXPECT_EQ(app_state.signal_stored, 'd');
+  EXPECT_EQ(recorded(), bytes.substr(1101, SIGNAL_SAMPLES));
+}
+
+TEST_F(Tracking, SecondsCounterRunsAcrossPages) {
+  std::string a = dir.file("a.pgm");
+  // Pass 6500 is index 500 of the second page: 65 whole seconds.
+  replay(pattern(18000), "{poll:6499}{dump:" + a + "}{Esc}");
+  Screen s = read_pgm(a);
+  ASSERT_FALSE(s.empty());
+  std::vector<uint8_t> shown = region(s.pixels, LEFT, TOP, LEFT + 50, TOP + 10);
+  EXPECT_EQ(shown, counter_showing("65"));
+}
+
 TEST_F(Tracking, RecordingShowsItsPromptAndRestoresTheTrackingPrompt) {
   std::string during = dir.file("during.pgm"), after = dir.file("after.pgm");
   replay(pattern(24000), "{poll:99}{Space}{poll:100}{dump:" + during + "}{poll:12000}{dump:" + after + "}{Esc}");

@@ -26,43 +26,15 @@ TEST(PeriodPoints, OneSecondFills18AndTwelveSecondsFillAll) {
   EXPECT_LE(period_point_count(2, 512), 0);
 }
 
-// A network of n inputs over a local input vector, for the period's input.
+// A small network of n inputs, for the period's input.
 class PeriodInput : public ::testing::Test {
  protected:
   void SetUp() override {
     fresh_screen();
     use_inputs(64);
   }
-  void TearDown() override {
-    release_network();
-    net.example_input = nullptr;
-    net.n_inputs = 0;
-  }
-  // A real network of n inputs (the period's classification runs it) with
-  // all weights 0, whose example input is the local vector.
-  void use_inputs(int n) {
-    release_network();
-    net = Network{};
-    net.n_inputs = static_cast<int16_t>(n);
-    net.n_hidden1 = net.n_hidden2 = 2;
-    net.n_outputs = 11;
-    network_defined = 1;
-    ASSERT_TRUE(network_reserve());
-    for (int16_t i = 0; i < net.n_inputs; ++i) net.w1[i][0] = net.w1[i][1] = 0;
-    for (int16_t i = 0; i < 2; ++i) net.w2[i][0] = net.w2[i][1] = net.b1[i] = net.b2[i] = 0;
-    for (int16_t k = 0; k < 11; ++k) net.w3[0][k] = net.w3[1][k] = net.b3[k] = 0;
-    own_input = net.example_input;
-    input.assign(n, 99.0);
-    net.example_input = input.data();
-  }
-  void release_network(void) {
-    if (network_defined != 1) return;
-    net.example_input = own_input;
-    network_release();
-    network_defined = 0;
-  }
-  std::vector<double> input;
-  Vector own_input = nullptr;
+  void TearDown() override { release_test_network(); }
+  void use_inputs(int n) { define_test_network(n, 99.0); }
   InScratchDir scratch;
 };
 
@@ -77,10 +49,10 @@ TEST_F(PeriodInput, OneSecondPeriodFillsInputs0To18) {
   clean_wave({{0, 128}, {100, 28}, {150, 228}, {200, 28}, {300, 128}});
   mark_extremes();
   build_period_input(0);
-  EXPECT_DOUBLE_EQ(input[0], (28 - 128.0) / 128.0);
-  EXPECT_DOUBLE_EQ(input[9], (228 - 128.0) / 128.0);   // sample 150, the peak
-  EXPECT_DOUBLE_EQ(input[18], (28 - 128.0) / 128.0);   // the next minimum
-  for (int i = 19; i < 64; ++i) EXPECT_EQ(input[i], 0.0) << i;
+  EXPECT_DOUBLE_EQ(net.example_input[0], (28 - 128.0) / 128.0);
+  EXPECT_DOUBLE_EQ(net.example_input[9], (228 - 128.0) / 128.0);   // sample 150, the peak
+  EXPECT_DOUBLE_EQ(net.example_input[18], (28 - 128.0) / 128.0);   // the next minimum
+  for (int i = 19; i < 64; ++i) EXPECT_EQ(net.example_input[i], 0.0) << i;
 }
 
 TEST_F(PeriodInput, TwelveSecondPeriodFillsEveryInput) {
@@ -91,9 +63,9 @@ TEST_F(PeriodInput, TwelveSecondPeriodFillsEveryInput) {
   // c = 64: input i holds sample trunc(1200 * i / 64 + 100).
   for (int i = 0; i < 64; ++i) {
     int idx = 1200 * i / 64 + 100;
-    EXPECT_DOUBLE_EQ(input[i], (AnalysisSignal[idx] - 128.0) / 128.0) << i;
+    EXPECT_DOUBLE_EQ(net.example_input[i], (AnalysisSignal[idx] - 128.0) / 128.0) << i;
   }
-  EXPECT_DOUBLE_EQ(input[32], (228 - 128.0) / 128.0);
+  EXPECT_DOUBLE_EQ(net.example_input[32], (228 - 128.0) / 128.0);
 }
 
 TEST_F(PeriodInput, NoPointsGiveEveryInputZero) {
@@ -103,11 +75,11 @@ TEST_F(PeriodInput, NoPointsGiveEveryInputZero) {
   mark_extremes();
   ASSERT_EQ(MinimaList[1] - MinimaList[0], 2);
   build_period_input(0);
-  for (int i = 0; i < 512; ++i) ASSERT_EQ(input[i], 0.0) << i;
+  for (int i = 0; i < 512; ++i) ASSERT_EQ(net.example_input[i], 0.0) << i;
 }
 
 TEST_F(PeriodInput, NoNetworkBeepsAndAsksNothing) {
-  release_network();
+  release_test_network();
   three_periods();
   int beeps = beep_count();
   keys("");
@@ -129,9 +101,9 @@ TEST_F(PeriodInput, ArrowsStopAtTheEndsAndEnterTakesTheFramedPeriod) {
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(app_state.signal_segmented, 'y');
   // Period 1 runs from the minimum 38 at 500 to the minimum 48 at 900: 4 s, 31 points.
-  EXPECT_DOUBLE_EQ(input[0], (38 - 128.0) / 128.0);
-  EXPECT_DOUBLE_EQ(input[31], (48 - 128.0) / 128.0);
-  for (int i = 32; i < 64; ++i) EXPECT_EQ(input[i], 0.0) << i;
+  EXPECT_DOUBLE_EQ(net.example_input[0], (38 - 128.0) / 128.0);
+  EXPECT_DOUBLE_EQ(net.example_input[31], (48 - 128.0) / 128.0);
+  for (int i = 32; i < 64; ++i) EXPECT_EQ(net.example_input[i], 0.0) << i;
 
   // The frame of the last period (900 .. 1300) stood in light red.
   Screen d = read_pgm(framed);
@@ -182,7 +154,7 @@ TEST_F(PeriodInput, FewerThanTwoMinimaLeaveAtOnce) {
   choose_period(u.left, u.top, u.right, u.bottom);
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(text_at(MESSAGE_X, getmaxy() - 19, LIGHTGRAY), "Nu se poate realiza");
-  for (double v : input) EXPECT_EQ(v, 99.0);
+  for (double v : example_inputs()) EXPECT_EQ(v, 99.0);
 }
 
 TEST_F(PeriodInput, EscAtTheConfirmationLeavesBeforeTheFrame) {
@@ -192,7 +164,7 @@ TEST_F(PeriodInput, EscAtTheConfirmationLeavesBeforeTheFrame) {
   choose_period(u.left, u.top, u.right, u.bottom);
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(app_state.signal_segmented, 'n');
-  for (double v : input) EXPECT_EQ(v, 99.0);
+  for (double v : example_inputs()) EXPECT_EQ(v, 99.0);
 }
 
 }  // namespace

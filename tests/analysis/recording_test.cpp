@@ -108,6 +108,37 @@ INSTANTIATE_TEST_SUITE_P(Rest, RecordingWindow,
                          ::testing::Values(Window{"rest_000.dat", 300, 1200}, Window{"deep_000.dat", 1000, 4000}),
                          [](const auto& info) { return std::string(info.param.name).substr(0, 4); });
 
+TEST(RecordingRun, PeriodOfARealBreathIsFramedAndSketched) {
+  ScratchDir dir;
+  copy_lab_files(dir.path);
+  write_file(dir.file("rest000.dat"), read_file(recording("rest_000.dat")));
+  RunOptions o;
+  o.cwd = dir.path;
+  std::string framed = dir.file("framed.pgm"), sketched = dir.file("sketched.pgm");
+  // "Retea Noua" 64-8-8-11, Alfa and Eta 0.5; "Extern"; "Analiza"/"Retea" on the
+  // second period, classified; the workbench closed; "Iesire"/"Da".
+  o.keys = "x{Right}{Enter}{Down}{Down}{Enter}64{Enter}8{Enter}8{Enter}11{Enter}.5{Enter}.5{Enter}"
+           "{Right}{Enter}{Down}{Down}{Down}{Enter}{Tab}rest000.dat{Enter}"
+           "{Left}{Left}{Enter}{Down}{Down}{Down}{Enter}"
+           "{Down}{Down}{Down}{Down}{Enter}r75{Enter}dd{Right}{dump:" + framed + "}{Enter}{dump:" + sketched +
+           "}{Esc}{Esc}{Right}{Right}{Right}{Right}{Right}{Enter}{Down}{Enter}";
+  RunResult r = run_respiro(o);
+  ASSERT_EQ(r.status, 0) << r.err;
+  Screen f = read_pgm(framed), s = read_pgm(sketched);
+  ASSERT_FALSE(f.empty());
+  ASSERT_FALSE(s.empty());
+  EXPECT_EQ(text_at(f, 50, f.height - 20, 7), "Alegeti perioada <ENTER> ( <ESC>=iesire !!)");
+  // The frame (light red, exclusive-or) stands in the upper work area.
+  int red = 0;
+  for (int y = 27; y <= f.height / 2 - 5; ++y)
+    for (int x = 12; x <= 479; ++x) red += f.at(x, y) == 12;
+  EXPECT_GT(red, 100);
+  // The input's sketch: its 100 x 60 box at the corner of the lower work area.
+  int top = s.height / 2 + 3;
+  EXPECT_EQ(s.at(12 + 100, top + 30), 15);
+  EXPECT_EQ(s.at(12 + 50, top + 60), 15);
+}
+
 TEST(RecordingInProcess, IndicesOfTheFirstRestingWindow) {
   fresh_screen();
   app_state.chosen_path = recording("rest_000.dat");

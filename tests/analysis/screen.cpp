@@ -7,6 +7,7 @@
 #include <random>
 
 #include "analysis/indices.h"
+#include "network/storage.h"
 #include "platform/graphics.h"
 #include "platform/script.h"
 #include "platform/session.h"
@@ -154,3 +155,48 @@ Screen screen_now(void) {
 }
 
 std::string text_at(int x, int y, int background) { return text_at(screen_now(), x, y, background); }
+
+namespace {
+// Sets every element of a matrix to 0.
+void zero_matrix(double** m, int rows, int cols) {
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) m[r][c] = 0.0;
+}
+// Sets every element of a vector to a value.
+void fill_vector(double* v, int n, double value) {
+  for (int i = 0; i < n; ++i) v[i] = value;
+}
+}  // namespace
+
+void define_test_network(int n_inputs, double fill) {
+  release_test_network();
+  net.n_inputs = static_cast<int16_t>(n_inputs);
+  net.n_hidden1 = 8;
+  net.n_hidden2 = 8;
+  net.n_outputs = 11;
+  alloc_failed = 0;
+  network_allocate();
+  ASSERT_EQ(alloc_failed, 0);
+  zero_matrix(net.w1, net.n_inputs, net.n_hidden1);
+  zero_matrix(net.w1_prev, net.n_inputs, net.n_hidden1);
+  zero_matrix(net.w2, net.n_hidden1, net.n_hidden2);
+  zero_matrix(net.w2_prev, net.n_hidden1, net.n_hidden2);
+  zero_matrix(net.w3, net.n_hidden2, net.n_outputs);
+  zero_matrix(net.w3_prev, net.n_hidden2, net.n_outputs);
+  for (double* v : {net.b1, net.b1_prev, net.act1, net.delta1}) fill_vector(v, net.n_hidden1, 0.0);
+  for (double* v : {net.b2, net.b2_prev, net.act2, net.delta2}) fill_vector(v, net.n_hidden2, 0.0);
+  for (double* v : {net.b3, net.b3_prev, net.act3, net.delta3, net.target, net.example_target})
+    fill_vector(v, net.n_outputs, 0.0);
+  fill_vector(net.act0, net.n_inputs, 0.0);
+  fill_vector(net.example_input, net.n_inputs, fill);
+  network_defined = 1;
+}
+
+void release_test_network(void) {
+  if (network_defined == 1) network_release();
+  network_defined = 0;
+}
+
+std::vector<double> example_inputs(void) {
+  return std::vector<double>(net.example_input, net.example_input + net.n_inputs);
+}

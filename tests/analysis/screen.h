@@ -58,3 +58,11 @@ std::string text_at(const Screen& s, int x, int y, int background);
 std::string text_at(int x, int y, int background);
 // The screen now as a Screen.
 Screen screen_now(void);
+
+// Defines a network of n inputs (8 and 8 hidden, 11 outputs) with zero
+// weights and example_input filled with fill; releases the one before.
+void define_test_network(int n_inputs, double fill);
+// Releases the test network.
+void release_test_network(void);
+// example_input as a vector.
+std::vector<double> example_inputs(void);

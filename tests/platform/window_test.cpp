@@ -150,14 +150,16 @@ TEST(Window, ScreenshotOfTheWindowShowsTheFramebuffer) {
   on_display(x.name, "xdotool windowfocus --sync " + window);
   on_display(x.name, "xdotool key --delay 40 x Right Return Down");
 
-  // Photograph the window until two pictures in a row agree (the typing is done).
+  // Photograph the window until it shows the typing done, twice in a row.
   RgbPicture shot, previous;
   for (int i = 0; i < 40; ++i) {
     std::this_thread::sleep_for(100ms);
     on_display(x.name, "import -window " + window + " png:" + io.file("shot.png"));
     previous = shot;
     shot = read_png_file(io.file("shot.png"));
-    if (i >= 2 && !shot.empty() && shot.pixels == previous.pixels) break;
+    bool typed = shot.width == 640 * scale && shot.height == 480 * scale &&
+                 shot.at((85 + 88) * scale, (15 + 20) * scale) == main_screen_rgb(14);  // "Salvare" lit
+    if (typed && shot.pixels == previous.pixels) break;
   }
 
   // Told to stop, the program writes its dump and ends.

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "network/storage.h"
 #include "shell/prompt.h"
 
 namespace {
@@ -85,6 +86,30 @@ TEST_F(Archive, ALoadSetsTheFlagsAndIndicesOfTheRecord) {
   EXPECT_EQ(app_state.signal_filtered, 'n');
   EXPECT_EQ(app_state.indices_calculated, 'n');
   EXPECT_EQ(respiratory_indices.volume_max_ml, 0);  // copied whatever the flag says
+}
+
+TEST_F(Archive, ALoadDrawsTheMainScreenAgainWithOptionsAndNetwork) {
+  save("Avram", "Bogdan", "45", false);
+  app_state.option_optimize = 'v';
+  app_state.option_net_kind = 'f';
+  network_defined = 1;
+  net.n_inputs = 64;
+  net.n_hidden1 = 20;
+  net.n_hidden2 = 10;
+  net.n_outputs = 11;
+  net.alpha = 0.5;
+  net.eta = 0.25;
+  net.steps_done = 1234;
+  run_record(0, 0, "{Enter}");
+  std::vector<uint8_t> shown = screen();
+  // Every cell already shows what drawing it now draws.
+  draw_option_cell(ROW_OPTIMIZE, 'v');
+  draw_option_cell(ROW_NET_KIND, 'f');
+  draw_signal_cells();
+  draw_network_fields();
+  network_defined = 0;
+  net = Network{};
+  EXPECT_EQ(screen(), shown);
 }
 
 TEST_F(Archive, AStaleSignalFileIsRemovedBeforeUnpacking) {

@@ -63,7 +63,6 @@ TEST_F(ListOrder, EqualNamesAreOrderedByFirstNameAndNewcomersGoAfterEquals) {
 }
 
 TEST_F(ListOrder, ANewListFileHoldsOneUnlinkedRecord) {
-  write_file(list_path(), std::string(5 * PATIENT_RECORD_SIZE, 'x'));  // replaced, not kept
   save("Popa", "Ana", "50", false);
   std::vector<PatientRecord> all = read_list();
   ASSERT_EQ(all.size(), 1u);
@@ -80,6 +79,14 @@ TEST_F(ListOrder, AnEmptyExistingListTakesItsFirstRecordUnlinked) {
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0].prev, 0);
   EXPECT_EQ(all[0].next, 0);
+}
+
+TEST_F(ListOrder, ATypedNameOfAnExistingListJoinsIt) {
+  // A name typed after Tab gives no existing-file flag; the list on disk keeps its records.
+  save("Popescu", "Ion", "40", false);
+  save("Albu", "Ana", "30", false);
+  EXPECT_EQ(read_list().size(), 2u);
+  EXPECT_EQ(names_in_order(), (std::vector<std::string>{"Albu", "Popescu"}));
 }
 
 using ModifyRecord = RecordsTest;

@@ -234,6 +234,30 @@ TEST_F(Menus, IesireDaEndsTheProgramFromAnyPointOfTheBar) {
   }
 }
 
+// The commands that open the file chooser first: Esc there runs nothing
+// else, and the chooser leaves the main screen as it found it.
+TEST_F(Menus, CancelledChooserRunsNothingElse) {
+  struct { int code; int downs; } cases[] = {{4, 2}, {10, 0}, {20, 0}, {21, 1}, {22, 2}, {23, 3}};
+  for (auto c : cases) {
+    int m = c.code / 10;
+    std::string keys = to_menu(m) + "{Enter}";
+    for (int i = 0; i < c.downs; ++i) keys += "{Down}";
+    ScratchDir lab;
+    copy_lab_files(lab.path);
+    RunOptions o;
+    o.cwd = lab.path;
+    o.keys = keys + "{Enter}{dump:chooser.pgm}{Esc}";
+    RunResult r = run_respiro(o);
+    EXPECT_EQ(r.status, 3) << "code " << c.code << "\n" << r.err;
+    // The chooser was open over the bottom of the panel.
+    Screen open = read_pgm(lab.file("chooser.pgm"));
+    EXPECT_GT(differences(open, bar_on(m)), 0) << "code " << c.code;
+    EXPECT_EQ(differences_outside(open, *plain_, {0, 479 - 80, 639, 479}), 0) << "code " << c.code;
+    EXPECT_EQ(differences(r.screen, bar_on(m)), 0) << "code " << c.code;
+    EXPECT_TRUE(r.log.empty()) << "code " << c.code << ": " << r.log;
+  }
+}
+
 TEST_F(Menus, AnalizaWithoutAStoredSignalDoesNothing) {
   RunOptions o;
   o.keys = "x{Enter}{Down}{Down}{Down}{Enter}";  // "Folosire" / "Analiza"
