@@ -7,6 +7,11 @@
 //                  [--every K] [--out FILE]
 //
 // --every K also reports the shares after every K steps (the learning curve).
+// The defaults (3,000,000 steps from seed 1, Alfa 0.9, Eta 0.03) made the
+// network shipped as lab/retea.ret: with Eta 0.1 the expiration class stays
+// some points lower (about 92% of its bits against 96%), the other classes
+// come out the same. Ripple and number of peaks stay at the share of the
+// most frequent answer (small ripple, one peak): the network does not learn them.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,10 +37,10 @@ constexpr int CODE_LENGTH = 11;
 constexpr unsigned EVALUATION_SEED_OFFSET = 1000003;  // the test breaths come from seed + this
 
 struct Settings {
-  long steps = 1000000;
+  long steps = 3000000;
   unsigned seed = 1;
   double alpha = 0.9;
-  double eta = 0.1;
+  double eta = 0.03;
   long every = 0;
   std::string out = "retea.ret";
 };

@@ -186,3 +186,26 @@ TEST_F(Use, ClassifyExampleWithANewRandomBreath) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UseMenu, TheShippedNetworkLoadsAndClassifies) {
+  ScratchDir dir;
+  RunOptions o;
+  o.extra_args = {"--seed", "2"};
+  o.keys = "x{Right}{Enter}{Enter}{Tab}retea.ret{Enter}{Left}{Enter}{Enter}a{dump:" + dir.file("s.pgm") +
+           "}{Esc}{dump:" + dir.file("t.pgm") + "}{Right}{Right}{Right}{Right}{Right}{Enter}{Down}{Enter}";
+  RunResult r = run_respiro(o);
+  ASSERT_EQ(r.status, 0) << r.err;
+  Screen s = read_pgm(dir.file("s.pgm"));
+  EXPECT_TRUE(dumped_text(s, 639 - 80, 145, "3000000"));
+  EXPECT_TRUE(dumped_text(s, 639 - 50, 75, "  64"));
+  // The example's classes and, under them, the network's answer.
+  EXPECT_TRUE(dumped_text(s, 12 + 90 - 48, 243 + 55, "Nr. Virfuri:"));
+  EXPECT_TRUE(dumped_text(s, 12 + 90 - 48, 243 + 125, "Nr. Virfuri:"));
+  EXPECT_TRUE(dumped_text(s, 20, 479 - 19, "Folosire !  ESC/orice pentru oprire/continuare"));
+  // ESC clears both work areas.
+  EXPECT_FALSE(dumped_text(read_pgm(dir.file("t.pgm")), 12 + 90 - 48, 243 + 125, "Nr. Virfuri:"));
+}
+
+}  // namespace
