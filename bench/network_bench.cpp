@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/spectrum.h"
+#include "analysis/transform.h"
 #include "network/creation.h"
 #include "network/forward.h"
 #include "network/storage.h"

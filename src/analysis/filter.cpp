@@ -7,7 +7,7 @@
 
 #include "analysis/fourier.h"
 #include "analysis/signal.h"
-#include "analysis/spectrum.h"
+#include "analysis/transform.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"

@@ -4,7 +4,7 @@
 
 #include "analysis/indices.h"
 #include "analysis/signal.h"
-#include "analysis/spectrum.h"
+#include "analysis/transform.h"
 #include "network/storage.h"
 #include "network/use.h"
 #include "platform/graphics.h"

@@ -6,7 +6,7 @@
 #include "analysis/indices.h"
 #include "analysis/period.h"
 #include "analysis/signal.h"
-#include "analysis/spectrum.h"
+#include "analysis/transform.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"

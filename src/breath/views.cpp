@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "analysis/spectrum.h"
+#include "analysis/transform.h"
 #include "breath/generator.h"
 #include "network/forward.h"
 #include "network/storage.h"

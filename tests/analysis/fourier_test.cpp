@@ -11,7 +11,7 @@
 
 #include "analysis/fourier.h"
 #include "analysis/signal.h"
-#include "analysis/spectrum.h"
+#include "analysis/transform.h"
 #include "platform/graphics.h"
 #include "screen.h"
 

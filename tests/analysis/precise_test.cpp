@@ -12,7 +12,7 @@
 #include "analysis/indices.h"
 #include "analysis/period.h"
 #include "analysis/signal.h"
-#include "analysis/spectrum.h"
+#include "analysis/transform.h"
 #include "analysis/workbench.h"
 #include "network/storage.h"
 #include "platform/graphics.h"

@@ -1,7 +1,7 @@
 // The Fourier transform of real signals (radix 2, decimation in time, the
 // upper half of every block filled from conjugate symmetry) and the network
 // input kinds built on it.
-#include "analysis/spectrum.h"
+#include "analysis/transform.h"
 
 #include <cmath>
 #include <cstdio>

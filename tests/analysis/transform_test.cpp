@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "analysis/spectrum.h"
+#include "analysis/transform.h"
 #include "network/storage.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
