@@ -13,6 +13,7 @@
 #include "analysis/signal.h"
 #include "analysis/transform.h"
 #include "platform/graphics.h"
+#include "support/run.h"
 #include "screen.h"
 
 namespace {
@@ -161,10 +162,25 @@ TEST(FourierView, FlatSignalDrawsOnTheBottomRow) {
   uint8_t flat[N];
   std::memset(flat, 128, sizeof flat);
   Spectrum s = spectrum_of(flat);
-  keys("x{Right}{Esc}");
+  ScratchDir pictures;
+  std::string shown = pictures.file("shown.pgm");
+  keys("x{Right}{dump:" + shown + "}{Esc}");
   view(&s);
   EXPECT_TRUE(keys_used_up());
-  EXPECT_EQ(lit_pixels(lower_work_area()), 0);
+  EXPECT_EQ(lit_pixels(lower_work_area()), 0);  // the view leaves its area cleared
+
+  // While it was on view: the amplitude curve lies on the bottom row, and
+  // nothing of it above the panel's titles.
+  Screen d = read_pgm(shown);
+  ASSERT_FALSE(d.empty());
+  WorkArea a = lower_work_area();
+  int half = (a.right - a.left) / 2, on_bottom = 0, above = 0;
+  for (int x = a.left; x < a.left + half; ++x) {
+    on_bottom += d.at(x, a.bottom) == WHITE;
+    for (int y = a.top + 31; y < a.bottom; ++y) above += d.at(x, y) == WHITE;
+  }
+  EXPECT_GE(on_bottom, half - 4);
+  EXPECT_EQ(above, 0);
 }
 
 class PreciseFilter : public ::testing::Test {
