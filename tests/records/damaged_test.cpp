@@ -93,6 +93,17 @@ TEST_F(DamagedList, ADirectoryIsNoListFile) {
   }
 }
 
+TEST_F(DamagedList, AFullListTakesNoMoreRecordsAndKeepsItsLinks) {
+  // 32767 records, the most a record number can count; the first one links to the second.
+  std::vector<ListEntry> entries(LIST_MAX_RECORDS, ListEntry{"Bravo", "", 0, 0});
+  entries[0] = {"Alfa", "", 0, 2};
+  entries[1] = {"Bravo", "", 1, 0};
+  write_list(entries);
+  std::string before = read_file(list_path());
+  save("Zulu", "", "9", true);
+  EXPECT_EQ(read_file(list_path()), before);
+}
+
 TEST_F(DamagedList, ADirectoryIsNoPlainSignalFile) {
   // "Extern" with an empty typed name or an empty row: the path names the directory.
   for (const std::string& path : {dir.path + "/", dir.path}) {
