@@ -5,12 +5,14 @@
 
 #include "analysis/signal.h"
 #include "platform/graphics.h"
+#include "records/list.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
 
 void cmd_external_signal(void) {
-  FILE* f = std::fopen(app_state.chosen_path.c_str(), "rb");
+  // A directory (an empty row or an empty typed name) is no signal file.
+  FILE* f = open_data_file(app_state.chosen_path, "rb");
   if (!f) {
     show_message("Fisierul nu se poate deschide");
     return;

@@ -97,8 +97,9 @@ void save_record(unsigned char existing_flag) {
   enter_record(&record);
   find_insert_position(&record);
   int16_t m = static_cast<int16_t>(list_file.count + 1);
-  list_write(m, record);
-  link_neighbours(record, m);
+  // A record that could not be written (a full list of 32767 records) is
+  // never linked: its neighbours keep their links.
+  if (list_write(m, record)) link_neighbours(record, m);
   list_close();
 }
 

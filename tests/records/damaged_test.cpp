@@ -2,6 +2,9 @@
 // file that is not whole records is refused.
 #include "fixture.h"
 
+#include <cstring>
+
+#include "records/external.h"
 #include "shell/prompt.h"
 
 namespace {
@@ -87,6 +90,35 @@ TEST_F(DamagedList, ADirectoryIsNoListFile) {
     std::vector<uint8_t> shown = screen();
     show_message("Fisierul nu se poate deschide");
     EXPECT_EQ(screen(), shown) << "operation " << operation;
+  }
+}
+
+TEST_F(DamagedList, AFullListTakesNoMoreRecordsAndKeepsItsLinks) {
+  // 32767 records, the most a record number can count; the first one links to the second.
+  std::vector<ListEntry> entries(LIST_MAX_RECORDS, ListEntry{"Bravo", "", 0, 0});
+  entries[0] = {"Alfa", "", 0, 2};
+  entries[1] = {"Bravo", "", 1, 0};
+  write_list(entries);
+  std::string before = read_file(list_path());
+  save("Zulu", "", "9", true);
+  EXPECT_EQ(read_file(list_path()), before);
+}
+
+TEST_F(DamagedList, ADirectoryIsNoPlainSignalFile) {
+  // "Extern" with an empty typed name or an empty row: the path names the directory.
+  for (const std::string& path : {dir.path + "/", dir.path}) {
+    app_state.signal_stored = 'n';
+    app_state.signal_filtered = 'd';
+    draw_signal_cells();
+    std::memset(AnalysisSignal, 7, sizeof AnalysisSignal);
+    app_state.chosen_path = path;
+    cmd_external_signal();
+    EXPECT_EQ(app_state.signal_stored, 'n') << path;
+    EXPECT_EQ(app_state.signal_filtered, 'd') << path;
+    EXPECT_EQ(AnalysisSignal[0], 7) << path;
+    std::vector<uint8_t> shown = screen();
+    show_message("Fisierul nu se poate deschide");
+    EXPECT_EQ(screen(), shown) << path;
   }
 }
 
