@@ -44,6 +44,45 @@ class Canvas : public ::testing::Test {
 };
 
 // ---- viewports and clipping ----
+// Clearing skips the parts of the screen that hold only colour 0, so every
+// way of drawing must leave them known: after mixed drawing and clears of
+// overlapping viewports, each clear must give exactly what a plain fill of
+// colour 0 gives.
+TEST_F(Canvas, ClearingAfterEveryKindOfDrawingMatchesAPlainFill) {
+  std::vector<uint8_t> expected;
+  unsigned seed = 7;
+  auto next = [&seed](int n) { seed = seed * 1103515245u + 12345u; return static_cast<int>((seed >> 16) % n); };
+  const char pattern[8] = {'\x81', 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, '\x81'};
+  std::vector<uint8_t> image(imagesize(0, 0, 40, 30));
+  for (int round = 0; round < 200; ++round) {
+    setviewport(next(300), next(200), 300 + next(339), 200 + next(279), 1);
+    setcolor(1 + next(15));
+    switch (round % 6) {
+      case 0: line(next(400) - 50, next(300) - 50, next(400), next(300)); break;
+      case 1: setfillstyle(SOLID_FILL, next(16)); bar(next(200), next(200), next(300), next(250)); break;
+      case 2: setfillpattern(pattern, 1 + next(15)); bar(next(200), next(200), next(300), next(250)); break;
+      case 3: outtextxy(next(300), next(200), "Inspiratia"); break;
+      case 4: circle(next(300), next(200), next(60)); break;
+      case 5:
+      {
+        int x = next(200), y = next(200);
+        getimage(x, y, x + 40, y + 30, image.data());
+      }
+        putimage(next(300), next(200), image.data(), next(5));
+        break;
+    }
+    if (round % 3 == 2) {
+      viewporttype v;
+      getviewsettings(&v);
+      expected = snapshot();
+      for (int y = v.top; y <= v.bottom && y <= getmaxy(); ++y)
+        for (int x = v.left; x <= v.right && x < SCREEN_WIDTH; ++x) expected[y * SCREEN_WIDTH + x] = 0;
+      clearviewport();
+      ASSERT_EQ(snapshot(), expected) << "round " << round;
+    }
+  }
+}
+
 
 TEST_F(Canvas, ViewportMovesTheOriginAndClipsEveryPrimitive) {
   setviewport(100, 100, 199, 149, 1);
