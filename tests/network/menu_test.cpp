@@ -40,6 +40,39 @@ TEST(NetworkMenu, NewNetworkShowsItsCellsAndFreeMemory) {
   EXPECT_EQ(r.log.find("beep"), std::string::npos);
 }
 
+TEST(NetworkMenu, TheDialogsAskOnThePromptLineAndAskAgainWhenRefused) {
+  ScratchDir dir;
+  RunOptions o;
+  // A screen before every answer; 10 outputs and Alfa 1 are refused, then the
+  // parameter dialog alone.
+  const char* answers[] = {"32", "10", "8", "10", "11", "1", "0.5", "0.25"};
+  o.keys = std::string(ToRetea) + retea_item(2);
+  for (int k = 0; k < 8; ++k) o.keys += "{dump:" + dir.file("q" + std::to_string(k) + ".pgm") + "}" + answers[k] + "{Enter}";
+  o.keys += "{dump:" + dir.file("end.pgm") + "}" + retea_item(4) + "{dump:" + dir.file("p.pgm") + "}0.75{Enter}" +
+            "{dump:" + dir.file("p2.pgm") + "}0.5{Enter}" + "{dump:" + dir.file("pend.pgm") + "}" + ExitFromRetea;
+  RunResult r = run_respiro(o);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const char* questions[] = {"Numarul de intrari :", "Numarul de neuroni de pe stratul 1 :",
+                             "Numarul de neuroni de pe stratul 2 :", "Numarul de iesiri (minim 11) :",
+                             "Numarul de iesiri (minim 11) :", "Parametrul Alfa :", "Parametrul Alfa :",
+                             "Parametrul Eta :"};
+  for (int k = 0; k < 8; ++k) {
+    Screen s = read_pgm(dir.file("q" + std::to_string(k) + ".pgm"));
+    EXPECT_TRUE(dumped_text(s, 20, MAXY - 19, questions[k])) << k;
+    // Every question is asked on a cleared line: no echo of the last answer.
+    EXPECT_TRUE(dumped_text(s, 350, MAXY - 19, "    ")) << k;
+  }
+  Screen end = read_pgm(dir.file("end.pgm"));
+  EXPECT_TRUE(dumped_text(end, 20, MAXY - 19, "                    ")) << "prompt line not cleared after the dialog";
+  EXPECT_TRUE(dumped_text(end, MAXX - 50, 85, "  11"));
+  EXPECT_TRUE(dumped_text(read_pgm(dir.file("p.pgm")), 20, MAXY - 19, "Parametrul Alfa :"));
+  EXPECT_TRUE(dumped_text(read_pgm(dir.file("p2.pgm")), 20, MAXY - 19, "Parametrul Eta :"));
+  Screen pend = read_pgm(dir.file("pend.pgm"));
+  EXPECT_TRUE(dumped_text(pend, MAXX - 50, 115, "0.75"));
+  EXPECT_TRUE(dumped_text(pend, MAXX - 50, 125, "0.50"));
+  EXPECT_TRUE(dumped_text(pend, MAXX - 50, 75, "  32")) << "the network's cells were lost";
+}
+
 TEST(NetworkMenu, NewNetworkBeyondTheHeapBudgetIsRefused) {
   ScratchDir dir;
   RunOptions o;
