@@ -2,6 +2,8 @@
 #include "records/records.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "analysis/indices.h"
 #include "analysis/signal.h"
@@ -76,12 +78,10 @@ void load_record() {
   list_close();
 }
 
-// True when a file of that name is already on disk.
+// True when something of that name is already on disk (readable or not).
 bool file_exists(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
+  std::error_code error;
+  return std::filesystem::exists(path, error);
 }
 
 // Saves a new record: appended to an existing list, or as the first record of
