@@ -11,8 +11,17 @@
 
 namespace {
 
-// Compares two names ignoring case, ties by byte order.
+// The place of "." (0) and ".." (1) at the head of a listing; 2 for every other name.
+int dot_rank(const std::string& name) {
+  if (name == ".") return 0;
+  if (name == "..") return 1;
+  return 2;
+}
+
+// Compares two names: "." and ".." first, as a directory starts, then ignoring
+// case, ties by byte order.
 bool name_before(const std::string& a, const std::string& b) {
+  if (dot_rank(a) != dot_rank(b)) return dot_rank(a) < dot_rank(b);
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
     int ca = std::tolower(static_cast<unsigned char>(a[i]));

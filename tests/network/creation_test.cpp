@@ -77,12 +77,26 @@ TEST_F(Creation, WeightsAreDrawnOnePerValueInTheirOrder) {
   EXPECT_EQ(after, std::rand());
 }
 
+// The first seed from which the generator's first value is r.
+unsigned seed_giving(int r) {
+  for (unsigned seed = 1;; ++seed) {
+    std::srand(seed);
+    if (std::rand() == r) return seed;
+  }
+}
+
 TEST_F(Creation, TheWeightFormulaSpansMinusHalfToJustUnderHalf) {
-  EXPECT_EQ(weight_of(0), -0.5);
-  EXPECT_EQ(weight_of(1), -0.5);
-  EXPECT_EQ(weight_of(32767), 32766 / 32767.0 - 0.5);
-  // The 32-bit product and division give the predecessor for every r >= 1.
-  for (int32_t r = 1; r <= 32767; ++r) ASSERT_EQ(r * 32767 / 32768, r - 1) << r;
+  // The first weight drawn (w1[0][0]) for the generator's two extreme values
+  // and one in between, worked out by hand from r * 32767 / 32768 / 32767 - 0.5.
+  struct { int r; double weight; } cases[] = {{0, -0.5}, {1, -0.5}, {16384, 16383 / 32767.0 - 0.5},
+                                              {32767, 32766 / 32767.0 - 0.5}};
+  for (const auto& c : cases) {
+    std::srand(seed_giving(c.r));
+    new_network("1{Enter}1{Enter}1{Enter}11{Enter}0.5{Enter}0.5{Enter}");
+    ASSERT_EQ(network_defined, 1);
+    EXPECT_EQ(net.w1[0][0], c.weight) << "r = " << c.r;
+    EXPECT_EQ(net.w1_prev[0][0], c.weight) << "r = " << c.r;
+  }
 }
 
 TEST_F(Creation, ASecondNetworkReplacesTheFirstWithOtherWeights) {

@@ -99,6 +99,16 @@ TEST_F(InDirectory, SearchListsDirectoriesFirstSortedIgnoringCase) {
   ASSERT_EQ(chdir(saved_), 0);
 }
 
+TEST_F(InDirectory, DotEntriesLeadEvenBeforeNamesThatSortLower) {
+  ScratchDir scratch;
+  for (const char* d : {"Alpha", "-old", "(2)", " spaced"}) ASSERT_EQ(mkdir(scratch.file(d).c_str(), 0755), 0);
+  write_file(scratch.file("!first.ret"), "x");
+  ASSERT_EQ(chdir(scratch.path.c_str()), 0);
+  EXPECT_EQ(search("*.*", FA_DIREC),
+            (std::vector<std::string>{"<.", "<..", "< spaced", "<(2)", "<-old", "<Alpha", "!first.ret"}));
+  ASSERT_EQ(chdir(saved_), 0);
+}
+
 TEST_F(InDirectory, TheRootHasNoParentEntry) {
   ASSERT_EQ(chdir("/"), 0);
   std::vector<std::string> names = search("*.*", FA_DIREC);
