@@ -114,6 +114,24 @@ TEST(NetworkMenu, SaveWithoutANetworkOpensNoChooser) {
   EXPECT_NE(r.log.find("beep"), std::string::npos);
 }
 
+TEST(NetworkMenu, SaveCancelledInTheChooserWritesNothing) {
+  ScratchDir lab;
+  copy_lab_files(lab.path);
+  ScratchDir dir;
+  RunOptions o;
+  o.cwd = lab.path;
+  o.keys = std::string(ToRetea) + retea_item(2) + NewNetwork + retea_item(1) + "{Esc}{dump:" + dir.file("s.pgm") +
+           "}" + ExitFromRetea;
+  RunResult r = run_respiro(o);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string shipped = read_file(source_dir() + "/lab/retea.ret");
+  EXPECT_EQ(read_file(lab.file("retea.ret")), shipped) << "the listed network was overwritten";
+  Screen s = read_pgm(dir.file("s.pgm"));
+  EXPECT_TRUE(dumped_text(s, MAXX - 50, 75, "  32")) << "the network's cells were lost";
+  EXPECT_TRUE(dumped_text(s, MAXX - 50, 125, "0.25"));
+  EXPECT_EQ(r.log.find("beep"), std::string::npos);
+}
+
 TEST(NetworkMenu, SaveAndLoadThroughTheChooser) {
   ScratchDir lab;
   copy_lab_files(lab.path);

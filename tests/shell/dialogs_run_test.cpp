@@ -1,5 +1,7 @@
 // The dialogs in whole-program runs: the help texts shipped in lab/, the
 // help viewer and the file chooser reached through the menus.
+#include <sys/stat.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -86,6 +88,24 @@ TEST(ChooserRuns, EscInTheChooserRunsNothing) {
   EXPECT_EQ(screen_text(open, left + 15, top + 30, 15, WHITE), "");
   EXPECT_EQ(prompt_text(r.screen, 7, 60), "");
   EXPECT_EQ(r.log.find("beep"), std::string::npos) << r.log;
+}
+
+TEST(ChooserRuns, PicturePathsStayWithTheStartingDirectory) {
+  // Retea / Incarcare, into "sub" through the chooser, Esc there (the
+  // process stays in "sub"); a picture token and the final picture with
+  // relative paths still land where the program started.
+  ScratchDir lab;
+  ASSERT_EQ(mkdir(lab.file("sub").c_str(), 0755), 0);
+  RunOptions o;
+  o.cwd = lab.path;
+  o.extra_args = {"--png", "end.png"};
+  o.keys = std::string("x{Right}{Enter}{Enter}{Down}{Enter}{Esc}{dump:during.pgm}{Left}") + ExitFromFirstMenu;
+  RunResult r = run_respiro(o);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(read_pgm(lab.file("during.pgm")).empty());
+  EXPECT_FALSE(read_file(lab.file("end.png")).empty());
+  EXPECT_TRUE(read_file(lab.file("sub/during.pgm")).empty());
+  EXPECT_TRUE(read_file(lab.file("sub/end.png")).empty());
 }
 
 }  // namespace
