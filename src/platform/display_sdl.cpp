@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr Uint32 PRESENT_INTERVAL_MS = 1000 / 60;
+constexpr Uint32 PRESENT_INTERVAL_MS = (1000 + 59) / 60;  // 17 ms: at most 60 frames a second
 constexpr Uint32 PUMP_INTERVAL_MS = 2;
 
 struct DisplayState {

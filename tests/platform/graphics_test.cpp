@@ -44,10 +44,8 @@ class Canvas : public ::testing::Test {
 };
 
 // ---- viewports and clipping ----
-// Clearing skips the parts of the screen that hold only colour 0, so every
-// way of drawing must leave them known: after mixed drawing and clears of
-// overlapping viewports, each clear must give exactly what a plain fill of
-// colour 0 gives.
+// After mixed drawing and clears of overlapping viewports, each clear must
+// give exactly what a plain fill of colour 0 gives, whatever drew there before.
 TEST_F(Canvas, ClearingAfterEveryKindOfDrawingMatchesAPlainFill) {
   std::vector<uint8_t> expected;
   unsigned seed = 7;
