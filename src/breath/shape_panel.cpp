@@ -25,6 +25,7 @@ constexpr int COLUMN = 88;             // width of a column
 constexpr int HALF = 44;               // half a column
 constexpr int MODE_OFFSET = 60;        // the mode-1 block lies this far below the mode-0 block
 constexpr int MARK_COLOUR = LIGHTRED;  // the position marks of mode 0
+constexpr double MARK_LIMIT = 30000;   // farther than this from the panel, a position has no mark
 constexpr int CENTRES[5] = {44, 132, 220, 302, 396};
 const char* const HEADERS[5] = {"Inspiratia", "Platoul", "Expiratia", "Perioada", "Riplul"};
 
@@ -44,14 +45,17 @@ void value_text(double value, int x, int y) {
   outtextxy(x, y, text);
 }
 
-// The marks of mode 0: the ripple threshold, then the positions inside the classes.
+// The marks of mode 0: the ripple threshold, then the positions inside the
+// classes. A position that is no number or lies far off the panel (an edge
+// that lasts no time divides by zero) has no mark.
 void draw_position_marks(const double* values) {
   line(396, 31, 396, 39);
   setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
   setcolor(MARK_COLOUR);
   for (int c = 0; c < 5; ++c) {
-    int x = static_cast<int>(COLUMN * c + values[c] * COLUMN);
-    line(x, 31, x, 39);
+    double x = COLUMN * c + values[c] * COLUMN;
+    if (!(std::fabs(x) <= MARK_LIMIT)) continue;
+    line(static_cast<int>(x), 31, static_cast<int>(x), 39);
   }
 }
 

@@ -62,8 +62,8 @@ std::vector<FoundBreath> find_breaths(const std::vector<double>& s) {
 TEST(Recordings, DemoSubjectBreathesLikeALabSubject) {
   std::string sim = lab("demo.sim");
   ASSERT_GE(sim.size(), 180u * RATE);
-  std::vector<double> raw(sim.begin(), sim.end()), smooth(raw.size());
-  for (auto& v : raw) v = static_cast<unsigned char>(v);
+  std::vector<double> raw(sim.size()), smooth(sim.size());
+  for (size_t i = 0; i < sim.size(); ++i) raw[i] = static_cast<unsigned char>(sim[i]);
   const int h = RATE / 2;
   double noise = 0, mean = 0;
   for (size_t i = 0; i < raw.size(); ++i) {

@@ -2,6 +2,7 @@
 // of the network's outputs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "breath/views.h"
@@ -39,6 +40,18 @@ TEST_F(ShapePanelTest, ClassNamesFollowTheGrayCode) {
   EXPECT_EQ(pixels[(TOP + 35) * 640 + LEFT + 110], LIGHTRED);
   EXPECT_EQ(pixels[(TOP + 35) * 640 + LEFT + 111], LIGHTRED);
   EXPECT_EQ(pixels[(TOP + 35) * 640 + LEFT + 352 + 61], LIGHTRED);  // ripple measure 0.7
+}
+
+TEST_F(ShapePanelTest, APositionThatIsNoNumberOrFarOutsideHasNoMark) {
+  // An edge that lasts no time gives an infinite or undefined position.
+  const double code[11] = {0};
+  const double values[5] = {INFINITY, NAN, -INFINITY, 1e300, 0.5};
+  draw_shape_panel(code, values, 0);
+  const uint8_t* pixels = framebuffer_pixels();
+  int marks = 0;
+  for (int x = 0; x < 640; ++x) marks += pixels[(TOP + 35) * 640 + x] == LIGHTRED;
+  EXPECT_EQ(marks, 3) << "only the ripple's thick mark";
+  EXPECT_EQ(pixels[(TOP + 35) * 640 + LEFT + 352 + 44], LIGHTRED);
 }
 
 TEST_F(ShapePanelTest, RippleZeroReadsSmallAndPeakCodesReadTheirNames) {

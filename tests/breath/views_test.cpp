@@ -2,6 +2,7 @@
 // of a random or demonstration breath.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -122,6 +123,22 @@ TEST_F(ViewsTest, AllocationFailureLeavesTheExampleAlone) {
   EXPECT_EQ(target, std::vector<double>(11, 7));
   EXPECT_EQ(white_pixels(UPPER_LEFT, UPPER_TOP, UPPER_RIGHT, UPPER_BOTTOM), before);
   EXPECT_EQ(farcoreleft(), 100u);
+}
+
+// Time-input networks of fewer than 24 inputs: some breaths have an edge
+// that lasts no time (18 inputs: every breath). Each example is still drawn
+// with finite samples and a code of 0.1/0.9 bits, for a hundred breaths.
+TEST_F(ViewsTest, SmallTimeInputNetworksDrawEveryBreath) {
+  for (int16_t n : {3, 10, 17, 18, 20}) {
+    std::vector<double> input(n), target(11);
+    std::srand(1);
+    for (int k = 0; k < 100; ++k) {
+      std::fill(input.begin(), input.end(), 7);
+      generate_random_example(input.data(), target.data(), n, 11);
+      for (double y : input) ASSERT_TRUE(std::isfinite(y)) << n << " inputs, breath " << k;
+      for (double t : target) ASSERT_TRUE(t == 0.1 || t == 0.9) << n << " inputs, breath " << k;
+    }
+  }
 }
 
 TEST_F(ViewsTest, DemoExampleIsATrapezoidWithItsPanel) {
