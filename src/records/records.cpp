@@ -18,6 +18,7 @@ namespace {
 
 enum RecordOperations { RECORD_LOAD = 0, RECORD_SAVE = 1, RECORD_MODIFY = 2 };
 const char CannotOpen[] = "Fisierul nu se poate deschide";
+const char CannotSave[] = "Nu se poate realiza";
 
 // A link as a neighbour of record self: 0 when it leads outside the file or back to self.
 int16_t neighbour(int16_t link, int16_t self) { return list_has(link) && link != self ? link : 0; }
@@ -98,8 +99,9 @@ void save_record(unsigned char existing_flag) {
   find_insert_position(&record);
   int16_t m = static_cast<int16_t>(list_file.count + 1);
   // A record that could not be written (a full list of 32767 records) is
-  // never linked: its neighbours keep their links.
+  // never linked: its neighbours keep their links, and the user is told.
   if (list_write(m, record)) link_neighbours(record, m);
+  else show_message(CannotSave);
   list_close();
 }
 

@@ -102,6 +102,9 @@ TEST_F(DamagedList, AFullListTakesNoMoreRecordsAndKeepsItsLinks) {
   std::string before = read_file(list_path());
   save("Zulu", "", "9", true);
   EXPECT_EQ(read_file(list_path()), before);
+  std::vector<uint8_t> shown = screen();
+  show_message("Nu se poate realiza");
+  EXPECT_EQ(screen(), shown) << "the refused record is not reported";
 }
 
 TEST_F(DamagedList, ADirectoryIsNoPlainSignalFile) {
