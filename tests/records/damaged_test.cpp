@@ -2,6 +2,10 @@
 // file that is not whole records is refused.
 #include "fixture.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "records/external.h"
@@ -105,6 +109,33 @@ TEST_F(DamagedList, AFullListTakesNoMoreRecordsAndKeepsItsLinks) {
   std::vector<uint8_t> shown = screen();
   show_message("Nu se poate realiza");
   EXPECT_EQ(screen(), shown) << "the refused record is not reported";
+}
+
+TEST_F(DamagedList, ATypedNameOfAListThatCannotBeReadIsRefusedNotReplaced) {
+  // A list others may write but not read: as another user, saving under its
+  // typed name must not take it for a new list and start it anew.
+  write_list({{"Alfa", "", 0, 0}});
+  std::string before = read_file(list_path());
+  ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(list_path().c_str(), 0002), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
+    keys("");
+    app_state.chosen_path = list_path();
+    cmd_record(1, 0);
+    std::vector<uint8_t> shown = screen();
+    show_message("Fisierul nu se poate deschide");
+    _exit(screen() == shown ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_EQ(chmod(list_path().c_str(), 0644), 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot save as another user";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "no message that the list cannot be opened";
+  EXPECT_EQ(read_file(list_path()), before);
 }
 
 TEST_F(DamagedList, ADirectoryIsNoPlainSignalFile) {
