@@ -185,6 +185,18 @@ TEST_F(ShowIndices, SecondCallShowsTheStoredValuesAtOnce) {
   EXPECT_EQ(lines[13], "K tiff           50  (%)");
 }
 
+TEST_F(ShowIndices, StoredIndicesOfNoVolumeShowATiffeneauIndexOfZero) {
+  // A record whose indices are all 0: the index divides by a maximum volume of 0.
+  respiratory_indices = RespiratoryIndices{};
+  app_state.indices_calculated = 'd';
+  std::string shown = scratch.dir.file("zero.pgm");
+  run("{dump:" + shown + "}x");
+  EXPECT_TRUE(keys_used_up());
+  std::vector<std::string> lines = index_lines(read_pgm(shown));
+  EXPECT_EQ(lines[5], "maxim (CV)        0  (ml)");
+  EXPECT_EQ(lines[13], "K tiff            0  (%)");
+}
+
 TEST_F(ShowIndices, EscAtTheConfirmationKeepsFlagsAndIndices) {
   the_clean_wave();
   respiratory_indices.volume_max_ml = 77;
