@@ -153,12 +153,20 @@ TEST_F(PeriodKinds, InputCountNotAPowerOfTwoIsRefusedAndTheSamplesStay) {
 }
 
 TEST_F(PeriodKinds, ChoosePeriodUnderTheFrequencyKindReturnsAfterTheRefusal) {
+  // The same choice under the time kind leaves the plot as the refused
+  // frequency kind must leave it too: no frame over it.
+  WorkArea u = upper_work_area();
+  keys("r0{Enter}dd{Enter}{Esc}");
+  choose_period(u.left, u.top, u.right, u.bottom);
+  std::vector<uint8_t> plot_after_time_kind = region(u);
+  TearDown();
+  SetUp();
   use_inputs(48, 'f');
   keys("r0{Enter}dd{Enter}{Esc}");
-  WorkArea u = upper_work_area();
   choose_period(u.left, u.top, u.right, u.bottom);
   EXPECT_TRUE(keys_used_up());
   EXPECT_DOUBLE_EQ(net.example_input[0], (28 - 128.0) / 128.0);
+  EXPECT_EQ(region(u), plot_after_time_kind) << "a frame left over the plot";
 }
 
 }  // namespace
