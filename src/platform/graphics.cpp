@@ -48,12 +48,38 @@ inline void plot(int x, int y, int colour, int mode) {
   plot_screen(x + G.view.left, y + G.view.top, colour, mode);
 }
 
+// True when the screen rectangle lies wholly where pixels may be written: on
+// the screen and, when the viewport clips, inside it. Drawing there needs no
+// test per pixel.
+bool writable(int left, int top, int right, int bottom) {
+  if (left < 0 || top < 0 || right >= SCREEN_WIDTH || bottom >= G.height) return false;
+  return !G.view.clip ||
+         (left >= G.view.left && right <= G.view.right && top >= G.view.top && bottom <= G.view.bottom);
+}
+
 // Draws a one-pixel line from (x1,y1) to (x2,y2) in viewport coordinates;
 // skip_last leaves the end point out (so joined segments do not overlap).
 void thin_line(int x1, int y1, int x2, int y2, int mode, bool skip_last) {
   int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
   int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
   int err = dx + dy;
+  int ox = G.view.left, oy = G.view.top;
+  if (writable(std::min(x1, x2) + ox, std::min(y1, y2) + oy, std::max(x1, x2) + ox, std::max(y1, y2) + oy)) {
+    // The whole line is writable (it stays inside the box of its ends): the
+    // same steps, straight into the framebuffer.
+    uint8_t* p = &G.pixels[(y1 + oy) * SCREEN_WIDTH + x1 + ox];
+    const int row_step = sy * SCREEN_WIDTH;
+    const uint8_t colour = static_cast<uint8_t>(G.color & 15);
+    for (;;) {
+      bool last = x1 == x2 && y1 == y2;
+      if (!(last && skip_last)) *p = mode == XOR_PUT ? static_cast<uint8_t>((*p ^ colour) & 15) : colour;
+      if (last) break;
+      int e2 = 2 * err;
+      if (e2 >= dy) { err += dy; x1 += sx; p += sx; }
+      if (e2 <= dx) { err += dx; y1 += sy; p += row_step; }
+    }
+    return;
+  }
   for (;;) {
     bool last = x1 == x2 && y1 == y2;
     if (!(last && skip_last)) plot(x1, y1, G.color, mode);
@@ -348,7 +374,28 @@ const uint8_t* framebuffer_pixels(void) { return G.pixels; }
 uint64_t framebuffer_generation(void) { return G.generation; }
 
 namespace graphics_internal {
-// Plots through the viewport's clip (for the text room).
-void plot_text_pixel(int x, int y, int colour) { plot(x, y, colour, COPY_PUT); }
 void mark_changed() { changed(); }
+
+// Draws the set bits of an 8x8 glyph, each as a size-by-size square, with its
+// top-left corner at (x, y) in viewport coordinates, through the clip.
+void plot_glyph(int x, int y, const unsigned char rows[8], int size, int colour) {
+  const uint8_t ink = static_cast<uint8_t>(colour & 15);
+  int sx = x + G.view.left, sy = y + G.view.top, extent = 8 * size - 1;
+  bool inside = writable(sx, sy, sx + extent, sy + extent);
+  for (int r = 0; r < 8; ++r) {
+    unsigned char bits = rows[r];
+    if (!bits) continue;
+    for (int c = 0; c < 8; ++c) {
+      if (!(bits & (0x80 >> c))) continue;
+      for (int dy = 0; dy < size; ++dy) {
+        int py = r * size + dy;
+        for (int dx = 0; dx < size; ++dx) {
+          int px = c * size + dx;
+          if (inside) G.pixels[(sy + py) * SCREEN_WIDTH + sx + px] = ink;
+          else plot(x + px, y + py, colour, COPY_PUT);
+        }
+      }
+    }
+  }
+}
 }  // namespace graphics_internal

@@ -6,7 +6,7 @@
 #include "platform/graphics.h"
 
 namespace graphics_internal {
-void plot_text_pixel(int x, int y, int colour);
+void plot_glyph(int x, int y, const unsigned char rows[8], int size, int colour);
 void mark_changed();
 }
 
@@ -17,21 +17,6 @@ struct TextState {
   int vert = TOP_TEXT;
 };
 TextState T;
-
-// Draws one glyph with its top-left corner at (x, y), scaled by the text size.
-void draw_glyph(int x, int y, unsigned char code, int colour) {
-  const unsigned char* rows = FontGlyphs[code];
-  for (int r = 0; r < 8; ++r) {
-    unsigned char bits = rows[r];
-    if (!bits) continue;
-    for (int c = 0; c < 8; ++c) {
-      if (!(bits & (0x80 >> c))) continue;
-      for (int dy = 0; dy < T.size; ++dy)
-        for (int dx = 0; dx < T.size; ++dx)
-          graphics_internal::plot_text_pixel(x + c * T.size + dx, y + r * T.size + dy, colour);
-    }
-  }
-}
 }  // namespace
 
 void text_reset(void) { T = TextState{}; }
@@ -54,7 +39,7 @@ void outtextxy(int x, int y, const char* textstring) {
   else if (T.vert == BOTTOM_TEXT) y -= h - 1;
   int colour = getcolor();
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(textstring); *p; ++p) {
-    draw_glyph(x, y, *p, colour);
+    graphics_internal::plot_glyph(x, y, FontGlyphs[*p], T.size, colour);
     x += 8 * T.size;
   }
   graphics_internal::mark_changed();

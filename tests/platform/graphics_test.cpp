@@ -107,6 +107,56 @@ TEST_F(Canvas, ViewportMovesTheOriginAndClipsEveryPrimitive) {
   EXPECT_EQ(lit_outside(100, 100, 199, 149), 0);
 }
 
+// A clipping viewport shows exactly the part of a drawing that falls inside
+// it: lines, XOR polylines, thick lines and text at both sizes, lying wholly
+// inside, across an edge or beyond it, each compared with the same drawing
+// made without clipping and cut to the viewport by the test.
+TEST_F(Canvas, ClippingShowsExactlyTheUnclippedDrawingInsideTheViewport) {
+  const int L = 200, T = 150, R = 359, B = 269;  // the clipping viewport
+  unsigned seed = 11;
+  auto next = [&seed](int n) { seed = seed * 1103515245u + 12345u; return static_cast<int>((seed >> 16) % n); };
+  auto draw = [&](int kind, const int* c, bool clip) {
+    // Both drawings use the same origin; only the clip differs.
+    setviewport(L, T, clip ? R : getmaxx(), clip ? B : getmaxy(), clip ? 1 : 0);
+    setcolor(1 + c[4] % 15);
+    setlinestyle(SOLID_LINE, 0, kind == 2 ? THICK_WIDTH : NORM_WIDTH);
+    setwritemode(kind == 1 ? XOR_PUT : COPY_PUT);
+    if (kind == 3) {
+      settextstyle(DEFAULT_FONT, HORIZ_DIR, 1 + c[4] % 2);
+      outtextxy(c[0], c[1], "Ag#%");
+    } else if (kind == 1) {
+      moveto(c[0], c[1]);
+      lineto(c[2], c[3]);
+      lineto(c[3], c[0]);
+    } else {
+      line(c[0], c[1], c[2], c[3]);
+    }
+  };
+  paint_background();
+  const std::vector<uint8_t> before = snapshot();
+  std::vector<unsigned char> background(imagesize(0, 0, getmaxx(), getmaxy()));
+  getimage(0, 0, getmaxx(), getmaxy(), background.data());
+  auto fresh = [&background]() {
+    graphics_reset();
+    putimage(0, 0, background.data(), COPY_PUT);
+  };
+  for (int round = 0; round < 200; ++round) {
+    int kind = round % 4;
+    // Coordinates relative to the viewport's origin, from well before it to well after.
+    int c[5] = {next(280) - 60, next(240) - 60, next(280) - 60, next(240) - 60, next(16)};
+    fresh();
+    draw(kind, c, false);
+    std::vector<uint8_t> expected = snapshot();
+    for (int y = 0; y <= getmaxy(); ++y)
+      for (int x = 0; x < SCREEN_WIDTH; ++x)
+        if (x < L || x > R || y < T || y > B) expected[y * SCREEN_WIDTH + x] = before[y * SCREEN_WIDTH + x];
+    fresh();
+    draw(kind, c, true);
+    ASSERT_EQ(snapshot(), expected) << "round " << round << " kind " << kind << " at " << c[0] << "," << c[1]
+                                    << " " << c[2] << "," << c[3];
+  }
+}
+
 TEST_F(Canvas, PutimageIsClippedToTheViewport) {
   setfillstyle(SOLID_FILL, LIGHTGREEN);
   bar(0, 0, 39, 39);
