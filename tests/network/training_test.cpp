@@ -448,36 +448,27 @@ TEST(TrainingMenu, StepsAskedThenTheFileChosenThenTheRun) {
 }
 
 TEST(TrainingMenu, EscDuringStep37Of500) {
+  // A picture at the poll of step 37 (clarity mode), then Esc: the run ends
+  // after step 37.
   ScratchDir dir;
   copy_lab_files(dir.path);
   RunOptions o;
   o.cwd = dir.path;
-  o.keys = std::string(NewThenTrain) + "500{Enter}{Tab}retea.ret{Enter}{poll:36}{Esc}{dump:" + dir.file("s.pgm") +
-           "}" + ExitFromRetea;
+  o.keys = std::string(NewThenTrain) + "500{Enter}{Tab}retea.ret{Enter}{poll:36}{dump:" + dir.file("run.pgm") +
+           "}{Esc}{dump:" + dir.file("s.pgm") + "}" + ExitFromRetea;
   RunResult r = run_respiro(o);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(stored_steps(dir.file("retea.ret")), 37);
   EXPECT_TRUE(dumped_text(read_pgm(dir.file("s.pgm")), 639 - 80, 145, "    37"));
-}
-
-TEST(TrainingMenu, TheBoxAndThePromptDuringARun) {
-  // A picture at the poll of step 37 (clarity mode): the box at (10, 320)
-  // with the steps asked, the steps done and the two errors, and the prompt.
-  ScratchDir dir;
-  copy_lab_files(dir.path);
-  RunOptions o;
-  o.cwd = dir.path;
-  o.keys = std::string(NewThenTrain) + "500{Enter}{Tab}retea.ret{Enter}{poll:36}{dump:" + dir.file("s.pgm") +
-           "}{Esc}" + ExitFromRetea;
-  RunResult r = run_respiro(o);
-  ASSERT_EQ(r.status, 0) << r.err;
-  Screen s = read_pgm(dir.file("s.pgm"));
-  EXPECT_TRUE(dumped_text(s, 20, 479 - 19, "Reteaua se antreneaza ! Apasati ESC pentru a opri"));
-  EXPECT_TRUE(dumped_text(s, 15, 325, "Numarul de pasi :     500"));
-  EXPECT_TRUE(dumped_text(s, 15, 335, "Parcurs :              37"));
+  // During the run: the prompt, and the box at (10, 320) with the steps
+  // asked, the steps done and the two errors.
+  Screen run = read_pgm(dir.file("run.pgm"));
+  EXPECT_TRUE(dumped_text(run, 20, 479 - 19, "Reteaua se antreneaza ! Apasati ESC pentru a opri"));
+  EXPECT_TRUE(dumped_text(run, 15, 325, "Numarul de pasi :     500"));
+  EXPECT_TRUE(dumped_text(run, 15, 335, "Parcurs :              37"));
   // Errors lie in 0 .. 0.64: "%6.3lf" gives " 0.ddd".
-  EXPECT_TRUE(dumped_text(s, 15, 345, "Eroare Momentana :  0."));
-  EXPECT_TRUE(dumped_text(s, 15, 355, "Eroare Medie :      0."));
+  EXPECT_TRUE(dumped_text(run, 15, 345, "Eroare Momentana :  0."));
+  EXPECT_TRUE(dumped_text(run, 15, 355, "Eroare Medie :      0."));
 }
 
 TEST(TrainingMenu, CancelledChooserTrainsNothing) {
