@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/safe_file.h"
 #include "platform/session.h"
 #include "platform/spawn.h"
 #include "records/list.h"
@@ -27,6 +28,7 @@ namespace {
 const char ArchiverSetting[] = "RESPIRO_ARCHIVER";
 const char DefaultArchiver[] = "arj";
 const char CannotOpen[] = "Fisierul nu se poate deschide";
+const char CannotSave[] = "Nu se poate realiza";
 
 // Asks one field of the record on the prompt line and reads it.
 void ask_field(const char* label, char* field, int size, int echo_x) {
@@ -61,30 +63,47 @@ bool load_signal_from_disk() {
   return true;
 }
 
-// Writes the signal to "semnal.tmp" in the difference code; false when the
-// file cannot be made.
+// Writes the signal to "semnal.tmp" in the difference code, the file made
+// afresh; false when it cannot be made or written whole.
 bool write_signal_file() {
   uint8_t coded[SIGNAL_SAMPLES];
   difference_encode(AnalysisSignal, coded, SIGNAL_SAMPLES);
-  FILE* f = std::fopen(SignalTempFile, "wb");
+  FILE* f = create_scratch_file(SignalTempFile);
   if (!f) return false;
   size_t n = std::fwrite(coded, 1, sizeof coded, f);
   bool ok = std::fclose(f) == 0 && n == sizeof coded;
+  if (!ok) std::remove(SignalTempFile);
   return ok;
+}
+
+// Says on the prompt line that the signal could not be archived, and why.
+void archive_refused(const char* reason) {
+  std::string text = std::string(CannotSave) + ": " + reason;
+  show_message(text.c_str());
 }
 
 }  // namespace
 
-bool run_archiver(const char* command, const std::string& archive) {
+int run_archiver(const char* command, const std::string& archive) {
   // A name that begins with '-' would reach the archiver as a switch.
   std::string name = !archive.empty() && archive[0] == '-' ? "./" + archive : archive;
   std::string program = session_setting(ArchiverSetting, DefaultArchiver);
   std::string reason;
-  if (spawn_wait(program, {command, command, name, SignalTempFile}, &reason) >= 0) return true;
+  int status = spawn_wait(program, {command, command, name, SignalTempFile}, &reason);
+  if (status >= 0) {
+    if (status != 0) session_log("archiver %s %s: status %d", command, name.c_str(), status);
+    return status;
+  }
   std::fprintf(stderr, "%s: %s\n", "Eroare lansare arj", reason.c_str());
   std::fflush(stderr);
   wait_key();
-  return false;
+  return -1;
+}
+
+const char* archiver_failure(int status) {
+  if (status < 0) return "arhivatorul nu porneste";
+  if (status != 0) return "arhivatorul a esuat";
+  return "arhiva lipseste";
 }
 
 void redraw_main_screen(void) {
@@ -94,7 +113,7 @@ void redraw_main_screen(void) {
   setviewport(0, 0, getmaxx(), getmaxy(), 1);
 }
 
-void enter_record(PatientRecord* record) {
+EntryResult enter_record(PatientRecord* record) {
   ask_field("Nume :", record->name, NAME_FIELD, 67);
   ask_field("Prenume :", record->first_name, FIRST_NAME_FIELD, 90);
   ask_field("Virsta :", record->age, AGE_FIELD, 80);
@@ -107,17 +126,25 @@ void enter_record(PatientRecord* record) {
 
   if (ask_signal_source() == 'd' && !load_signal_from_disk()) {
     show_message(CannotOpen);
-    return;
+    return ENTRY_ENDED_EARLY;
   }
   make_archive_name(record);
   if (!write_signal_file()) {
+    // Without "semnal.tmp" no archive can be made: the record is not kept.
     show_message(CannotOpen);
-    return;
+    return ENTRY_NOT_ARCHIVED;
   }
+  std::string archive = field_text(record->archive_name, ARCHIVE_NAME_FIELD);
+  FileStamp before = file_stamp(archive);
   cleardevice();
-  run_archiver("a", field_text(record->archive_name, ARCHIVE_NAME_FIELD));
+  int status = run_archiver("a", archive);
   std::remove(SignalTempFile);
   redraw_main_screen();
+  // The archiver's word is not enough: the archive must be there, new or renewed.
+  if (status != 0 || !file_renewed(archive, before)) {
+    archive_refused(archiver_failure(status));
+    return ENTRY_NOT_ARCHIVED;
+  }
 
   if (app_state.signal_filtered == 'd') record->filtered_flag = 'd';
   if (app_state.indices_calculated == 'd') {
@@ -125,4 +152,5 @@ void enter_record(PatientRecord* record) {
     record->indices = respiratory_indices;
   }
   print_report(*record);
+  return ENTRY_ARCHIVED;
 }

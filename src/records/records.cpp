@@ -1,13 +1,17 @@
 // The record command: load, save and modify a patient record in a list file.
 #include "records/records.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "analysis/indices.h"
 #include "analysis/signal.h"
 #include "platform/graphics.h"
+#include "platform/safe_file.h"
+#include "platform/session.h"
 #include "records/entry.h"
 #include "records/list.h"
 #include "shell/panel.h"
@@ -48,20 +52,60 @@ int16_t open_and_pick(const char* mode) {
   return n;
 }
 
-// Loads the signal of a record picked in the browser.
+// Says on the prompt line that the command could not be done, and why.
+void refused_because(const char* message, const char* reason) {
+  std::string text = std::string(message) + ": " + reason;
+  show_message(text.c_str());
+}
+
+// The short words for why a list could not be written.
+const char* write_failure(int error) {
+  switch (error) {
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return "disc plin";
+    case EACCES:
+    case EPERM: return "acces interzis";
+    case EROFS: return "disc protejat la scriere";
+    case EIO: return "eroare de disc";
+    default: return "eroare la scriere";
+  }
+}
+
+// Writes the changed list over the old one; on failure the old list stays
+// and the user is told why.
+void commit_list() {
+  int error = list_commit();
+  if (error == 0) return;
+  session_log("list %s not written: %s", app_state.chosen_path.c_str(), std::strerror(error));
+  refused_because(CannotSave, write_failure(error));
+}
+
+// Loads the signal of a record picked in the browser. A stored archive name
+// not of the program's own shape is refused and nothing is run; the signal
+// in memory stays unless the archiver made "semnal.tmp".
 void load_record() {
   int16_t n = open_and_pick("rb");
   if (n == 0) return;
   PatientRecord record;
   list_read(n, &record);
+  list_close();
+  std::string archive = field_text(record.archive_name, ARCHIVE_NAME_FIELD);
+  if (!archive_name_ok(archive)) {
+    show_message(CannotOpen);
+    return;
+  }
   cleardevice();
   std::remove(SignalTempFile);  // otherwise the archiver would ask before replacing it
-  run_archiver("e", field_text(record.archive_name, ARCHIVE_NAME_FIELD));
+  int status = run_archiver("e", archive);
   redraw_main_screen();
-  FILE* f = std::fopen(SignalTempFile, "rb");
+  FILE* f = status == 0 ? open_regular_file(SignalTempFile, "rb", false) : nullptr;
   if (!f) {
-    show_message(CannotOpen);
-    list_close();
+    std::remove(SignalTempFile);
+    if (status == 0) show_message(CannotOpen);
+    else refused_because(CannotOpen, archiver_failure(status));
     return;
   }
   size_t got = std::fread(AnalysisSignal, 1, SIGNAL_SAMPLES, f);
@@ -76,18 +120,18 @@ void load_record() {
   app_state.indices_calculated = record.indices_flag == 'd' ? 'd' : 'n';
   draw_signal_cells();
   respiratory_indices = record.indices;
-  list_close();
 }
 
 // True when something of that name is already on disk (readable or not).
 bool file_exists(const std::string& path) {
   std::error_code error;
-  return std::filesystem::exists(path, error);
+  return std::filesystem::exists(std::filesystem::symlink_status(path, error)) && !error;
 }
 
 // Saves a new record: appended to an existing list, or as the first record of
 // a new one. A typed name of a list already on disk joins that list rather
-// than starting it anew, so its records are never lost.
+// than starting it anew, so its records are never lost. The list is written
+// whole only when the signal is in its archive.
 void save_record(unsigned char existing_flag) {
   bool existing = existing_flag == 1 || file_exists(app_state.chosen_path);
   if (!list_open(app_state.chosen_path, existing ? "r+b" : "wb")) {
@@ -95,18 +139,26 @@ void save_record(unsigned char existing_flag) {
     return;
   }
   PatientRecord record;
-  enter_record(&record);
+  if (enter_record(&record) == ENTRY_NOT_ARCHIVED) {
+    list_close();
+    return;
+  }
   find_insert_position(&record);
   int16_t m = static_cast<int16_t>(list_file.count + 1);
-  // A record that could not be written (a full list of 32767 records) is
-  // never linked: its neighbours keep their links, and the user is told.
-  if (list_write(m, record)) link_neighbours(record, m);
-  else show_message(CannotSave);
-  list_close();
+  // A record that cannot be added (a full list of 32767 records) is never
+  // linked: the list stays as it was, and the user is told.
+  if (!list_write(m, record)) {
+    list_close();
+    show_message(CannotSave);
+    return;
+  }
+  link_neighbours(record, m);
+  commit_list();
 }
 
 // Enters a record picked in the browser again and moves it to its new
-// place in list order; its record number stays.
+// place in list order; its record number stays. Nothing changes on disk
+// unless the new signal is in its archive.
 void modify_record() {
   int16_t n = open_and_pick("r+b");
   if (n == 0) return;
@@ -122,11 +174,14 @@ void modify_record() {
     other.prev = p;
     list_write(q, other);
   }
-  enter_record(&record);
+  if (enter_record(&record) == ENTRY_NOT_ARCHIVED) {
+    list_close();
+    return;
+  }
   find_insert_position(&record, n);
   list_write(n, record);
   link_neighbours(record, n);
-  list_close();
+  commit_list();
 }
 
 }  // namespace
