@@ -14,6 +14,7 @@
 #include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "platform/port.h"
+#include "platform/safe_file.h"
 #include "platform/speaker.h"
 #include "platform/text.h"
 #include "shell/prompt.h"
@@ -107,7 +108,7 @@ bool start_tracking(Tracking& t) {
   }
   std::memset(t.page, SIGNAL_ZERO, PAGE_SAMPLES);
   if (t.replay) {
-    t.file = std::fopen(app_state.chosen_path.c_str(), "rb");
+    t.file = open_regular_file(app_state.chosen_path);
     if (!t.file) {
       report_failure(NoFile, false);
       farfree(t.page);

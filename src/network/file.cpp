@@ -1,8 +1,8 @@
 // The network file (".ret"): header of dimensions, learning parameters and
 // step count, then every weight and bias with its previous value, all
 // little-endian. Loading checks the file before the network in memory is
-// given up; saving goes through a temporary file so the old one survives a
-// failed write.
+// given up; saving writes a new file beside the old one and renames it
+// over it, so the old one survives a failed write.
 #include "network/file.h"
 
 #include <cmath>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "network/storage.h"
+#include "platform/safe_file.h"
 #include "platform/speaker.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr long HEADER_BYTES = 28;
 constexpr int16_t OUTPUTS_MIN = 11;
-constexpr const char* TEMP_SUFFIX = "~";
 
 // ---- Little-endian encoding ------------------------------------------------
 
@@ -171,7 +171,7 @@ void file_refused(void) {
 // Opens the file and reads its header into *h; null unless the header
 // describes a usable network and the size is exactly what it calls for.
 std::FILE* network_read_header(const std::string& path, FileHeader* h) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = open_regular_file(path);
   if (!f) return nullptr;
   unsigned char header[HEADER_BYTES];
   long long size = file_size(f);
@@ -187,16 +187,6 @@ std::FILE* network_read_header(const std::string& path, FileHeader* h) {
   return f;
 }
 
-// Writes data to path and closes it; false when any write or the close failed.
-bool write_whole(const std::string& path, const std::string& data) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  return ok;
-}
-
 }  // namespace
 
 void network_save(const std::string& path) {
@@ -205,11 +195,8 @@ void network_save(const std::string& path) {
     show_message("Definiti mai intai o retea !!");
     return;
   }
-  std::string temp = path + TEMP_SUFFIX;
-  if (!write_whole(temp, encode_network()) || std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    file_refused();
-  }
+  std::string image = encode_network();
+  if (replace_file(path, image.data(), image.size()) != 0) file_refused();
 }
 
 void cmd_load_network(void) {

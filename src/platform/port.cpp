@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/safe_file.h"
 #include "platform/session.h"
 
 namespace {
@@ -62,7 +63,7 @@ bool open_device(const std::string& name) {
 // Opens the virtual converter's file; true when it holds at least one byte.
 bool open_sim(const std::string& file) {
   if (file.empty()) return false;
-  FILE* f = std::fopen(session_path(file).c_str(), "rb");
+  FILE* f = open_regular_file(session_path(file));
   if (!f) return false;
   long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
   if (size <= 0) {

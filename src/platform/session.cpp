@@ -8,13 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
+#include "platform/safe_file.h"
 #include "platform/script.h"
 
 Session TheSession;
@@ -46,13 +45,17 @@ bool parse_clock(const char* s, int* h, int* m, int* sec) {
   return *h >= 0 && *h < 24 && *m >= 0 && *m < 60 && *sec >= 0 && *sec < 60;
 }
 
+// Reads a whole regular file; false when it cannot be read.
 bool read_whole_file(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  *out = ss.str();
-  return true;
+  FILE* f = open_regular_file(path);
+  if (!f) return false;
+  out->clear();
+  char chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out->append(chunk, n);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
 }
 
 int bad(const std::string& message) {

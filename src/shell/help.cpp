@@ -6,6 +6,7 @@
 
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/safe_file.h"
 #include "platform/text.h"
 #include "shell/prompt.h"
 
@@ -86,7 +87,7 @@ bool turn_page(HelpView* v, int key) {
 void show_help(int which, int left, int top, int right, int bottom) {
   HelpView v;
   // Read as bytes: the line ends are handled by next_char, offsets stay exact.
-  v.file = std::fopen(HelpFiles[which ? 1 : 0], "rb");
+  v.file = open_regular_file(HelpFiles[which ? 1 : 0]);
   if (!v.file) {
     prompt_message(OpenFailed);
     return;
