@@ -19,6 +19,7 @@
 #include "platform/text.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
+#include "support/headless.h"
 #include "support/run.h"
 
 namespace track {
@@ -59,14 +60,6 @@ inline void reset_world(int hour = 10, int minute = 0, int second = 0) {
   app_state = AppState{};
   std::memset(AnalysisSignal, 0x55, SIGNAL_SAMPLES);
   script_install({});
-}
-
-// Installs a key script as the keyboard.
-inline void keys(const std::string& text) {
-  std::vector<ScriptItem> items;
-  std::string error;
-  ASSERT_TRUE(script_parse(text, &items, &error)) << error;
-  script_install(items);
 }
 
 // Bytes that do not repeat with a short period and stay clear of the

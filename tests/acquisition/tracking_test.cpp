@@ -33,7 +33,7 @@ class Tracking : public ::testing::Test {
   }
 
   long run(char source, const std::string& script) {
-    keys(script);
+    install_keys(script);
     long long start = clock_hundredths();
     cmd_track(source, LEFT, TOP, RIGHT, BOTTOM);
     return static_cast<long>(since(start)) - 1;   // the page start's reading is no pass
@@ -259,7 +259,7 @@ TEST_F(Tracking, NoSampleBufferNoTracking) {
 TEST_F(Tracking, SampleFileThatCannotBeOpened) {
   app_state.chosen_path = dir.file("missing.sim");
   int beeps_before = beeps();
-  keys("{Space}");
+  install_keys("{Space}");
   cmd_track('y', LEFT, TOP, RIGHT, BOTTOM);
   std::vector<uint8_t> prompt = prompt_region(screen_now());
   EXPECT_EQ(beeps(), beeps_before);
@@ -273,7 +273,7 @@ TEST_F(Tracking, ConverterThatCannotBeOpened) {
     reset_world();
     setenv("RESPIRO_PARPORT", name.c_str(), 1);
     int beeps_before = beeps();
-    keys("{Space}");
+    install_keys("{Space}");
     cmd_track('n', LEFT, TOP, RIGHT, BOTTOM);
     std::vector<uint8_t> prompt = prompt_region(screen_now());
     EXPECT_EQ(beeps(), beeps_before + 1) << name;

@@ -168,7 +168,7 @@ TEST(Magnifier, EnterEnlargesAndEscLeavesThePlotAsItWas) {
   only(0, 351, 250);
   plot_signal(AnalysisSignal, u.left, u.top, u.right, u.bottom);
   std::vector<uint8_t> plot = region(u);
-  keys("{Right}{Space}{CtrlRight}{Enter}{dump:" + scratch.dir.file("during.pgm") + "}{Esc}");
+  install_keys("{Right}{Space}{CtrlRight}{Enter}{dump:" + scratch.dir.file("during.pgm") + "}{Esc}");
   magnifier(u.left, u.top, u.right, u.bottom);
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(region(u), plot);

@@ -18,6 +18,7 @@
 #include "records/records.h"
 #include "shell/panel.h"
 #include "shell/state.h"
+#include "support/headless.h"
 #include "support/run.h"
 
 // One record of a list written by a test: name, first name and links.
@@ -28,13 +29,11 @@ struct ListEntry {
 
 class RecordsTest : public ::testing::Test {
  protected:
-  ScratchDir dir;
-  std::string old_cwd;
+  InScratchDir scratch;
+  const ScratchDir& dir = scratch.dir;
 
   void SetUp() override {
-    char buf[4096];
-    old_cwd = getcwd(buf, sizeof buf) ? buf : "/";
-    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    ASSERT_TRUE(scratch.cwd.entered);
     app_state = AppState{};
     respiratory_indices = RespiratoryIndices{};
     clock_configure(true, 1994, 3, 5, 10, 0, 0);
@@ -46,22 +45,13 @@ class RecordsTest : public ::testing::Test {
 
   void TearDown() override {
     list_close();
-    if (chdir(old_cwd.c_str()) != 0) ADD_FAILURE() << "cannot return to " << old_cwd;
   }
 
   std::string list_path() const { return dir.file("pacienti.lst"); }
 
-  // Installs a key script.
-  void keys(const std::string& script) {
-    std::vector<ScriptItem> items;
-    std::string error;
-    ASSERT_TRUE(script_parse(script, &items, &error)) << error;
-    script_install(items);
-  }
-
   // Runs cmd_record on the list with the keys; every key must be used.
   void run_record(int operation, unsigned char existing, const std::string& script) {
-    keys(script);
+    install_keys(script);
     app_state.chosen_path = list_path();
     cmd_record(operation, existing);
     EXPECT_FALSE(script_kbhit()) << "keys left over after: " << script;
