@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 
 #include "analysis/signal.h"
 #include "platform/graphics.h"
@@ -67,6 +68,9 @@ struct MagnifierCase {
   MagnifierRect expected;
   bool redraw;
 };
+
+// A case is named by what it does, so that ctest -R can pick it.
+void PrintTo(const MagnifierCase& c, std::ostream* os) { *os << c.what; }
 
 class MagnifierBounds : public ::testing::TestWithParam<MagnifierCase> {};
 
