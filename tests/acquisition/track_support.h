@@ -21,6 +21,7 @@
 #include "shell/state.h"
 #include "support/headless.h"
 #include "support/run.h"
+#include "support/screen.h"
 
 namespace track {
 
@@ -74,12 +75,6 @@ inline std::string pattern(size_t n, unsigned seed = 1) {
   return s;
 }
 
-// The screen as it is now.
-inline std::vector<uint8_t> screen_now() {
-  const uint8_t* px = framebuffer_pixels();
-  return std::vector<uint8_t>(px, px + SCREEN_WIDTH * (getmaxy() + 1));
-}
-
 // The pixels of a rectangle of a 640-wide screen.
 inline std::vector<uint8_t> region(const std::vector<uint8_t>& px, int l, int t, int r, int b) {
   std::vector<uint8_t> out;
@@ -99,7 +94,7 @@ inline std::vector<uint8_t> prompt_showing(const char* text) {
   int driver = DETECT, mode = 0;
   initgraph(&driver, &mode, "");
   show_message(text);
-  return prompt_region(screen_now());
+  return prompt_region(screen_now().pixels);
 }
 
 // The seconds counter of the view as it looks showing text (drawn on a
@@ -112,7 +107,7 @@ inline std::vector<uint8_t> counter_showing(const char* text) {
   bar(0, 0, 50, 10);
   setcolor(getmaxcolor());
   outtextxy(0, 0, text);
-  return region(screen_now(), LEFT, TOP, LEFT + 50, TOP + 10);
+  return region(screen_now().pixels, LEFT, TOP, LEFT + 50, TOP + 10);
 }
 
 // The row of a sample value in the view.

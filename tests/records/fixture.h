@@ -20,12 +20,25 @@
 #include "shell/state.h"
 #include "support/headless.h"
 #include "support/run.h"
+#include "support/screen.h"
 
 // One record of a list written by a test: name, first name and links.
 struct ListEntry {
   std::string name, first_name;
   int16_t prev, next;
 };
+
+// The whole records of a list file, in file order.
+inline std::vector<PatientRecord> records_of(const std::string& path) {
+  std::string bytes = read_file(path);
+  std::vector<PatientRecord> out;
+  for (size_t at = 0; at + PATIENT_RECORD_SIZE <= bytes.size(); at += PATIENT_RECORD_SIZE) {
+    PatientRecord r;
+    record_decode(reinterpret_cast<const uint8_t*>(bytes.data() + at), &r);
+    out.push_back(r);
+  }
+  return out;
+}
 
 class RecordsTest : public ::testing::Test {
  protected:
@@ -85,15 +98,8 @@ class RecordsTest : public ::testing::Test {
 
   // Reads the whole list file back; fails the test when its length is not whole records.
   std::vector<PatientRecord> read_list() {
-    std::string bytes = read_file(list_path());
-    EXPECT_EQ(bytes.size() % PATIENT_RECORD_SIZE, 0u);
-    std::vector<PatientRecord> out;
-    for (size_t at = 0; at + PATIENT_RECORD_SIZE <= bytes.size(); at += PATIENT_RECORD_SIZE) {
-      PatientRecord r;
-      record_decode(reinterpret_cast<const uint8_t*>(bytes.data() + at), &r);
-      out.push_back(r);
-    }
-    return out;
+    EXPECT_EQ(read_file(list_path()).size() % PATIENT_RECORD_SIZE, 0u);
+    return records_of(list_path());
   }
 
   // The names of the list in list order, walked from the head along next.
@@ -109,8 +115,5 @@ class RecordsTest : public ::testing::Test {
   }
 
   // The screen as it is now.
-  static std::vector<uint8_t> screen() {
-    const uint8_t* p = framebuffer_pixels();
-    return std::vector<uint8_t>(p, p + SCREEN_WIDTH * (getmaxy() + 1));
-  }
+  static std::vector<uint8_t> screen() { return screen_now().pixels; }
 };
