@@ -74,7 +74,7 @@ class SafeList : public RecordsTest {
 
   // Runs a save into the list at path (an existing list) with the keys of one entry.
   void save_into(const std::string& path, const std::string& script) {
-    keys(script);
+    install_keys(script);
     app_state.chosen_path = path;
     cmd_record(1, 1);
     EXPECT_FALSE(script_kbhit()) << "keys left over after: " << script;
@@ -95,7 +95,7 @@ TEST_F(SafeList, AFullDiskLeavesTheWholeListAsItWas) {
   EXPECT_EQ(names_in(disk.dir.path), (std::vector<std::string>{"filler", "pacienti.lst"}));
   // Every patient is still within reach.
   app_state.chosen_path = list;
-  keys("{Esc}");
+  install_keys("{Esc}");
   EXPECT_TRUE(list_open(list, "rb"));
   EXPECT_EQ(list_file.count, 38);
   list_close();
@@ -268,7 +268,7 @@ TEST_F(SafeList, AFifoOrADeviceIsRefusedAtOnce) {
   {
     FifoRescue rescue(fifo);
     clear_prompt_line();
-    keys("");
+    install_keys("");
     app_state.chosen_path = fifo;
     cmd_record(0, 0);
     EXPECT_TRUE(shows("Fisierul nu se poate deschide"));
