@@ -10,10 +10,13 @@ struct ScriptItem {
   std::string path;     // for DUMP and PNG
 };
 
-// Parses a script; false with a message in *error when it is malformed.
+// Parses a script into its items; false with a message in *error when it is malformed.
 bool script_parse(const std::string& text, std::vector<ScriptItem>* items, std::string* error);
-// Installs a parsed script as the keyboard.
-void script_install(const std::vector<ScriptItem>& items);
+// Checks a script and installs it as the keyboard; false (nothing
+// installed) with a message in *error when it is malformed. Only the text
+// is kept: each item is read from it as it is reached, so a script costs
+// about a byte per key.
+bool script_install(std::string text, std::string* error);
 bool script_active(void);
 // A poll of the script: true when a key is waiting.
 bool script_kbhit(void);

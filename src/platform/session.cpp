@@ -125,13 +125,11 @@ int session_parse(int argc, char** argv) {
     }
   }
   if (have_script || TheSession.headless) {
-    std::vector<ScriptItem> items;
     std::string error;
-    if (!script_parse(script_text, &items, &error)) {
+    if (!script_install(std::move(script_text), &error)) {
       std::fprintf(stderr, "respiro: malformed key script: %s\n", error.c_str());
       return 2;
     }
-    script_install(items);
   }
   if (!TheSession.log_path.empty()) {
     LogFile = std::fopen(TheSession.log_path.c_str(), "w");

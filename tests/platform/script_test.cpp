@@ -19,7 +19,10 @@ std::vector<ScriptItem> parse(const std::string& text) {
 }
 
 // Installs a script as the keyboard.
-void play(const std::string& text) { script_install(parse(text)); }
+void play(const std::string& text) {
+  std::string error;
+  EXPECT_TRUE(script_install(text, &error)) << text << ": " << error;
+}
 
 // ---- parsing ----
 
