@@ -196,3 +196,21 @@ TEST(ScriptPictures, DumpTokensCatchTheScreenWhenTheScriptGetsThere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScriptPictures, APictureThatCannotBeWrittenIsReportedAndTheRunEndsAsItWould) {
+  ScratchDir lab;
+  copy_lab_files(lab.path);
+  RunOptions o;
+  o.cwd = lab.path;
+  o.extra_args = {"--png", "/dev/full"};
+  // Past the title, then "Iesire" from the last menu: the run's own status 0.
+  o.keys = "x{Right}{Right}{Right}{Right}{Right}{Enter}{Down}{Enter}";
+  RunResult r = run_respiro(o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("cannot write /dev/full\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("libpng"), std::string::npos) << r.err;
+}
+
+}  // namespace

@@ -134,6 +134,20 @@ TEST(Help, LinesAreClippedNeverContinued) {
   for (int x = right + 1; x < right + 8; ++x) EXPECT_NE(s[0].at(x, AREA_TOP + 4), WHITE) << x;
 }
 
+TEST(Help, AScreenLineReadsAtMostFourKilobytesOfItsLine) {
+  // 50 KB without a line end: page 1 reads 19 x 4096 bytes, not the whole text.
+  std::string text;
+  for (int i = 0; text.size() < 50000; ++i) text += std::string(4096, static_cast<char>('a' + i % 26));
+  HelpDir d(text);
+  auto s = d.run({"{PgDn}", "{PgDn}"});
+  auto lines = page_lines(s[0]);
+  EXPECT_EQ(lines[0], std::string(20, 'a'));
+  EXPECT_EQ(lines[1], std::string(20, 'b'));
+  EXPECT_EQ(lines[12], std::string(20, 'm'));
+  EXPECT_EQ(lines[13], "") << "the text ended within the page";
+  EXPECT_EQ(page_lines(s[1]), page_lines(s[0])) << "the end was reached on page 1";
+}
+
 TEST(Help, FifteenPagesAtMost) {
   std::string text;
   for (int p = 1; p <= 17; ++p)
