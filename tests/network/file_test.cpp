@@ -13,6 +13,7 @@
 #include <string>
 
 #include "net_fixture.h"
+#include "support/fifo.h"
 #include "support/small_disk.h"
 #include "network/creation.h"
 #include "network/file.h"
@@ -279,6 +280,22 @@ TEST_F(NetworkFile, SavingWithoutANetworkWritesNothing) {
   EXPECT_TRUE(message_shown("Definiti mai intai o retea !!"));
   struct stat st;
   EXPECT_NE(stat(dir.file("none.ret").c_str(), &st), 0);
+}
+
+TEST_F(NetworkFile, AFifoOrADirectoryIsRefusedAtOnceAndTheNetworkStays) {
+  ScratchDir dir;
+  ASSERT_TRUE(make_network(4, 3, 2, 11));
+  FifoRescue rescue(dir.file("fifo.ret"));
+  for (const std::string& path : {dir.file("fifo.ret"), dir.path, std::string("/dev/zero")}) {
+    clear_prompt_line();
+    app_state.chosen_path = path;
+    cmd_load_network();
+    EXPECT_TRUE(message_shown("Fisierul nu se poate deschide")) << path;
+    EXPECT_EQ(network_defined, 1) << path;
+    EXPECT_EQ(net.n_inputs, 4) << path;
+  }
+  rescue.done = true;
+  EXPECT_FALSE(rescue.rescued) << "the open waited for a writer";
 }
 
 }  // namespace

@@ -8,16 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 
 #include "platform/safe_file.h"
 #include "records/external.h"
 #include "shell/prompt.h"
+#include "support/fifo.h"
 #include "support/small_disk.h"
 
 namespace {
@@ -241,30 +239,8 @@ TEST_F(SafeList, ScratchFilesAreNeverWrittenThroughALink) {
   if (followed) std::fclose(followed);
 }
 
-// Opens the FIFO for writing after a while, so that an open that blocks on
-// it comes back (and the test fails instead of hanging).
-struct FifoRescue {
-  std::string path;
-  std::atomic<bool> done{false}, rescued{false};
-  std::thread helper;
-  explicit FifoRescue(const std::string& p) : path(p) {
-    helper = std::thread([this] {
-      for (int i = 0; i < 300 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      if (done) return;
-      rescued = true;
-      int fd = open(path.c_str(), O_WRONLY);
-      if (fd >= 0) close(fd);
-    });
-  }
-  ~FifoRescue() {
-    done = true;
-    helper.join();
-  }
-};
-
 TEST_F(SafeList, AFifoOrADeviceIsRefusedAtOnce) {
   std::string fifo = dir.file("fifo.lst");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   {
     FifoRescue rescue(fifo);
     clear_prompt_line();

@@ -7,6 +7,7 @@
 
 #include "dialog_support.h"
 #include "shell/help.h"
+#include "support/fifo.h"
 
 namespace {
 
@@ -175,6 +176,18 @@ TEST(Help, PagesBeyondSixtyFourKilobytesComeBackWhole) {
   EXPECT_EQ(page_lines(s[1])[18], "p3 r19 yyyyyyyyyyyyy");
   EXPECT_EQ(page_lines(s[2])[0], "p2 r1 yyyyyyyyyyyyyy");
   EXPECT_EQ(page_lines(s[3])[0], "p4 r1 yyyyyyyyyyyyyy");
+}
+
+TEST(Help, AHelpFileThatIsAFifoIsRefusedAtOnce) {
+  InScratchDir scratch;
+  ASSERT_TRUE(scratch.cwd.entered);
+  start_dialog_screen();
+  FifoRescue rescue(scratch.dir.file("comenzi.hlp"));
+  install_keys("");
+  show_help(1, AREA_LEFT, AREA_TOP, getmaxx() * 3 / 4, getmaxy() / 2 - 4);
+  rescue.done = true;
+  EXPECT_FALSE(rescue.rescued) << "the open waited for a writer";
+  EXPECT_EQ(prompt_text(screen_now(), 50), "Fisierul nu se poate deschide");
 }
 
 TEST(Help, AMissingFileIsReportedWithoutABeep) {
