@@ -107,7 +107,7 @@ TEST_P(RealBreathing, AutomaticFilterGivesTheReferenceRateAndVolumeAndTheCheckAg
   EXPECT_GT(p.red, 50);
 
   Shown r = calcul(w.name, "r100{Enter}d");
-  std::printf("| %s | %.2f / %.0f | %.1f / %.0f (max %.1f) | %.1f / %.0f (max %.1f) | %.1f / %.0f (max %.1f) |\n", w.name,
+  std::printf("| %s | %.2f / %.0f | %.1f / %.0f (%.1f) | %.1f / %.0f (%.1f) | %.1f / %.0f (%.1f) |\n", w.name,
               w.freq, w.volume, shown_value(p.freq_mean), shown_value(p.volume_mean), shown_value(p.freq_max),
               shown_value(r.freq_mean), shown_value(r.volume_mean), shown_value(r.freq_max), freq, volume,
               shown_value(a.freq_max));
