@@ -78,13 +78,17 @@ std::vector<double> levelled_power(const uint8_t* s, int n, int m) {
 }
 
 // The frequency (Hz) of the strongest local peak of a spectrum of m points
-// between lo and hi Hz, refined between bins by a parabola; 0 when none.
+// between lo and hi Hz, each bin's power weighted by its frequency (so that
+// slow swings, a drift or a sigh, weigh less than the breaths), refined
+// between bins by a parabola; 0 when none.
 double strongest_peak(const std::vector<double>& power, int m, double lo, double hi) {
   int first = std::max(1, static_cast<int>(std::ceil(lo * m / SAMPLE_RATE)));
   int last = std::min(static_cast<int>(power.size()) - 2, static_cast<int>(hi * m / SAMPLE_RATE));
+  auto weighted = [&](int k) { return power[k] * k; };
   int best = -1;
   for (int k = first; k <= last; ++k) {
-    if (power[k] > power[k - 1] && power[k] >= power[k + 1] && (best < 0 || power[k] > power[best])) best = k;
+    double w = weighted(k);
+    if (w > weighted(k - 1) && w >= weighted(k + 1) && (best < 0 || w > weighted(best))) best = k;
   }
   if (best < 0) return 0;
   double a = power[best - 1], b = power[best], c = power[best + 1];

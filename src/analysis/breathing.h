@@ -10,8 +10,8 @@ constexpr double SMALLEST_SWING = 0.3;       // of the median swing: less is not
 
 // The breathing rate (breaths per minute) seen in the spectrum of n samples:
 // the median of the strongest peaks of overlapping 30-s spectra (each
-// levelled, so that a drift or a sigh, holding only a few of them, does not
-// decide), refined on the spectrum of the whole signal; 0 when the signal
+// levelled, its power weighted by frequency, so that a drift or a sigh does
+// not decide), refined on the spectrum of the whole signal; 0 when the signal
 // holds no rhythm in 0.05..1.5 Hz standing clearly above the rest.
 double spectrum_rate(const uint8_t* samples, int n);
 

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "analysis/breathing.h"
+#include "support/run.h"
 
 namespace {
 
@@ -317,6 +319,17 @@ TEST(SpectrumRate, SighAndSlowDriftDoNotDecide) {
   // A drift of 60 units over the window, slow enough that its bins are the largest.
   for (int i = 0; i < N; ++i) s.samples[i] = static_cast<uint8_t>(std::clamp(s.samples[i] - 30 + 60 * i / N, 0, 255));
   EXPECT_NEAR(spectrum_rate(s.samples.data(), N), 14.0, 0.7);
+}
+
+TEST(SpectrumRate, RealSighInTheWindowDoesNotDecide) {
+  // 60 to 142 s of the resting recording holds the sigh of 113-128 s, whose
+  // slow swing leads most 30-s spectra; the breaths (a reference analysis
+  // counts 13.8 and 13.4 a minute at 60 and 70 s) must still give the rate.
+  std::string bytes = read_file(std::string(RESPIRO_SOURCE_DIR) + "/../shared/recordings/rest.sim");
+  ASSERT_EQ(bytes.size(), 30000u);
+  const uint8_t* s = reinterpret_cast<const uint8_t*>(bytes.data());
+  EXPECT_NEAR(spectrum_rate(s + 6000, N), 13.8, 1.4);
+  EXPECT_NEAR(spectrum_rate(s + 7000, N), 13.4, 1.4);
 }
 
 TEST(SpectrumRate, FollowsTheRateAcrossTheRange) {
