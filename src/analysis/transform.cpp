@@ -13,6 +13,7 @@
 #include "platform/speaker.h"
 #include "platform/text.h"
 #include "shell/panel.h"
+#include "shell/prompt.h"
 #include "shell/state.h"
 
 uint8_t precise_filter_mode = 0;
@@ -35,11 +36,9 @@ struct Transform {
 // Clears the prompt line on the full screen and writes a message at x = 30
 // in the current colour.
 void transform_error(const char* text) {
-  int maxx = getmaxx(), maxy = getmaxy();
-  setviewport(0, 0, maxx, maxy, 1);
-  setfillstyle(SOLID_FILL, getmaxcolor() / 2);
-  bar(7, maxy - 23, maxx - 152, maxy - 7);
-  outtextxy(ERROR_X, maxy - 19, text);
+  set_full_viewport();
+  clear_prompt_line();
+  outtextxy(ERROR_X, prompt_text_y(), text);
 }
 
 // True when n is 2^k for some k with 2^k in 8..8192 (tested on the powers themselves).
@@ -83,8 +82,7 @@ void redraw_free_memory(void) {
   int maxx = getmaxx();
   char text[16];
   std::snprintf(text, sizeof text, "%lu", farcoreleft());
-  setfillstyle(SOLID_FILL, getbkcolor());
-  bar(maxx - MEMORY_VALUE_DX, ROW_MEMORY_NOW - 1, maxx - 7, ROW_MEMORY_NOW + 9);
+  clear_panel_cell(MEMORY_VALUE_DX, ROW_MEMORY_NOW);
   outtextxy(maxx - MEMORY_VALUE_DX, ROW_MEMORY_NOW, text);
 }
 

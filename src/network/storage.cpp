@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
+#include "shell/screen.h"
 
 Network net;
 int16_t network_defined = 0;
@@ -189,7 +190,7 @@ bool input_count_ok(void) {
 void draw_network_fields(void) {
   int maxx = getmaxx();
   setfillstyle(SOLID_FILL, getbkcolor());
-  bar(maxx - 140, ROW_STEPS - 1, maxx - 7, ROW_STEPS + 9);
+  clear_panel_cell(STEPS_CELL_DX, ROW_STEPS);
   bar(maxx - NETWORK_VALUE_DX, ROW_INPUTS - 1, maxx - 7, ROW_ETA + 9);
   setfillstyle(SOLID_FILL, LIGHTGRAY);
   char text[32];

@@ -14,7 +14,9 @@
 #include "platform/speaker.h"
 #include "platform/text.h"
 #include "shell/chooser.h"
+#include "shell/panel.h"
 #include "shell/prompt.h"
+#include "shell/screen.h"
 #include "shell/state.h"
 
 namespace {
@@ -23,7 +25,6 @@ namespace {
 constexpr int BOX_LEFT = 10, BOX_TOP = 320, BOX_RIGHT = 250, BOX_BOTTOM = 380;
 constexpr int32_t LOG_EVERY = 200;    // steps between two lines of the log
 constexpr int32_t SAVE_EVERY = 1000;  // steps between two automatic saves
-constexpr int ESC = 27;
 
 // The state of one run.
 struct TrainingRun {
@@ -138,7 +139,7 @@ void report_failure(TrainingRun* run) {
   setviewport(0, 0, getmaxx(), getmaxy(), 1);
   clear_prompt_line();
   setcolor(getmaxcolor());
-  outtextxy(30, getmaxy() - 19, "Nu se poate realiza");
+  outtextxy(30, prompt_text_y(), "Nu se poate realiza");
   error_beep();
   alloc_failed = 0;
   close_log(run);
@@ -163,7 +164,7 @@ bool training_step(TrainingRun* run) {
   }
   if (run->step % SAVE_EVERY == 0 && run->autosave) network_save(app_state.chosen_path);
   run->steps_performed = run->step;
-  if (kbhit() && getch() == ESC) run->steps_requested = run->step;
+  if (kbhit() && getch() == KEY_ESC) run->steps_requested = run->step;
   return true;
 }
 
@@ -171,17 +172,12 @@ bool training_step(TrainingRun* run) {
 void finish_screen(void) {
   open_box();
   clearviewport();
-  setviewport(12, getmaxy() / 2 + 4, getmaxx() * 3 / 4, getmaxy() - 27, 1);
+  set_work_viewport(lower_work_area());
   clearviewport();
-  setviewport(12, 27, getmaxx() * 3 / 4, getmaxy() / 2 - 4, 1);
+  set_work_viewport(upper_work_area());
   clearviewport();
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
-  setfillstyle(SOLID_FILL, getbkcolor());
-  bar(getmaxx() - 148, 144, getmaxx() - 7, 154);
-  setcolor(getmaxcolor());
-  char text[32];
-  std::snprintf(text, sizeof text, "%6ld", static_cast<long>(net.steps_done));
-  outtextxy(getmaxx() - 80, 145, text);
+  set_full_viewport();
+  draw_steps_cell(net.steps_done);
   clear_prompt_line();
 }
 
@@ -256,7 +252,7 @@ void cmd_train(void) {
   if (app_state.option_autosave == 'y') {
     prompt_draw(PROMPT_X, "Fisierul pentru salvare :");
     unsigned char existing = 0;
-    if (choose_file("*.ret", CHOOSE_SAVE, &existing) == ESC) return;
+    if (choose_file("*.ret", CHOOSE_SAVE, &existing) == CHOSEN_CANCELLED) return;
   }
   train_network(steps_requested);
 }

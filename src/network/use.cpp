@@ -10,11 +10,11 @@
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
 #include "shell/prompt.h"
+#include "shell/screen.h"
 #include "shell/state.h"
 
 namespace {
 
-constexpr int ESC = 27;
 constexpr int16_t SHORTEST = 6;       // the shortest duration of the sweep
 constexpr int16_t SWEEP_MARGIN = 24;  // inputs not shared out by the grid step
 constexpr int16_t LIMIT_MARGIN = 18;  // the durations stay below n_inputs less this
@@ -37,9 +37,9 @@ void open_example_viewport(void) { setviewport(9, getmaxy() / 2 + 19, 450, getma
 
 // Clears both work areas.
 void clear_work_areas(void) {
-  setviewport(12, getmaxy() / 2 + 4, getmaxx() * 3 / 4, getmaxy() - 27, 1);
+  set_work_viewport(lower_work_area());
   clearviewport();
-  setviewport(12, 27, getmaxx() * 3 / 4, getmaxy() / 2 - 4, 1);
+  set_work_viewport(upper_work_area());
   clearviewport();
 }
 
@@ -81,7 +81,7 @@ bool show_demo_breath(int16_t inspiration, int16_t plateau, int16_t expiration, 
                         DEMO_BASE_EXP);
   show_answer();
   delay(pause * 1000);
-  return !(kbhit() && getch() == ESC);
+  return !(kbhit() && getch() == KEY_ESC);
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ void cmd_use(void) {
   clear_prompt_line();
   prompt_draw(PROMPT_X, "Folosire !  ESC/orice pentru oprire/continuare");
   open_example_viewport();
-  while (getch() != ESC) classify_example(1);
+  while (getch() != KEY_ESC) classify_example(1);
   clear_work_areas();
   setviewport(0, 0, getmaxx(), getmaxy(), 1);
   clear_prompt_line();

@@ -7,6 +7,7 @@
 #include "platform/text.h"
 #include "records/list.h"
 #include "shell/memory.h"
+#include "shell/screen.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ struct BrowserPage {
 };
 
 // The right edge of the rows in window coordinates.
-int row_right() { return getmaxx() * 3 / 4 - 15; }
+int row_right() { return work_right() - 15; }
 
 // Draws one text of a row in the window's text colour.
 void draw_text(int x, int y, const std::string& text) { outtextxy(x, y, text.c_str()); }

@@ -50,7 +50,7 @@ char ask_signal_source() {
 bool load_signal_from_disk() {
   std::string kept = app_state.chosen_path;
   unsigned char existing = 0;
-  while (choose_file("*.dat", CHOOSE_OPEN, &existing) == 27) {
+  while (choose_file("*.dat", CHOOSE_OPEN, &existing) == CHOSEN_CANCELLED) {
   }
   FILE* f = open_data_file(app_state.chosen_path, "rb");
   app_state.chosen_path = kept;

@@ -17,17 +17,27 @@
 #include "shell/menu.h"
 #include "shell/options.h"
 #include "shell/prompt.h"
+#include "shell/screen.h"
 #include "shell/state.h"
 
 namespace {
 
 // Opens the chooser; true unless it was cancelled with Esc.
 bool chosen(const char* mask, int mode, unsigned char* existing) {
-  return choose_file(mask, mode, existing) != 27;
+  return choose_file(mask, mode, existing) != CHOSEN_CANCELLED;
 }
 
 // Shows a help file in the upper work area.
-void help(int which) { show_help(which, 12, 27, getmaxx() * 3 / 4, getmaxy() / 2 - 4); }
+void help(int which) {
+  WorkArea u = upper_work_area();
+  show_help(which, u.left, u.top, u.right, u.bottom);
+}
+
+// Follows the signal in the upper work area.
+void track_upper_area(void) {
+  WorkArea u = upper_work_area();
+  cmd_track(app_state.option_simulate_adc, u.left, u.top, u.right, u.bottom);
+}
 
 }  // namespace
 
@@ -39,7 +49,7 @@ char dispatch(int code) {
     case 2: cmd_demonstration(); break;
     case 4:
       if (app_state.option_simulate_adc == 'y' && !chosen("*.sim", CHOOSE_OPEN, &existing)) break;
-      cmd_track(app_state.option_simulate_adc, 12, 27, getmaxx() * 3 / 4, getmaxy() / 2 - 4);
+      track_upper_area();
       break;
     case 5:
       if (app_state.signal_stored == 'd') cmd_analysis();
