@@ -12,6 +12,7 @@
 #include "platform/heap.h"
 #include "platform/speaker.h"
 #include "platform/text.h"
+#include "shell/messages.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
@@ -71,7 +72,7 @@ void release(Transform& t) {
 
 // Gives up for lack of memory: message, beep, alloc_failed, nothing kept.
 void out_of_memory(Transform& t) {
-  transform_error("Nu se poate realiza");
+  transform_error(message_text(MSG_CANNOT_DO));
   error_beep();
   alloc_failed = 1;
   release(t);

@@ -14,6 +14,7 @@
 #include "platform/speaker.h"
 #include "platform/text.h"
 #include "shell/chooser.h"
+#include "shell/messages.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
 #include "shell/screen.h"
@@ -139,7 +140,7 @@ void report_failure(TrainingRun* run) {
   setviewport(0, 0, getmaxx(), getmaxy(), 1);
   clear_prompt_line();
   setcolor(getmaxcolor());
-  outtextxy(30, prompt_text_y(), "Nu se poate realiza");
+  outtextxy(30, prompt_text_y(), message_text(MSG_CANNOT_DO));
   error_beep();
   alloc_failed = 0;
   close_log(run);
@@ -241,8 +242,7 @@ void train_network(int32_t steps_requested) {
 
 void cmd_train(void) {
   if (network_defined != 1) {
-    error_beep();
-    show_message("Definiti mai intai o retea !!");
+    refuse(MSG_NO_NETWORK);
     return;
   }
   if ((app_state.option_net_kind == 'f' || app_state.option_net_kind == 'c') && !input_count_ok()) return;

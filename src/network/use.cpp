@@ -9,6 +9,7 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
+#include "shell/messages.h"
 #include "shell/prompt.h"
 #include "shell/screen.h"
 #include "shell/state.h"
@@ -25,7 +26,7 @@ constexpr double DEMO_BASE_INSP = 0.9, DEMO_LEVEL = 0.9, DEMO_BASE_EXP = 0.5;
 bool network_ready(bool beep) {
   if (network_defined != 1) {
     if (beep) error_beep();
-    show_message("Definiti mai intai o retea !!");
+    say(MSG_NO_NETWORK);
     return false;
   }
   char kind = app_state.option_net_kind;

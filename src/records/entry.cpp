@@ -16,6 +16,7 @@
 #include "records/list.h"
 #include "records/report.h"
 #include "shell/chooser.h"
+#include "shell/messages.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
@@ -26,7 +27,6 @@ namespace {
 
 const char ArchiverSetting[] = "RESPIRO_ARCHIVER";
 const char DefaultArchiver[] = "arj";
-const char CannotOpen[] = "Fisierul nu se poate deschide";
 
 // Asks one field of the record on the prompt line and reads it.
 void ask_field(const char* label, char* field, int size, int echo_x) {
@@ -106,12 +106,12 @@ void enter_record(PatientRecord* record) {
   record->month = static_cast<uint8_t>(today.da_mon);
 
   if (ask_signal_source() == 'd' && !load_signal_from_disk()) {
-    show_message(CannotOpen);
+    say(MSG_CANNOT_OPEN);
     return;
   }
   make_archive_name(record);
   if (!write_signal_file()) {
-    show_message(CannotOpen);
+    say(MSG_CANNOT_OPEN);
     return;
   }
   cleardevice();

@@ -9,12 +9,12 @@
 #include "network/training.h"
 #include "network/use.h"
 #include "platform/graphics.h"
-#include "platform/speaker.h"
 #include "records/external.h"
 #include "records/records.h"
 #include "shell/chooser.h"
 #include "shell/help.h"
 #include "shell/menu.h"
+#include "shell/messages.h"
 #include "shell/options.h"
 #include "shell/prompt.h"
 #include "shell/screen.h"
@@ -60,8 +60,7 @@ char dispatch(int code) {
     case 11:
       // Nothing to save: said before the chooser opens.
       if (network_defined != 1) {
-        error_beep();
-        show_message("Definiti mai intai o retea !!");
+        refuse(MSG_NO_NETWORK);
       } else if (chosen("*.ret", CHOOSE_SAVE, &existing)) {
         network_save(app_state.chosen_path);
       }
