@@ -17,8 +17,6 @@
 
 namespace {
 
-enum RecordOperations { RECORD_LOAD = 0, RECORD_SAVE = 1, RECORD_MODIFY = 2 };
-
 // A link as a neighbour of record self: 0 when it leads outside the file or back to self.
 int16_t neighbour(int16_t link, int16_t self) { return list_has(link) && link != self ? link : 0; }
 

@@ -86,7 +86,7 @@ void draw_main_screen(void) {
   bar(0, 0, maxx, 15);
   settextjustify(CENTER_TEXT, TOP_TEXT);
   for (int m = 0; m < MENU_COUNT; ++m)
-    outtextxy(MenuCells[m].cell_x + MenuCells[m].cell_width / 2, 4, MenuTable[m][0]);
+    outtextxy(MenuCells[m].cell_x + MenuCells[m].cell_width / 2, 4, MenuTable[m][0].text);
 
   settextjustify(LEFT_TEXT, TOP_TEXT);
   setcolor(LIGHTCYAN);
