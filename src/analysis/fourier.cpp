@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "analysis/signal.h"
-#include "analysis/transform.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"
@@ -17,6 +16,7 @@
 
 static_assert(std::endian::native == std::endian::little, "fourier.tmp holds little-endian floats");
 
+uint8_t precise_filter_mode = 0;
 uint8_t precise_filter_failed = 0;
 
 namespace {

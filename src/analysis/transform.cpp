@@ -17,12 +17,8 @@
 #include "shell/prompt.h"
 #include "shell/state.h"
 
-uint8_t precise_filter_mode = 0;
-
 namespace {
 
-constexpr int16_t POINTS_MIN = 8;
-constexpr int16_t POINTS_MAX = 8192;
 constexpr int ERROR_X = 30;
 constexpr double ZERO_LINE = 128.0;
 

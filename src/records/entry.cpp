@@ -7,7 +7,6 @@
 
 #include "analysis/indices.h"
 #include "analysis/signal.h"
-#include "network/storage.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -85,13 +84,6 @@ bool run_archiver(const char* command, const std::string& archive) {
   std::fflush(stderr);
   wait_key();
   return false;
-}
-
-void redraw_main_screen(void) {
-  cleardevice();
-  draw_main_screen();
-  if (network_defined == 1) draw_network_fields();
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
 }
 
 void enter_record(PatientRecord* record) {

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "acquisition/tracking.h"
+#include "analysis/external.h"
 #include "analysis/workbench.h"
 #include "network/creation.h"
 #include "network/file.h"
 #include "network/storage.h"
 #include "network/training.h"
 #include "network/use.h"
-#include "records/external.h"
 #include "records/records.h"
 #include "shell/chooser.h"
 #include "shell/help.h"

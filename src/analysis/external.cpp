@@ -1,5 +1,5 @@
 // The plain signal file ("Semnal"/"Extern"): its first 8192 bytes become the analysed signal.
-#include "records/external.h"
+#include "analysis/external.h"
 
 #include <cstdio>
 
