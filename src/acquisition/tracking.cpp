@@ -17,6 +17,7 @@
 #include "platform/text.h"
 #include "shell/messages.h"
 #include "shell/prompt.h"
+#include "shell/screen.h"
 #include "shell/state.h"
 
 namespace {
@@ -81,7 +82,7 @@ void view_viewport(const Tracking& t) {
 // Clears the prompt line and shows a text at the message position, then
 // returns to the view.
 void prompt_line(const Tracking& t, const char* text) {
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  set_full_viewport();
   show_message(text);
   view_viewport(t);
 }
@@ -89,7 +90,7 @@ void prompt_line(const Tracking& t, const char* text) {
 // Reports a failure of the start on the prompt line, with the error tone
 // when beep is set; leaves the viewport on the full screen.
 void report_failure(Message message, bool beep) {
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  set_full_viewport();
   if (beep) refuse(message);
   else say(message);
 }
@@ -208,7 +209,7 @@ void read_key(Tracking& t, long index) {
 void end_tracking(Tracking& t) {
   setviewport(t.left, t.top, t.right, t.bottom, 1);
   clearviewport();
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  set_full_viewport();
   if (t.file) std::fclose(t.file);
   if (!t.replay) port_close();
   farfree(t.page);
@@ -226,7 +227,7 @@ void cmd_track(char source, int left, int top, int right, int bottom) {
   t.height = bottom - top;
   t.replay = source == 'y';
 
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  set_full_viewport();
   show_message(TrackPrompt);
   setviewport(left, top, right, bottom, 1);
   clearviewport();

@@ -15,6 +15,7 @@
 #include "shell/messages.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
+#include "shell/screen.h"
 #include "shell/state.h"
 
 namespace {
@@ -173,8 +174,8 @@ void spectrum_transform(const uint8_t* samples, int16_t n, double* vector) {
       vector[n / 2 + k] = t.im[k];
     }
   } else {
-    int maxx = getmaxx(), maxy = getmaxy();
-    fourier_view(12, maxy / 2 + 4, maxx * 3 / 4, maxy - 27, t.re, t.im, t.q, t.power);
+    WorkArea l = lower_work_area();
+    fourier_view(l.left, l.top, l.right, l.bottom, t.re, t.im, t.q, t.power);
   }
   release(t);
 }

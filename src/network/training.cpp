@@ -89,7 +89,7 @@ void box_line(int top, const char* text) {
 
 // Draws the empty box with the number of steps requested.
 void draw_box(int32_t steps_requested) {
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  set_full_viewport();
   setfillstyle(SOLID_FILL, getbkcolor());
   bar(BOX_LEFT, BOX_TOP, BOX_RIGHT, BOX_BOTTOM);
   setcolor(getmaxcolor());
@@ -137,7 +137,7 @@ void show_errors(TrainingRun* run) {
 
 // Ends the run on an allocation failure of the example generator.
 void report_failure(TrainingRun* run) {
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  set_full_viewport();
   clear_prompt_line();
   setcolor(getmaxcolor());
   outtextxy(30, prompt_text_y(), message_text(MSG_CANNOT_DO));

@@ -101,7 +101,7 @@ void cmd_use(void) {
   open_example_viewport();
   while (getch() != KEY_ESC) classify_example(1);
   clear_work_areas();
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  set_full_viewport();
   clear_prompt_line();
   app_state.option_optimize = optimize;
 }
@@ -132,6 +132,6 @@ void cmd_demonstration(void) {
   demonstration_sweep(net.n_inputs, steps, show_demo_breath, &pause);
   clear_work_areas();
   app_state.option_optimize = optimize;
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  set_full_viewport();
   clear_prompt_line();
 }

@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "shell/memory.h"
 #include "shell/prompt.h"
+#include "shell/screen.h"
 #include "shell/state.h"
 
 namespace {
@@ -119,9 +120,6 @@ void panel_viewport(void) {
   setviewport(maxx - WINDOW_DX, maxy - WINDOW_DY, maxx - 1, maxy, 1);
 }
 
-// Sets the viewport to the whole screen.
-void screen_viewport(void) { setviewport(0, 0, getmaxx(), getmaxy(), 1); }
-
 // Draws the current directory on the prompt line, clipped to its area.
 void draw_current_dir(void) {
   int fit = (getmaxx() - DIR_CLEAR_DX - DIR_LABEL_X + 1) / CHAR_WIDTH;
@@ -130,7 +128,7 @@ void draw_current_dir(void) {
 
 // Clears the prompt line and shows the current directory on it.
 void show_directory_line(void) {
-  screen_viewport();
+  set_full_viewport();
   clear_prompt_line();
   prompt_draw(PROMPT_X, CurrentDirLabel);
   draw_current_dir();
@@ -140,7 +138,7 @@ void show_directory_line(void) {
 // Replaces the directory shown on the prompt line with current_dir.
 void redraw_directory(void) {
   int maxy = getmaxy();
-  screen_viewport();
+  set_full_viewport();
   setfillstyle(SOLID_FILL, getmaxcolor() / 2);
   bar(DIR_LABEL_X, maxy - 19, getmaxx() - DIR_CLEAR_DX, maxy - 9);
   draw_current_dir();
@@ -230,7 +228,7 @@ void choose_name(const std::string& name) {
 
 // Asks whether to save under a listed name; true for 'd'.
 bool confirm_existing(void) {
-  screen_viewport();
+  set_full_viewport();
   clear_prompt_line();
   prompt_draw(10, ExistingFileQuestion);
   bool yes = std::tolower(getch()) == 'd';
@@ -241,7 +239,7 @@ bool confirm_existing(void) {
 
 // Tab: a typed mask lists again (CHOSEN_MASK), a typed name ends the chooser (CHOSEN_TYPED).
 ChooserResult typed_name(void) {
-  screen_viewport();
+  set_full_viewport();
   clear_prompt_line();
   prompt_draw(PROMPT_X, TypedNameLabel);
   read_file_name(&app_state.chooser_name, TYPED_NAME_MAX, TYPED_NAME_X);
@@ -292,7 +290,7 @@ ChooserResult choose_file(const char* mask, int mode, unsigned char* existing) {
   chooser = Chooser();
   chooser.mask = mask;
   show_directory_line();
-  screen_viewport();
+  set_full_viewport();
   void* under = alloc_or_exit(imagesize(left, top, maxx - 1, maxy));
   chooser.row_image = alloc_or_exit(imagesize(0, 0, BOX_RIGHT - BOX_LEFT, ROW_HEIGHT));
   getimage(left, top, maxx - 1, maxy, under);
@@ -301,7 +299,7 @@ ChooserResult choose_file(const char* mask, int mode, unsigned char* existing) {
   panel_viewport();
   fill_list();
   ChooserResult result = run_list(mode, existing);
-  screen_viewport();
+  set_full_viewport();
   putimage(left, top, under, COPY_PUT);
   free_block(chooser.row_image);
   free_block(under);

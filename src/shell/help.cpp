@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "shell/messages.h"
 #include "shell/prompt.h"
+#include "shell/screen.h"
 
 namespace {
 
@@ -106,6 +107,6 @@ void show_help(int which, int left, int top, int right, int bottom) {
     draw = turn_page(&v, key);
   }
   clearviewport();
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  set_full_viewport();
   std::fclose(v.file);
 }

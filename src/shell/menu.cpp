@@ -7,6 +7,7 @@
 #include "platform/keyboard.h"
 #include "platform/text.h"
 #include "shell/memory.h"
+#include "shell/screen.h"
 
 const MenuGeometry MenuCells[MENU_COUNT] = {
   {5, 80, 122}, {85, 56, 98}, {141, 64, 106}, {205, 72, 122}, {277, 88, 98}, {365, 64, 42},
@@ -73,7 +74,7 @@ int pull_down(int menu) {
     }
   }
 
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  set_full_viewport();
   putimage(g.cell_x, 15, background, COPY_PUT);
   free_block(background);
   free_block(row_buffer);
