@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int ERROR_X = 30;
 constexpr double ZERO_LINE = 128.0;
 
 // The working arrays of one transform.
@@ -36,7 +35,7 @@ struct Transform {
 void transform_error(const char* text) {
   set_full_viewport();
   clear_prompt_line();
-  outtextxy(ERROR_X, prompt_text_y(), text);
+  outtextxy(FAILURE_X, prompt_text_y(), text);
 }
 
 // True when n is 2^k for some k with 2^k in 8..8192 (tested on the powers themselves).

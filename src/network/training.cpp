@@ -140,7 +140,7 @@ void report_failure(TrainingRun* run) {
   set_full_viewport();
   clear_prompt_line();
   setcolor(getmaxcolor());
-  outtextxy(30, prompt_text_y(), message_text(MSG_CANNOT_DO));
+  outtextxy(FAILURE_X, prompt_text_y(), message_text(MSG_CANNOT_DO));
   error_beep();
   alloc_failed = 0;
   close_log(run);
