@@ -48,12 +48,12 @@ TEST_F(Automatic, CapitalAIsTheAutomaticFilterAndTheMarksAreOnePerHalfBreath) {
   load_shared("rest_000.dat");
   std::vector<uint8_t> expected(SIGNAL_SAMPLES);
   double rate = automatic_smooth(AnalysisSignal, expected.data(), SIGNAL_SAMPLES);
-  keys("xA");   // 'x' is no answer and is passed over
+  install_keys("xA");   // 'x' is no answer and is passed over
   filter_dialog();
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(std::vector<uint8_t>(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES), expected);
   EXPECT_EQ(app_state.signal_filtered, 'd');
-  keys("d");
+  install_keys("d");
   EXPECT_EQ(find_extremes(u.left, u.top, u.right, u.bottom), 'd');
   int16_t mx[EXTREMES_MAX], mn[EXTREMES_MAX];
   int breaths = locate_breaths(expected.data(), SIGNAL_SAMPLES, rate, mx, mn, EXTREMES_MAX);
@@ -67,9 +67,9 @@ TEST_F(Automatic, CapitalAIsTheAutomaticFilterAndTheMarksAreOnePerHalfBreath) {
 
 TEST_F(Automatic, DecliningToFilterAgainKeepsTheRobustMarks) {
   load_shared("rest_100.dat");
-  keys("a");
+  install_keys("a");
   filter_dialog();
-  keys("nd");   // "Semnal filtrat. Insistati?" no; the marks confirmed
+  install_keys("nd");   // "Semnal filtrat. Insistati?" no; the marks confirmed
   ASSERT_TRUE(segment_signal());
   EXPECT_GT(breath_count(), 15);
   EXPECT_LT(breath_count(), 25);
@@ -77,12 +77,12 @@ TEST_F(Automatic, DecliningToFilterAgainKeepsTheRobustMarks) {
 
 TEST_F(Automatic, PreciseOrRapidAfterwardsGiveTheirOwnMarks) {
   load_shared("rest_000.dat");
-  keys("a");
+  install_keys("a");
   filter_dialog();
   // The rapid filter with h = 0 leaves the signal as the automatic filter made it.
-  keys("dr0{Enter}d");
+  install_keys("dr0{Enter}d");
   filter_dialog();
-  keys("d");
+  install_keys("d");
   find_extremes(u.left, u.top, u.right, u.bottom);
   std::vector<int16_t> marked = lists();
   mark_extremes();
@@ -92,7 +92,7 @@ TEST_F(Automatic, PreciseOrRapidAfterwardsGiveTheirOwnMarks) {
 TEST_F(Automatic, PeriodHandedToTheNetworkIsARealBreath) {
   load_shared("deep_000.dat");
   define_test_network(64, 0.0);
-  keys("ad{Esc}");
+  install_keys("ad{Esc}");
   choose_period(u.left, u.top, u.right, u.bottom);
   EXPECT_TRUE(keys_used_up());
   // At 17 breaths a minute a breath lasts about 3.5 s; no period is a hump.
@@ -109,7 +109,7 @@ TEST_F(Automatic, NoBreathingGivesNoIndicesAndNothingStored) {
   RespiratoryIndices before;
   before.freq_mean_x10 = 123;
   respiratory_indices = before;
-  keys("ad");
+  install_keys("ad");
   show_indices(l.left, l.top, l.right, l.bottom);
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(region(prompt_area()), prompt_with_message("Nu se poate realiza"));
@@ -124,9 +124,9 @@ struct CheckLines { std::string breaths, spectrum, warning; int red = 0; };
 CheckLines check_lines(const Screen& s) {
   WorkArea l = lower_work_area();
   CheckLines c;
-  c.breaths = text_at(s, l.left + 10, l.top + 180, 0);
-  c.spectrum = text_at(s, l.left + 10, l.top + 190, 0);
-  c.warning = text_at(s, l.left + 10, l.top + 200, 0);
+  c.breaths = read_text_over(s, l.left + 10, l.top + 180, 0);
+  c.spectrum = read_text_over(s, l.left + 10, l.top + 190, 0);
+  c.warning = read_text_over(s, l.left + 10, l.top + 200, 0);
   for (int y = l.top + 200; y < l.top + 208; ++y)
     for (int x = l.left; x <= l.right; ++x) c.red += s.at(x, y) == LIGHTRED;
   return c;
@@ -134,7 +134,7 @@ CheckLines check_lines(const Screen& s) {
 
 TEST_F(Automatic, ComputedIndicesShowTheirBreathsAndTheSpectrumRate) {
   load_shared("rest_000.dat");
-  keys("ad{dump:" + dump("shown") + "}{Enter}");
+  install_keys("ad{dump:" + dump("shown") + "}{Enter}");
   show_indices(l.left, l.top, l.right, l.bottom);
   CheckLines c = check_lines(read_pgm(dump("shown")));
   EXPECT_EQ(c.breaths, "calculat din     " + std::to_string(breath_count()) + "  respiratii");
@@ -155,7 +155,7 @@ TEST_P(StoredIndices, CheckComesFromTheLoadedSignal) {
   load_shared("rest_000.dat");
   app_state.indices_calculated = 'd';
   respiratory_indices = GetParam().r;
-  keys("{dump:" + scratch.dir.file("stored.pgm") + "}{Enter}");
+  install_keys("{dump:" + scratch.dir.file("stored.pgm") + "}{Enter}");
   WorkArea l = lower_work_area();
   show_indices(l.left, l.top, l.right, l.bottom);
   EXPECT_TRUE(keys_used_up());

@@ -75,13 +75,13 @@ Shown calcul(const std::string& window, const std::string& filter) {
     return shown;
   }
   int x = 12 + 10, top = (s.height - 1) / 2 + 4;   // the lower work area
-  shown.freq_max = text_at(s, x, top + 30, 0);
-  shown.freq_min = text_at(s, x, top + 40, 0);
-  shown.freq_mean = text_at(s, x, top + 50, 0);
-  shown.volume_mean = text_at(s, x, top + 90, 0);
-  shown.breaths = text_at(s, x, top + 180, 0);
-  shown.spectrum = text_at(s, x, top + 190, 0);
-  shown.warning = text_at(s, x, top + 200, 0);
+  shown.freq_max = read_text_over(s, x, top + 30, 0);
+  shown.freq_min = read_text_over(s, x, top + 40, 0);
+  shown.freq_mean = read_text_over(s, x, top + 50, 0);
+  shown.volume_mean = read_text_over(s, x, top + 90, 0);
+  shown.breaths = read_text_over(s, x, top + 180, 0);
+  shown.spectrum = read_text_over(s, x, top + 190, 0);
+  shown.warning = read_text_over(s, x, top + 200, 0);
   for (int y = top + 200; y < top + 208; ++y)
     for (int px = x; px < 480; ++px) shown.red += s.at(px, y) == LIGHTRED;
   return shown;
