@@ -98,6 +98,13 @@ void report_failure(const char* message, bool beep) {
   show_message(message);
 }
 
+// Reports that the converter cannot be had or went away, with the error
+// tone: the serial converter says why.
+void report_port_failure() {
+  const char* reason = converter_failure_text();
+  report_failure(reason ? reason : NoPort, true);
+}
+
 // Takes SampleBuffer and the signal source; false (reported) when either
 // cannot be had.
 bool start_tracking(Tracking& t) {
@@ -117,10 +124,9 @@ bool start_tracking(Tracking& t) {
     // A first page shorter than a whole one is shown with the zero line after its end.
     if (std::fread(t.page, 1, PAGE_SAMPLES, t.file) < static_cast<size_t>(PAGE_SAMPLES)) {}
   } else if (!port_open()) {
-    // A serial converter says why, and which serial ports there are.
-    const char* reason = converter_failure_text();
-    if (reason) show_serial_ports();
-    report_failure(reason ? reason : NoPort, true);
+    // A serial converter also shows which serial ports there are.
+    if (converter_failure_text()) show_serial_ports();
+    report_port_failure();
     farfree(t.page);
     return false;
   }
@@ -267,5 +273,5 @@ void cmd_track(char source, int left, int top, int right, int bottom) {
     wait_next_hundredth();
   }
   end_tracking(t);
-  if (t.unplugged) report_failure(converter_failure_text(), true);
+  if (t.unplugged) report_port_failure();
 }
