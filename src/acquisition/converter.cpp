@@ -17,18 +17,18 @@ constexpr uint8_t TOP_BIT = 0x80;
 constexpr uint8_t COMPARATOR_BIT = 0x80;   // status bit 7: input at or above the trial value
 constexpr int LIST_MARGIN = 4, LIST_LINE = 10;   // the port list: margin and line pitch, pixels
 
-// What the prompt line says for each failure of the serial converter.
+// Why the serial converter failed, as the prompt line says it.
 const struct {
   SerialFailure failure;
-  const char* text;
-} FailureTexts[] = {
-  {SERIAL_NO_DEVICE, "Nu se poate realiza: portul nu exista"},
-  {SERIAL_NO_ACCESS, "Nu se poate realiza: acces interzis la port"},
-  {SERIAL_BUSY, "Nu se poate realiza: portul este ocupat"},
-  {SERIAL_NOT_A_PORT, "Nu se poate realiza: nu este un port serial"},
-  {SERIAL_BAD_SPEED, "Nu se poate realiza: viteza nepermisa"},
-  {SERIAL_FAILED, "Nu se poate realiza: portul nu se deschide"},
-  {SERIAL_GONE, "Convertorul nu raspunde: deconectat"},
+  const char* reason;
+} FailureReasons[] = {
+  {SERIAL_NO_DEVICE, "portul nu exista"},
+  {SERIAL_NO_ACCESS, "acces interzis la port"},
+  {SERIAL_BUSY, "portul este ocupat"},
+  {SERIAL_NOT_A_PORT, "nu este un port serial"},
+  {SERIAL_BAD_SPEED, "viteza nepermisa"},
+  {SERIAL_FAILED, "portul nu se deschide"},
+  {SERIAL_GONE, "deconectat"},
 };
 const char PortsHeading[] = "Porturi seriale:";
 const char NoPorts[] = "Porturi seriale: niciunul";
@@ -60,10 +60,10 @@ bool converter_sample(uint8_t* sample) {
   return true;
 }
 
-const char* converter_failure_text(void) {
+const char* converter_failure_reason(void) {
   SerialFailure why = port_failure();
-  for (const auto& f : FailureTexts)
-    if (f.failure == why) return f.text;
+  for (const auto& f : FailureReasons)
+    if (f.failure == why) return f.reason;
   return nullptr;
 }
 

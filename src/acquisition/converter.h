@@ -15,10 +15,9 @@ uint8_t adc_read(void);
 // holding the last sample when no byte came). False when the serial
 // converter is gone.
 bool converter_sample(uint8_t* sample);
-// The prompt line's text for a serial converter that could not be opened
-// ("Nu se poate realiza: " and why) or that went away while tracking
-// ("Convertorul nu raspunde: ..."); nullptr when the port failed otherwise.
-const char* converter_failure_text(void);
+// Why the serial converter could not be opened or went away, in a few
+// words for the prompt line; nullptr when the port failed otherwise.
+const char* converter_failure_reason(void);
 // Lists the machine's serial ports (name and description) in the current
 // viewport, from its top left corner, as many as fit.
 void show_serial_ports(void);

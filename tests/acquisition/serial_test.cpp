@@ -116,7 +116,7 @@ class SerialConverter : public ::testing::Test {
   // Tracks the serial converter with a key script, the device switched on
   // at the start; returns the passes the loop made.
   long track(const std::string& script) {
-    keys(script);
+    install_keys(script);
     device.origin = clock_hundredths();
     TheDevice = &device;
     clock_on_virtual_tick(device_tick);
@@ -215,7 +215,7 @@ TEST_F(SerialConverter, DeviceThatGoesAwayEndsTheTracking) {
     // Pass n + 1 would read byte n: it finds the device gone, then the tone sounds.
     EXPECT_EQ(passes, c.vanish_at + 1 + BEEP) << c.vanish_at;
     EXPECT_EQ(beeps(), beeps_before + 1) << c.vanish_at;
-    std::vector<uint8_t> now = screen_now();
+    std::vector<uint8_t> now = screen_now().pixels;
     EXPECT_EQ(prompt_region(now), reason) << c.vanish_at;
     for (int col : {60, 200, 400}) EXPECT_FALSE(trace_in_column(now, col, 0, BOTTOM - TOP - 1)) << col;
     EXPECT_EQ(farcoreleft(), 4000000u);
@@ -238,7 +238,7 @@ std::vector<uint8_t> view_showing_ports() {
   setviewport(LEFT, TOP, RIGHT, BOTTOM, 1);
   setcolor(getmaxcolor());
   show_serial_ports();
-  return region(screen_now(), LEFT, TOP, RIGHT, BOTTOM);
+  return region(screen_now().pixels, LEFT, TOP, RIGHT, BOTTOM);
 }
 
 // A serial port that cannot be had: the error tone, "Nu se poate realiza"
@@ -262,7 +262,7 @@ TEST_F(SerialConverter, PortThatCannotBeOpenedSaysWhy) {
     setenv("RESPIRO_PARPORT", ("serial:" + c.spec).c_str(), 1);
     int beeps_before = beeps();
     long passes = track("{Space}");
-    std::vector<uint8_t> now = screen_now();
+    std::vector<uint8_t> now = screen_now().pixels;
     EXPECT_EQ(passes, BEEP - 1) << c.spec;   // no page start: only the error tone
     EXPECT_EQ(beeps(), beeps_before + 1) << c.spec;
     EXPECT_EQ(prompt_region(now), prompt_showing(c.text)) << c.spec;
