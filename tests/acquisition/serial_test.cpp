@@ -16,7 +16,6 @@
 #include "acquisition/converter.h"
 #include "acquisition/tracking.h"
 #include "platform/port.h"
-#include "platform/speaker.h"
 #include "track_support.h"
 
 namespace {
