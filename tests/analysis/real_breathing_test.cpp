@@ -117,3 +117,41 @@ INSTANTIATE_TEST_SUITE_P(Windows, RealBreathing, ::testing::ValuesIn(Windows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+TEST(RealBreathingRecord, StoredImpossibleIndicesAreFlaggedFromTheLoadedSignal) {
+  ScratchDir dir;
+  copy_lab_files(dir.path);
+  write_file(dir.file("rest000.dat"), read_file(shared_recording("rest_000.dat")));
+  RunOptions o;
+  o.cwd = dir.path;
+  o.env = {{"RESPIRO_PRINTER", "file:printer.out"}, {"RESPIRO_ARCHIVER", "arj"}};
+  // "Extern"; "Analiza"/"Calcul" with the precise filter (a maximum frequency
+  // no breath has); "Semnal"/"Salvare" into a new list from memory, no report.
+  o.keys = "x{Right}{Right}{Enter}{Down}{Down}{Down}{Enter}{Tab}rest000.dat{Enter}"
+           "{Left}{Left}{Enter}{Down}{Down}{Down}{Enter}{Down}{Down}{Down}{Enter}pd{Enter}{Esc}"
+           "{Right}{Right}{Enter}{Down}{Enter}{Tab}pacienti.lst{Enter}Avram{Enter}Bogdan{Enter}45{Enter}mn"
+           "{Right}{Right}{Right}{Enter}{Down}{Enter}";
+  RunResult saved = run_respiro(o);
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  // "Semnal"/"Incarcare" of that patient, then "Analiza"/"Calcul": the stored values at once.
+  std::string dump = dir.file("stored.pgm");
+  o.keys = "x{Right}{Right}{Enter}{Enter}{Down}{Enter}{Enter}"
+           "{Left}{Left}{Enter}{Down}{Down}{Down}{Enter}{Down}{Down}{Down}{Enter}{dump:" + dump +
+           "}{Enter}{Esc}{Right}{Right}{Right}{Right}{Right}{Enter}{Down}{Enter}";
+  RunResult loaded = run_respiro(o);
+  ASSERT_EQ(loaded.status, 0) << loaded.err;
+  Screen s = read_pgm(dump);
+  ASSERT_FALSE(s.empty());
+  int x = 12 + 10, top = (s.height - 1) / 2 + 4;
+  EXPECT_GT(shown_value(read_text_over(s, x, top + 30, 0)), 60.0) << read_text_over(s, x, top + 30, 0);
+  std::string breaths = read_text_over(s, x, top + 180, 0);
+  EXPECT_EQ(breaths.substr(0, 12), "semnalul are") << breaths;
+  EXPECT_GT(shown_value(breaths), 15);
+  EXPECT_LT(shown_value(breaths), 30);
+  EXPECT_NEAR(shown_value(read_text_over(s, x, top + 190, 0)), 17.2, 0.15 * 17.2);
+  EXPECT_EQ(read_text_over(s, x, top + 200, 0).substr(0, 8), "Atentie:");
+}
+
+}  // namespace
