@@ -5,13 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/session.h"
+#include "platform/picture.h"
 
 namespace {
 
 struct ScriptState {
   bool active = false;
   std::string text;                // the script as given
+  std::string picture_dir;         // where relative picture paths are taken from
   size_t next = 0;                 // where the item after the current one begins
   bool have_current = false;       // current holds the item reached
   ScriptItem current{ScriptItem::KEY, 0, {}};
@@ -106,7 +107,7 @@ void advance() { S.have_current = false; }
 void reach_pictures() {
   for (ScriptItem* it = current_item(); it && (it->kind == ScriptItem::DUMP || it->kind == ScriptItem::PNG);
        it = current_item()) {
-    std::string path = session_path(it->path);
+    std::string path = it->path[0] == '/' || S.picture_dir.empty() ? it->path : S.picture_dir + "/" + it->path;
     bool ok = it->kind == ScriptItem::DUMP ? write_pgm(path) : write_png(path);
     advance();
     if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -115,7 +116,7 @@ void reach_pictures() {
 
 [[noreturn]] void exhausted() {
   std::fprintf(stderr, "script exhausted\n");
-  session_exit(3);
+  std::exit(3);
 }
 
 }  // namespace
@@ -128,7 +129,7 @@ bool script_parse(const std::string& text, std::vector<ScriptItem>* items, std::
   return error->empty();
 }
 
-bool script_install(std::string text, std::string* error) {
+bool script_install(std::string text, std::string* error, const std::string& picture_dir) {
   std::string problem;
   size_t at = 0;
   ScriptItem item;
@@ -141,6 +142,7 @@ bool script_install(std::string text, std::string* error) {
   S = ScriptState{};
   S.active = true;
   S.text = std::move(text);
+  S.picture_dir = picture_dir;
   return true;
 }
 

@@ -7,7 +7,6 @@
 
 #include "analysis/indices.h"
 #include "analysis/signal.h"
-#include "network/storage.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -17,8 +16,10 @@
 #include "records/list.h"
 #include "records/report.h"
 #include "shell/chooser.h"
+#include "shell/messages.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
+#include "shell/redraw.h"
 #include "shell/state.h"
 
 const char SignalTempFile[] = "semnal.tmp";
@@ -27,8 +28,6 @@ namespace {
 
 const char ArchiverSetting[] = "RESPIRO_ARCHIVER";
 const char DefaultArchiver[] = "arj";
-const char CannotOpen[] = "Fisierul nu se poate deschide";
-const char CannotSave[] = "Nu se poate realiza";
 
 // Asks one field of the record on the prompt line and reads it.
 void ask_field(const char* label, char* field, int size, int echo_x) {
@@ -52,7 +51,7 @@ char ask_signal_source() {
 bool load_signal_from_disk() {
   std::string kept = app_state.chosen_path;
   unsigned char existing = 0;
-  while (choose_file("*.dat", CHOOSE_OPEN, &existing) == 27) {
+  while (choose_file("*.dat", CHOOSE_OPEN, &existing) == CHOSEN_CANCELLED) {
   }
   FILE* f = open_data_file(app_state.chosen_path, "rb");
   app_state.chosen_path = kept;
@@ -74,12 +73,6 @@ bool write_signal_file() {
   bool ok = std::fclose(f) == 0 && n == sizeof coded;
   if (!ok) std::remove(SignalTempFile);
   return ok;
-}
-
-// Says on the prompt line that the signal could not be archived, and why.
-void archive_refused(const char* reason) {
-  std::string text = std::string(CannotSave) + ": " + reason;
-  show_message(text.c_str());
 }
 
 }  // namespace
@@ -106,13 +99,6 @@ const char* archiver_failure(int status) {
   return "arhiva lipseste";
 }
 
-void redraw_main_screen(void) {
-  cleardevice();
-  draw_main_screen();
-  if (network_defined == 1) draw_network_fields();
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
-}
-
 EntryResult enter_record(PatientRecord* record) {
   ask_field("Nume :", record->name, NAME_FIELD, 67);
   ask_field("Prenume :", record->first_name, FIRST_NAME_FIELD, 90);
@@ -125,13 +111,13 @@ EntryResult enter_record(PatientRecord* record) {
   record->month = static_cast<uint8_t>(today.da_mon);
 
   if (ask_signal_source() == 'd' && !load_signal_from_disk()) {
-    show_message(CannotOpen);
+    say(MSG_CANNOT_OPEN);
     return ENTRY_ENDED_EARLY;
   }
   make_archive_name(record);
   if (!write_signal_file()) {
     // Without "semnal.tmp" no archive can be made: the record is not kept.
-    show_message(CannotOpen);
+    say(MSG_CANNOT_OPEN);
     return ENTRY_NOT_ARCHIVED;
   }
   std::string archive = field_text(record->archive_name, ARCHIVE_NAME_FIELD);
@@ -142,7 +128,7 @@ EntryResult enter_record(PatientRecord* record) {
   redraw_main_screen();
   // The archiver's word is not enough: the archive must be there, new or renewed.
   if (status != 0 || !file_renewed(archive, before)) {
-    archive_refused(archiver_failure(status));
+    refuse_because(MSG_CANNOT_DO, archiver_failure(status));
     return ENTRY_NOT_ARCHIVED;
   }
 

@@ -28,7 +28,3 @@ int run_archiver(const char* command, const std::string& archive);
 // The words that say why the archiver's work is missing after a run that
 // ended with status (-1: not started).
 const char* archiver_failure(int status);
-
-// Clears the screen, draws the main screen and, with a network defined, its
-// cells; the viewport is the whole screen.
-void redraw_main_screen(void);

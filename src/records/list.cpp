@@ -26,8 +26,6 @@ bool read_all(FILE* f, std::vector<uint8_t>* out) {
 
 }  // namespace
 
-FILE* open_data_file(const std::string& path, const char* mode) { return open_regular_file(path, mode); }
-
 bool list_load(const uint8_t* data, size_t size) {
   list_close();
   if (size % PATIENT_RECORD_SIZE != 0 || size / PATIENT_RECORD_SIZE > LIST_MAX_RECORDS) return false;

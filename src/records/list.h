@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"  // open_data_file, for the list and its callers
 #include "platform/safe_file.h"
 
 #include "records/patient.h"
@@ -22,9 +23,6 @@ struct ListFile {
 };
 extern ListFile list_file;
 
-// Opens a signal file for reading with an fopen mode; null when it cannot
-// be opened or is not a regular file (a directory, a FIFO, a device).
-FILE* open_data_file(const std::string& path, const char* mode);
 // Opens the list file: "rb" to read it, "r+b" to change it, "wb" to start
 // it anew. False when it cannot be opened (or, to change it, a new file
 // cannot be made beside it) or its length is not a whole number of records.

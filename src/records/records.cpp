@@ -14,15 +14,13 @@
 #include "platform/session.h"
 #include "records/entry.h"
 #include "records/list.h"
+#include "shell/messages.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
+#include "shell/redraw.h"
 #include "shell/state.h"
 
 namespace {
-
-enum RecordOperations { RECORD_LOAD = 0, RECORD_SAVE = 1, RECORD_MODIFY = 2 };
-const char CannotOpen[] = "Fisierul nu se poate deschide";
-const char CannotSave[] = "Nu se poate realiza";
 
 // A link as a neighbour of record self: 0 when it leads outside the file or back to self.
 int16_t neighbour(int16_t link, int16_t self) { return list_has(link) && link != self ? link : 0; }
@@ -44,18 +42,12 @@ void link_neighbours(const PatientRecord& record, int16_t n) {
 // list cannot be opened (said on the prompt line) or the browser was left.
 int16_t open_and_pick(const char* mode) {
   if (!list_open(app_state.chosen_path, mode)) {
-    show_message(CannotOpen);
+    say(MSG_CANNOT_OPEN);
     return 0;
   }
   int16_t n = browse_records();
   if (n == 0) list_close();
   return n;
-}
-
-// Says on the prompt line that the command could not be done, and why.
-void refused_because(const char* message, const char* reason) {
-  std::string text = std::string(message) + ": " + reason;
-  show_message(text.c_str());
 }
 
 // The short words for why a list could not be written.
@@ -80,7 +72,7 @@ void commit_list() {
   int error = list_commit();
   if (error == 0) return;
   session_log("list %s not written: %s", app_state.chosen_path.c_str(), std::strerror(error));
-  refused_because(CannotSave, write_failure(error));
+  refuse_because(MSG_CANNOT_DO, write_failure(error));
 }
 
 // Loads the signal of a record picked in the browser. A stored archive name
@@ -94,7 +86,7 @@ void load_record() {
   list_close();
   std::string archive = field_text(record.archive_name, ARCHIVE_NAME_FIELD);
   if (!archive_name_ok(archive)) {
-    show_message(CannotOpen);
+    say(MSG_CANNOT_OPEN);
     return;
   }
   cleardevice();
@@ -104,8 +96,8 @@ void load_record() {
   FILE* f = status == 0 ? open_regular_file(SignalTempFile, "rb", false) : nullptr;
   if (!f) {
     std::remove(SignalTempFile);
-    if (status == 0) show_message(CannotOpen);
-    else refused_because(CannotOpen, archiver_failure(status));
+    if (status == 0) say(MSG_CANNOT_OPEN);
+    else refuse_because(MSG_CANNOT_OPEN, archiver_failure(status));
     return;
   }
   size_t got = std::fread(AnalysisSignal, 1, SIGNAL_SAMPLES, f);
@@ -135,7 +127,7 @@ bool file_exists(const std::string& path) {
 void save_record(unsigned char existing_flag) {
   bool existing = existing_flag == 1 || file_exists(app_state.chosen_path);
   if (!list_open(app_state.chosen_path, existing ? "r+b" : "wb")) {
-    show_message(CannotOpen);
+    say(MSG_CANNOT_OPEN);
     return;
   }
   PatientRecord record;
@@ -149,7 +141,7 @@ void save_record(unsigned char existing_flag) {
   // linked: the list stays as it was, and the user is told.
   if (!list_write(m, record)) {
     list_close();
-    show_message(CannotSave);
+    say(MSG_CANNOT_DO);
     return;
   }
   link_neighbours(record, m);

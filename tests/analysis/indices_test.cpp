@@ -1,11 +1,11 @@
 // Extremes, segmentation and the respiratory indices.
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include <cstring>
+#include <limits>
 #include <vector>
 
+#include "analysis/automatic.h"
 #include "analysis/indices.h"
 #include "analysis/signal.h"
 #include "platform/graphics.h"
@@ -111,6 +111,7 @@ TEST(Indices, StoredIndicesStopAtTheBoundsOf16Bits) {
   RespiratoryIndices r = round_indices(v);
   EXPECT_EQ(r.vims_ml_s, 32767);
   EXPECT_EQ(r.vems_ml_s, 1569);
+  EXPECT_TRUE(check_indices(v, 10).impossible) << "the check line calls it impossible";
   v.vims = 0;
   v.volume_min = -40000.0;
   v.freq_max = std::numeric_limits<double>::infinity();

@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "platform/safe_file.h"
-#include "records/external.h"
+#include "analysis/external.h"
 #include "shell/prompt.h"
 #include "support/fifo.h"
 #include "support/small_disk.h"

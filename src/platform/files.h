@@ -1,0 +1,9 @@
+// Files of the lab directory opened for the program's records and signals.
+#pragma once
+#include <cstdio>
+#include <string>
+
+// Opens a file for reading with an fopen mode ("rb", "r+b"); null when it
+// cannot be opened or is not a regular file (a directory, a FIFO, a device:
+// refused at once).
+FILE* open_data_file(const std::string& path, const char* mode);
