@@ -64,7 +64,8 @@ void fuzz_start(void) {
 
 void fuzz_write_file(const char* name, const uint8_t* data, size_t size) {
   std::FILE* f = std::fopen(name, "wb");
-  if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0) fuzz_fail("cannot write a scratch file");
+  if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0)
+    fuzz_fail("cannot write a scratch file");
 }
 
 std::string fuzz_read_file(const char* name) {

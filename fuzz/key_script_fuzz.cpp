@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool parsed = script_parse(text, &items, &parse_error);
   // Pictures would be written where the text says: such scripts are only parsed.
   bool pictures = false;
-  for (const ScriptItem& it : items) pictures = pictures || it.kind == ScriptItem::DUMP || it.kind == ScriptItem::PNG;
+  for (const ScriptItem& it : items)
+    pictures = pictures || it.kind == ScriptItem::DUMP || it.kind == ScriptItem::PNG;
   if (pictures) return 0;
   bool installed = script_install(text, &install_error);
   if (parsed != installed || parse_error != install_error) fuzz_fail("the parser and the installer disagree");

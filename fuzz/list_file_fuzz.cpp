@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     find_insert_position(&fresh, ex);
     expect_in_list(fresh.prev, "the new record's prev is outside the list");
     expect_in_list(fresh.next, "the new record's next is outside the list");
-    if (ex != 0 && (fresh.prev == ex || fresh.next == ex)) fuzz_fail("the excluded record became a neighbour");
+    if (ex != 0 && (fresh.prev == ex || fresh.next == ex))
+      fuzz_fail("the excluded record became a neighbour");
   }
   // The browser draws a good deal: one input in sixteen pages through it.
   if ((excluded_pick & 0xf0) == 0) {

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (network_defined == 1) {
     network_save("copy.ret");
     std::string copy = fuzz_read_file("copy.ret");
-    if (copy.size() != size || std::memcmp(copy.data(), data, size) != 0) fuzz_fail("the saved network differs from the file loaded");
+    if (copy.size() != size || std::memcmp(copy.data(), data, size) != 0)
+      fuzz_fail("the saved network differs from the file loaded");
     network_release();
     network_defined = 0;
   }

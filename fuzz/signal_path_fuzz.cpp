@@ -23,13 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   mark_extremes();
   for (int e = 0; e < EXTREMES_MAX; ++e)
-    if (MaximaList[e] < 0 || MaximaList[e] >= SIGNAL_SAMPLES || MinimaList[e] < 0 || MinimaList[e] >= SIGNAL_SAMPLES)
+    if (MaximaList[e] < 0 || MaximaList[e] >= SIGNAL_SAMPLES || MinimaList[e] < 0 ||
+        MinimaList[e] >= SIGNAL_SAMPLES)
       fuzz_fail("an extreme outside the signal");
   IndexValues v;
   if (compute_indices(&v)) {
     RespiratoryIndices r = round_indices(v);
     IndexValues back = stored_index_values(r);
-    if (indices_storable(v) && std::fabs(back.volume_max - v.volume_max) > 1.0) fuzz_fail("a storable index was not kept");
+    if (indices_storable(v) && std::fabs(back.volume_max - v.volume_max) > 1.0)
+      fuzz_fail("a storable index was not kept");
   }
 
   static uint8_t smoothed[SIGNAL_SAMPLES];

@@ -11,9 +11,9 @@
 
 namespace {
 
-int FailStep = 0;       // the step that fails, 0 for none
+int FailStep = 0;  // the step that fails, 0 for none
 int FailError = 0;
-int StepsTaken = 0;     // steps of the replacement under way
+int StepsTaken = 0;  // steps of the replacement under way
 
 // Counts one step of a replacement; true when the test hook makes it fail
 // (errno is set to the chosen error).
@@ -123,7 +123,8 @@ int replacement_begin(const std::string& path, FileReplacement* r) {
   // mkstemp creates the file exclusively under a name of its own.
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return errno;
-  if (fchmod(fd, mode) != 0) { /* the temporary file keeps mkstemp's own mode */ }
+  if (fchmod(fd, mode) != 0) { /* the temporary file keeps mkstemp's own mode */
+  }
   r->fd = fd;
   r->temp = temp;
   r->target = path;

@@ -21,7 +21,7 @@ std::FILE* create_scratch_file(const std::string& path);
 
 // What identifies one state of a file on disk.
 struct FileStamp {
-  bool regular = false;          // false: missing, or not a regular file
+  bool regular = false;  // false: missing, or not a regular file
   long long size = 0;
   long long modified_ns = 0;
   unsigned long long inode = 0;

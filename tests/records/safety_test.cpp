@@ -2,8 +2,6 @@
 // all (full disk, a failure at each step), the archiver's result checked,
 // stored archive names of the program's own shape only, scratch files never
 // written through a link, and files that are not regular refused at once.
-#include "fixture.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +10,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/safe_file.h"
 #include "analysis/external.h"
+#include "fixture.h"
+#include "platform/safe_file.h"
 #include "shell/prompt.h"
 #include "support/fifo.h"
 #include "support/small_disk.h"
@@ -58,8 +57,9 @@ class SafeList : public RecordsTest {
     std::string bytes;
     for (int k = 1; k <= count; ++k) {
       PatientRecord r;
-      set_field(r.name, NAME_FIELD, "Pacient" + std::string(1, static_cast<char>('A' + (k - 1) / 26)) +
-                                        std::string(1, static_cast<char>('a' + (k - 1) % 26)));
+      set_field(r.name, NAME_FIELD,
+                "Pacient" + std::string(1, static_cast<char>('A' + (k - 1) / 26)) +
+                    std::string(1, static_cast<char>('a' + (k - 1) % 26)));
       set_field(r.archive_name, ARCHIVE_NAME_FIELD, "PA" + std::to_string(k) + ".dat");
       r.prev = static_cast<int16_t>(k - 1);
       r.next = static_cast<int16_t>(k == count ? 0 : k + 1);
@@ -102,7 +102,11 @@ TEST_F(SafeList, AFullDiskLeavesTheWholeListAsItWas) {
 TEST_F(SafeList, AFailureAtAnyStepOfASaveOrModifyLeavesTheOldList) {
   write_linked_list(list_path(), 3);
   const std::string before = read_file(list_path());
-  struct Command { const char* what; int operation; std::string keys; };
+  struct Command {
+    const char* what;
+    int operation;
+    std::string keys;
+  };
   const Command commands[] = {
       {"save", 1, entry_keys("Nou", "Pacient", "40")},
       {"modify", 2, "{Down}{Enter}" + entry_keys("Alt", "Nume", "41")},
@@ -119,7 +123,9 @@ TEST_F(SafeList, AFailureAtAnyStepOfASaveOrModifyLeavesTheOldList) {
       EXPECT_TRUE(shows(step == 1 ? "Fisierul nu se poate deschide" : "Nu se poate realiza: eroare de disc"))
           << c.what << " step " << step;
       std::vector<std::string> left = names_in(dir.path);
-      EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const std::string& n) { return n.rfind("pacienti.lst", 0) == 0; }), 1)
+      EXPECT_EQ(std::count_if(left.begin(), left.end(),
+                              [](const std::string& n) { return n.rfind("pacienti.lst", 0) == 0; }),
+                1)
           << c.what << " step " << step << ": a temporary file was left";
     }
     EXPECT_GT(step, 2) << c.what;
@@ -133,7 +139,11 @@ TEST_F(SafeList, AFailureAtAnyStepOfASaveOrModifyLeavesTheOldList) {
 TEST_F(SafeList, AFailingArchiverKeepsTheRecordOutAndTheSignal) {
   write_linked_list(list_path(), 2);
   const std::string before = read_file(list_path());
-  struct Case { const char* what; std::string body; const char* message; };
+  struct Case {
+    const char* what;
+    std::string body;
+    const char* message;
+  };
   const Case cases[] = {
       {"exits 1", "exit 1", "Nu se poate realiza: arhivatorul a esuat"},
       {"exits 0, writes nothing", "exit 0", "Nu se poate realiza: arhiva lipseste"},
@@ -158,7 +168,11 @@ TEST_F(SafeList, AFailingArchiverKeepsTheRecordOutAndTheSignal) {
 
 TEST_F(SafeList, ALoadWhoseArchiverFailsKeepsTheSignal) {
   write_linked_list(list_path(), 1);
-  struct Case { const char* what; std::string body; const char* message; };
+  struct Case {
+    const char* what;
+    std::string body;
+    const char* message;
+  };
   const Case cases[] = {
       {"exits 1 after a partial semnal.tmp", "printf 'xx' > semnal.tmp; exit 1",
        "Fisierul nu se poate deschide: arhivatorul a esuat"},
@@ -181,8 +195,8 @@ TEST_F(SafeList, ALoadWhoseArchiverFailsKeepsTheSignal) {
 TEST_F(SafeList, AStoredArchiveNameNotOfTheProgramsShapeRunsNothing) {
   std::string calls = tools.file("calls.log");
   setenv("RESPIRO_ARCHIVER", stand_in(tools, "arhivator", "echo \"$@\" >> '" + calls + "'").c_str(), 1);
-  const char* hostile[] = {"../o/x.dat", "/srv/i.dat", "*.dat", "-x.dat", "AB?.dat", "AB45.DAT",
-                           "a b.dat",    "AB45.dat.sh", ".dat", "", "ABCDEFGHI.dat"};
+  const char* hostile[] = {"../o/x.dat", "/srv/i.dat",  "*.dat", "-x.dat", "AB?.dat",      "AB45.DAT",
+                           "a b.dat",    "AB45.dat.sh", ".dat",  "",       "ABCDEFGHI.dat"};
   for (const char* name : hostile) {
     PatientRecord r;
     set_field(r.name, NAME_FIELD, "Avram");
@@ -196,7 +210,8 @@ TEST_F(SafeList, AStoredArchiveNameNotOfTheProgramsShapeRunsNothing) {
   }
   EXPECT_FALSE(exists(calls)) << read_file(calls);
   // A name of the program's own shape is handed over as it is.
-  for (const char* name : {"AB452112.dat", "0101.dat", "a_b_0503.dat"}) EXPECT_TRUE(archive_name_ok(name)) << name;
+  for (const char* name : {"AB452112.dat", "0101.dat", "a_b_0503.dat"})
+    EXPECT_TRUE(archive_name_ok(name)) << name;
 }
 
 TEST_F(SafeList, ArchiveNamesAreMadeOnlyOfLettersDigitsAndUnderscores) {
