@@ -74,7 +74,7 @@ RunResult run_respiro(const RunOptions& o) {
     copy_lab_files(lab_copy.path);
     cwd = lab_copy.path;
   }
-  std::vector<std::string> args = {RESPIRO_BIN};
+  std::vector<std::string> args = {o.program.empty() ? std::string(RESPIRO_BIN) : o.program};
   if (o.headless) args.push_back("--headless");
   args.insert(args.end(), {"--keys", o.keys, "--dump", io.file("screen.pgm"), "--log", io.file("events.log")});
   args.insert(args.end(), o.extra_args.begin(), o.extra_args.end());
@@ -89,6 +89,7 @@ RunResult run_respiro(const RunOptions& o) {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    setenv("RESPIRO_LAB", cwd.c_str(), 1);  // the run works where it starts, nr.lab or not
     for (const auto& [k, v] : o.env) setenv(k.c_str(), v.c_str(), 1);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -37,6 +37,7 @@ struct RunOptions {
   std::map<std::string, std::string> env;    // RESPIRO_* settings
   std::string cwd;                           // where to start (default: a copy of lab/)
   bool headless = true;
+  std::string program;                       // the program run (default: build/respiro)
   std::string stdin_text;
 };
 
