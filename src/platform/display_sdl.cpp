@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "platform/icon.h"
 
 namespace {
 
@@ -82,6 +83,16 @@ void handle(const SDL_Event& e) {
   }
 }
 
+// Gives the window the program's icon.
+void set_window_icon() {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(WindowIcon), WINDOW_ICON_SIZE,
+                                                         WINDOW_ICON_SIZE, 32, WINDOW_ICON_SIZE * 4,
+                                                         SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  SDL_SetWindowIcon(D.window, icon);
+  SDL_FreeSurface(icon);
+}
+
 // Finds the rectangle of the framebuffer that changed since the last frame.
 Dirty find_dirty(const uint8_t* px) {
   Dirty d = {SCREEN_WIDTH, D.height, -1, -1, false};
@@ -135,6 +146,7 @@ bool display_open(bool window, int scale, const char** reason) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  set_window_icon();
   // The window's own pixels (shared memory on X11), not a GL texture: only
   // the changed rectangle is sent, which costs little on any machine.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
