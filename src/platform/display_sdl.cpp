@@ -28,6 +28,7 @@ struct DisplayState {
   int height = 0;
   uint64_t shown_generation = ~0ULL;
   bool full_redraw = true;            // the whole window must be drawn again
+  bool close_requested = false;       // the window was asked to close
   std::vector<uint8_t> shown;         // the colour indexes on view
   int shown_palette[16] = {};
   Uint32 last_present = 0;
@@ -76,7 +77,7 @@ void handle(const SDL_Event& e) {
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(e.text.text); *p; ++p)
       if (*p < 128) D.keys.push_back(*p);
   } else if (e.type == SDL_QUIT) {
-    std::exit(0);
+    D.close_requested = true;  // asked at the menu bar, never here
   } else if (e.type == SDL_WINDOWEVENT) {
     D.shown_generation = ~0ULL;  // exposed or resized: draw again
     D.full_redraw = true;
@@ -243,6 +244,14 @@ void display_pump(int timeout_ms) {
     display_present(false);
   }
   while (SDL_PollEvent(&e)) handle(e);
+}
+
+bool display_close_requested(void) { return D.close_requested; }
+
+bool display_take_close_request(void) {
+  bool requested = D.close_requested;
+  D.close_requested = false;
+  return requested;
 }
 
 bool display_has_key(void) { return !D.keys.empty(); }
