@@ -140,8 +140,13 @@ bool display_open(bool window, int scale, const char** reason) {
   }
   D.height = getmaxy() + 1;
   Uint32 flags = window ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
-  D.window = SDL_CreateWindow("respiro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              SCREEN_WIDTH * scale, D.height * scale, flags);
+  int w = SCREEN_WIDTH * scale, h = D.height * scale;
+  // Full screen, the window is made as large as the desktop from the start:
+  // without a window manager nothing would enlarge it, and the picture laid
+  // out for the desktop would be cut off.
+  SDL_DisplayMode desktop;
+  if (!window && SDL_GetDesktopDisplayMode(0, &desktop) == 0) w = desktop.w, h = desktop.h;
+  D.window = SDL_CreateWindow("respiro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!D.window) {
     *reason = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
