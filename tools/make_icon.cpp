@@ -144,10 +144,15 @@ int main(int argc, char** argv) {
                 "and OUT_DIR/window_icon.cpp, the window's 48-pixel icon.\n");
     return 0;
   }
-  if (argc < 2 || argv[1][0] == '-') {
-    std::fprintf(stderr, "make_icon: %s; try --help\n", argc < 2 ? "no output directory" : "unknown flag");
+  if (argc < 2) {
+    std::fprintf(stderr, "make_icon: no output directory; try --help\n");
     return 2;
   }
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] == '-') {
+      std::fprintf(stderr, "make_icon: unknown flag %s; try --help\n", argv[i]);
+      return 2;
+    }
   std::string dir = argv[1];
   std::vector<Point> c = curve();
   if (!write_svg(dir + "/respiro.svg", c) || !write_window_icon(dir + "/window_icon.cpp", c)) {
