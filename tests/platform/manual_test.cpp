@@ -37,7 +37,11 @@ std::set<std::string> matches(const std::string& text, const std::string& patter
 TEST(Manual, DocumentsEveryFlagSettingAndExitStatusOfReadme) {
   std::string readme = read_file(source_dir() + "/README.md"), man = manual_text();
   ASSERT_FALSE(man.empty());
-  std::set<std::string> flags = matches(readme, "`(--[a-z][a-z-]*)");
+  // The flags are the rows of README's table of flags.
+  std::string rows;
+  for (size_t at = readme.find("\n| `--"); at != std::string::npos; at = readme.find("\n| `--", at + 1))
+    rows += readme.substr(at, readme.find('\n', at + 1) - at);
+  std::set<std::string> flags = matches(rows, "`(--[a-z][a-z-]*)");
   std::set<std::string> settings = matches(readme, "`(RESPIRO_[A-Z]+)`");
   size_t exit_at = readme.find("Exit status:");
   ASSERT_NE(exit_at, std::string::npos);
