@@ -107,7 +107,9 @@ TEST(LabDirectory, EachRuleWorksInItsDirectory) {
       for (const char* f : {"nr.lab", "comenzi.hlp", "aplicati.hlp", "demo.sim", "demo.dat", "retea.ret"})
         EXPECT_EQ(read_file(expected_lab + "/" + f), read_file(tree.lab + "/" + f)) << c.name << ": " << f;
     }
-    if (!c.xdg && !made) EXPECT_FALSE(exists(home.user_lab())) << c.name;
+    if (!c.xdg && !made) {
+      EXPECT_FALSE(exists(home.user_lab())) << c.name;
+    }
   }
 }
 

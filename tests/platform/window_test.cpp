@@ -236,15 +236,16 @@ TEST(Window, FullScreenShowsTheWholeScreenScaledAndCentred) {
     const int h = std::string(c.mode) == "ega" ? 350 : 480;
     const int ox = (c.width - 640 * c.scale) / 2, oy = (c.height - h * c.scale) / 2;
     RgbPicture shot, previous;
-    for (int i = 0; i < 40; ++i) {
+    bool drawn = false;
+    for (int i = 0; i < 100 && !(drawn && shot.pixels == previous.pixels); ++i) {
       std::this_thread::sleep_for(100ms);
       on_display(x.name, "import -window root png:" + io.file("shot.png"));
       previous = shot;
       shot = read_png_file(io.file("shot.png"));
-      bool drawn = shot.width == c.width && shot.height == c.height &&
-                   shot.at(ox + (640 - 2) * c.scale, oy + (h - 2) * c.scale) == main_screen_rgb(0);
-      if (drawn && shot.pixels == previous.pixels) break;
+      drawn = shot.width == c.width && shot.height == c.height &&
+              shot.at(ox + (640 - 2) * c.scale, oy + (h - 2) * c.scale) == main_screen_rgb(0);
     }
+    EXPECT_TRUE(drawn) << "the main screen did not appear in 10 s";
     kill(program, SIGTERM);
     int status = wait_for(program, 3000ms);
     if (status == -1) stop(program);
