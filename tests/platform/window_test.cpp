@@ -269,7 +269,7 @@ TEST(Window, FullScreenShowsTheWholeScreenScaledAndCentred) {
   }
 }
 
-TEST(Window, ClosingTheWindowAsksTheQuestionOfIesire) {
+TEST(Window, TitledRespiroWithTheIconClosingAsksTheQuestionOfIesire) {
   VirtualDisplay x;
   if (x.pid < 0) GTEST_SKIP() << "no virtual X display for the window test: " << x.why;
   ScratchDir lab, io;
@@ -280,6 +280,9 @@ TEST(Window, ClosingTheWindowAsksTheQuestionOfIesire) {
   if (window.empty()) stop(program);
   ASSERT_FALSE(window.empty()) << read_file(io.file("output.txt"));
   on_display(x.name, "xdotool windowfocus --sync " + window);
+  // The window is found by its title "respiro"; it carries the 48-pixel icon.
+  std::string icon = on_display(x.name, "xprop -id " + window + " _NET_WM_ICON");
+  EXPECT_NE(icon.find("Icon (48 x 48)"), std::string::npos) << icon.substr(0, 200);
   on_display(x.name, "xdotool key --delay 40 x");
   std::this_thread::sleep_for(300ms);
 
