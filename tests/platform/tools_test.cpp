@@ -34,7 +34,7 @@ int run_in(const std::string& dir, const std::string& program, const std::string
 
 TEST(Tools, HelpAnswersAndUnknownFlagsOrStrayArgumentsAreRefused) {
   const char* programs[] = {"learning_check", "network_bench", "training_bench", "drawing_bench",
-                            "make_recording", "fontgen",       "make_icon"};
+                            "make_recording", "fontgen",       "make_icon",      "serial_feed"};
   for (const char* name : programs) {
     std::string program = built(name);
     if (!exists(program)) continue;  // the sanitizer build has no benchmarks
