@@ -3,9 +3,9 @@
 // whole main-screen redraw.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <vector>
 
+#include "bench_flags.h"
 #include "platform/graphics.h"
 #include "platform/text.h"
 #include "shell/panel.h"
@@ -87,13 +87,4 @@ BENCHMARK(BM_MainScreenRedraw);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);  // --help answers and ends here
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-    std::fprintf(stderr, "try --help\n");
-    return 2;
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+RESPIRO_BENCHMARK_MAIN()
