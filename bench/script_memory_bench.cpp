@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench_flags.h"
 #include "platform/session.h"
 
 namespace {
@@ -58,4 +59,4 @@ BENCHMARK(BM_KeyScriptPeakMemory)->Arg(1 << 20)->Arg(10 << 20)->Iterations(1)->U
 
 }  // namespace
 
-BENCHMARK_MAIN();
+RESPIRO_BENCHMARK_MAIN()

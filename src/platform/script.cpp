@@ -11,6 +11,7 @@ namespace {
 
 struct ScriptState {
   bool active = false;
+  bool close_requested = false;    // a {close} was reached
   std::string text;                // the script as given
   std::string picture_dir;         // where relative picture paths are taken from
   size_t next = 0;                 // where the item after the current one begins
@@ -50,6 +51,7 @@ bool parse_token(const std::string& tok, ScriptItem* item) {
   for (const auto& k : NamedKeys)
     if (tok == k.name) { *item = {k.kind, k.code, {}}; return true; }
   if (tok == "wait") { *item = {ScriptItem::WAIT, 0, {}}; return true; }
+  if (tok == "close") { *item = {ScriptItem::CLOSE, 0, {}}; return true; }
   auto colon = tok.find(':');
   if (colon == std::string::npos) return false;
   std::string head = tok.substr(0, colon), arg = tok.substr(colon + 1);
@@ -103,10 +105,22 @@ ScriptItem* current_item() {
 // Moves past the item reached.
 void advance() { S.have_current = false; }
 
-// Writes the pictures of the tokens the script has reached.
-void reach_pictures() {
-  for (ScriptItem* it = current_item(); it && (it->kind == ScriptItem::DUMP || it->kind == ScriptItem::PNG);
-       it = current_item()) {
+// True for the items played at once when the script reaches them.
+bool reached_at_once(const ScriptItem* it) {
+  return it && (it->kind == ScriptItem::DUMP || it->kind == ScriptItem::PNG || it->kind == ScriptItem::CLOSE);
+}
+
+// Writes the pictures of the tokens the script has reached and takes in
+// its close requests (when asked, stopping after the first run of {close}).
+void reach_pictures(bool stop_after_close = false) {
+  for (ScriptItem* it = current_item(); reached_at_once(it); it = current_item()) {
+    if (it->kind == ScriptItem::CLOSE) {
+      advance();
+      S.close_requested = true;
+      ScriptItem* after = current_item();
+      if (stop_after_close && (!after || after->kind != ScriptItem::CLOSE)) return;
+      continue;
+    }
     std::string path = it->path[0] == '/' || S.picture_dir.empty() ? it->path : S.picture_dir + "/" + it->path;
     bool ok = it->kind == ScriptItem::DUMP ? write_pgm(path) : write_png(path);
     advance();
@@ -184,4 +198,11 @@ int script_getch(void) {
     }
     return value;
   }
+}
+
+bool script_take_close_request(void) {
+  if (S.pending_second < 0 && !S.close_requested) reach_pictures(true);
+  bool requested = S.close_requested;
+  S.close_requested = false;
+  return requested;
 }
