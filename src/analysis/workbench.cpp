@@ -92,6 +92,7 @@ void cmd_analysis(void) {
   rectangle(10, getmaxy() / 2 + 2, getmaxx() * 3 / 4 + 2, getmaxy() - 25);
   WorkArea u = upper_work_area();
   plot_signal(AnalysisSignal, u.left, u.top, u.right, u.bottom);
+  draw_plot_scales(u);
   workbench_menu();
   set_work_viewport(u);
   clearviewport();
