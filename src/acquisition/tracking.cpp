@@ -16,6 +16,7 @@
 #include "platform/port.h"
 #include "platform/speaker.h"
 #include "platform/text.h"
+#include "shell/panel.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
 
@@ -32,6 +33,8 @@ const char RecordingPrompt[] = "Inregistrare !!! ";
 const char NoMemory[] = "Memorie insuficienta !!";
 const char NoFile[] = "Fisierul nu se poate deschide";
 const char NoPort[] = "Nu se poate realiza";
+const char ProgressFormat[] = "%.1f / %.1f s, gata in %ld s";   // after RecordingPrompt
+constexpr int PROGRESS_X = MESSAGE_X + 8 * (sizeof RecordingPrompt - 1);
 
 // The state of one tracking call.
 struct Tracking {
@@ -47,6 +50,8 @@ struct Tracking {
   uint8_t last_sample = SIGNAL_ZERO;               // the latest conversion
   bool recording = false;
   long recorded = 0, start_index = 0;
+  long finish_after = 0;                           // samples from the start to the page end that completes it
+  long shown_tenths = -1;                          // the progress last shown
   long last_second = 0, seconds = 0;
   int key = KEY_ENTER;
   uint8_t recorded_samples[SIGNAL_SAMPLES];        // the recording, handed over when complete
@@ -143,6 +148,9 @@ void record_page(Tracking& t) {
     std::memcpy(AnalysisSignal, t.recorded_samples, SIGNAL_SAMPLES);
     prompt_line(t, TrackPrompt);
     app_state.signal_stored = 'd';
+    setviewport(0, 0, getmaxx(), getmaxy(), 1);
+    draw_signal_cell(ROW_STORED, app_state.signal_stored);
+    view_viewport(t);
     t.recording = false;
   } else {
     std::memcpy(t.recorded_samples + t.recorded, t.page + t.start_index, static_cast<size_t>(take));
@@ -164,6 +172,25 @@ bool complete_page(Tracking& t, long now) {
   t.last_x = 0;
   t.next_unheld = 0;
   return true;
+}
+
+// Shows, after the recording prompt, the seconds recorded of the 81.92 and
+// how long until the page that completes the recording ends; redrawn when
+// the tenths change.
+void show_progress(Tracking& t, long r) {
+  long done = t.recorded + r - t.start_index;
+  long tenths = done / 10;
+  if (tenths == t.shown_tenths) return;
+  t.shown_tenths = tenths;
+  long shown = done < SIGNAL_SAMPLES ? done : SIGNAL_SAMPLES;
+  long left = (t.finish_after - done + HUNDREDTHS_PER_SECOND - 1) / HUNDREDTHS_PER_SECOND;
+  char text[48];
+  std::snprintf(text, sizeof text, ProgressFormat, shown / SIGNAL_RATE, SIGNAL_SAMPLES / SIGNAL_RATE, left);
+  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  setfillstyle(SOLID_FILL, getmaxcolor() / 2);
+  bar(PROGRESS_X, getmaxy() - 23, getmaxx() - 152, getmaxy() - 7);
+  prompt_draw(PROGRESS_X, text);
+  view_viewport(t);
 }
 
 // Extends the trace to index r when its column moved, and counts the seconds.
@@ -202,6 +229,11 @@ void read_key(Tracking& t, long index) {
     t.recording = true;
     t.recorded = 0;
     t.start_index = index;
+    // The recording is handed over at the end of the page in which its last sample falls.
+    long pages = (SIGNAL_SAMPLES + index + PAGE_SAMPLES - 1) / PAGE_SAMPLES;
+    t.finish_after = pages * PAGE_SAMPLES - index;
+    t.shown_tenths = -1;
+    show_progress(t, index);
     t.key = KEY_ENTER;
   }
   if (t.recording) t.key = KEY_ENTER;
@@ -251,6 +283,7 @@ void cmd_track(char source, int left, int top, int right, int bottom) {
       if (!complete_page(t, now)) break;
     } else {
       draw_pass(t, r);
+      if (t.recording) show_progress(t, r);
     }
     // A Space in the pass that completes a page records from the new page's start.
     read_key(t, r >= PAGE_SAMPLES ? 0 : r);

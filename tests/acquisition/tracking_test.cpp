@@ -157,8 +157,36 @@ TEST_F(Tracking, RecordingShowsItsPromptAndRestoresTheTrackingPrompt) {
   Screen d = read_pgm(during), a = read_pgm(after);
   ASSERT_FALSE(d.empty());
   ASSERT_FALSE(a.empty());
-  EXPECT_EQ(prompt_region(d.pixels), prompt_showing("Inregistrare !!! "));
+  EXPECT_EQ(read_text_over(d, 50, 460, LIGHTGRAY).substr(0, 17), "Inregistrare !!! ");
   EXPECT_EQ(prompt_region(a.pixels), prompt_showing("Urmarire ! Spatiu/ESC inregistrare/oprire ? "));
+}
+
+// Space at index 100 of the first page: the recording is complete at the end
+// of the second page, 11900 samples later.
+TEST_F(Tracking, RecordingShowsTheSecondsRecordedAndHowLongUntilItIsDone) {
+  std::string start = dir.file("start.pgm"), first = dir.file("first.pgm"), second = dir.file("second.pgm"),
+              full = dir.file("full.pgm"), after = dir.file("after.pgm");
+  replay(pattern(24000), "{poll:99}{Space}{dump:" + start + "}{poll:2340}{dump:" + first + "}{poll:5000}{dump:" +
+                             second + "}{poll:1200}{dump:" + full + "}{poll:4000}{dump:" + after + "}{Esc}");
+  const char* expected[][2] = {
+      {start.c_str(), "Inregistrare !!! 0.0 / 81.9 s, gata in 119 s"},
+      {first.c_str(), "Inregistrare !!! 23.4 / 81.9 s, gata in 96 s"},
+      // Across the page boundary the count goes on.
+      {second.c_str(), "Inregistrare !!! 73.4 / 81.9 s, gata in 46 s"},
+      // All 8192 samples are in; the page that holds the last of them still runs.
+      {full.c_str(), "Inregistrare !!! 81.9 / 81.9 s, gata in 34 s"},
+  };
+  for (const auto& e : expected) {
+    Screen shot = read_pgm(e[0]);
+    ASSERT_FALSE(shot.empty()) << e[1];
+    EXPECT_EQ(read_text_over(shot, 50, 460, LIGHTGRAY), e[1]);
+  }
+  Screen a = read_pgm(after);
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(read_text_over(a, 50, 460, LIGHTGRAY), "Urmarire ! Spatiu/ESC inregistrare/oprire ?");
+  // The status panel's "Memorat" cell says so.
+  EXPECT_EQ(app_state.signal_stored, 'd');
+  EXPECT_TRUE(text_shown(a, 639 - 60, 195, "Da"));
 }
 
 TEST_F(Tracking, EscIsIgnoredWhileRecordingAndHonouredAfterwards) {
