@@ -60,7 +60,8 @@ TEST_F(TrackingMenu, RecordingThroughTheConverter) {
   Screen d = read_pgm(during), a = read_pgm(after);
   ASSERT_FALSE(d.empty());
   ASSERT_FALSE(a.empty());
-  EXPECT_EQ(prompt_region(d.pixels), prompt_showing("Inregistrare !!! "));
+  // The recording's prompt, its progress after it.
+  EXPECT_EQ(read_text_over(d, 50, 460, LIGHTGRAY).substr(0, 27), "Inregistrare !!! 1.0 / 81.9");
   EXPECT_EQ(prompt_region(a.pixels), prompt_showing("Urmarire ! Spatiu/ESC inregistrare/oprire ? "));
 }
 
