@@ -7,10 +7,11 @@
 
 #include "platform/graphics.h"
 #include "platform/heap.h"
-#include "platform/speaker.h"
 #include "platform/text.h"
+#include "shell/messages.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
+#include "shell/screen.h"
 
 Network net;
 int16_t network_defined = 0;
@@ -72,86 +73,53 @@ uint32_t matrix_bytes(int16_t rows, int16_t cols) {
 
 // ---- The network's storage -------------------------------------------------
 
+// The bytes an array counts for in the memory estimate.
+static uint32_t estimate_term(const NetworkArray& a) {
+  const int16_t cols = net.*a.cols;
+  switch (a.estimate) {
+    case ESTIMATE_OWN: return a.rows ? matrix_bytes(net.*a.rows, cols) : vector_bytes(cols);
+    case ESTIMATE_COLUMN: return matrix_bytes(cols, 1);
+    case ESTIMATE_NONE: break;
+  }
+  return 0;
+}
+
 uint32_t network_memory_need(void) {
-  const Network& n = net;
-  return vector_bytes(n.n_inputs) + 2u * matrix_bytes(n.n_inputs, n.n_hidden1) +
-         4u * vector_bytes(n.n_hidden1) + 2u * matrix_bytes(n.n_hidden1, n.n_hidden2) +
-         4u * vector_bytes(n.n_hidden2) + 2u * matrix_bytes(n.n_hidden2, n.n_outputs) +
-         5u * vector_bytes(n.n_outputs) + matrix_bytes(n.n_inputs, 1);
+  uint32_t need = 0;
+  for (const NetworkArray& a : NETWORK_ARRAYS) need += estimate_term(a);
+  return need;
 }
 
 void network_allocate(void) {
-  Network& n = net;
-  n.example_input = alloc_vector(n.n_inputs);
-  n.example_target = alloc_vector(n.n_outputs);
-  n.act0 = alloc_vector(n.n_inputs);
-  n.w1_prev = alloc_matrix(n.n_inputs, n.n_hidden1);
-  n.w1 = alloc_matrix(n.n_inputs, n.n_hidden1);
-  n.b1_prev = alloc_vector(n.n_hidden1);
-  n.b1 = alloc_vector(n.n_hidden1);
-  n.act1 = alloc_vector(n.n_hidden1);
-  n.delta1 = alloc_vector(n.n_hidden1);
-  n.w2_prev = alloc_matrix(n.n_hidden1, n.n_hidden2);
-  n.w2 = alloc_matrix(n.n_hidden1, n.n_hidden2);
-  n.b2_prev = alloc_vector(n.n_hidden2);
-  n.b2 = alloc_vector(n.n_hidden2);
-  n.act2 = alloc_vector(n.n_hidden2);
-  n.delta2 = alloc_vector(n.n_hidden2);
-  n.w3_prev = alloc_matrix(n.n_hidden2, n.n_outputs);
-  n.w3 = alloc_matrix(n.n_hidden2, n.n_outputs);
-  n.b3_prev = alloc_vector(n.n_outputs);
-  n.b3 = alloc_vector(n.n_outputs);
-  n.act3 = alloc_vector(n.n_outputs);
-  n.delta3 = alloc_vector(n.n_outputs);
-  n.target = alloc_vector(n.n_outputs);
+  for (const NetworkArray& a : NETWORK_ARRAYS) {
+    if (a.rows) {
+      net.*a.matrix = alloc_matrix(net.*a.rows, net.*a.cols);
+    } else {
+      net.*a.vector = alloc_vector(net.*a.cols);
+    }
+  }
   // The generator writes only the first 11 target positions; the rest are 0.1 (a 0 bit).
-  if (n.example_target) {
-    for (int16_t k = 0; k < n.n_outputs; ++k) n.example_target[k] = 0.1;
+  if (net.example_target) {
+    for (int16_t k = 0; k < net.n_outputs; ++k) net.example_target[k] = 0.1;
   }
 }
 
-// Releases a vector and forgets it.
-static void drop(Vector& v) {
-  free_vector(v);
-  v = nullptr;
-}
-
-// Releases a matrix of rows rows and forgets it.
-static void drop(Matrix& m, int16_t rows) {
-  free_matrix(m, rows);
-  m = nullptr;
-}
-
 void network_release(void) {
-  Network& n = net;
-  drop(n.target);
-  drop(n.delta3);
-  drop(n.act3);
-  drop(n.b3);
-  drop(n.b3_prev);
-  drop(n.w3, n.n_hidden2);
-  drop(n.w3_prev, n.n_hidden2);
-  drop(n.delta2);
-  drop(n.act2);
-  drop(n.b2);
-  drop(n.b2_prev);
-  drop(n.w2, n.n_hidden1);
-  drop(n.w2_prev, n.n_hidden1);
-  drop(n.delta1);
-  drop(n.act1);
-  drop(n.b1);
-  drop(n.b1_prev);
-  drop(n.w1, n.n_inputs);
-  drop(n.w1_prev, n.n_inputs);
-  drop(n.act0);
-  drop(n.example_target);
-  drop(n.example_input);
+  for (int i = NETWORK_ARRAY_COUNT - 1; i >= 0; --i) {
+    const NetworkArray& a = NETWORK_ARRAYS[i];
+    if (a.rows) {
+      free_matrix(net.*a.matrix, net.*a.rows);
+      net.*a.matrix = nullptr;
+    } else {
+      free_vector(net.*a.vector);
+      net.*a.vector = nullptr;
+    }
+  }
 }
 
 // Beeps and says that memory is short.
 static void memory_short(void) {
-  error_beep();
-  show_message("Memorie insuficienta !!");
+  refuse(MSG_NO_MEMORY);
 }
 
 bool network_reserve(void) {
@@ -165,9 +133,8 @@ bool network_reserve(void) {
   alloc_failed = 0;
   network_allocate();
   if (alloc_failed == 1) {
-    error_beep();
     network_release();
-    show_message("Memorie insuficienta !!");
+    memory_short();
     alloc_failed = 0;
     network_defined = 0;
     return false;
@@ -179,8 +146,7 @@ bool input_count_ok(void) {
   for (int k = 0; k < POWER_RULE_STEPS; ++k) {
     if (net.n_inputs == static_cast<int>(std::pow(2.0, k))) return true;
   }
-  error_beep();
-  show_message("Numarul de intrari nu este putere a lui 2 !!");
+  refuse(MSG_INPUTS_NOT_POWER_OF_2);
   return false;
 }
 
@@ -189,7 +155,7 @@ bool input_count_ok(void) {
 void draw_network_fields(void) {
   int maxx = getmaxx();
   setfillstyle(SOLID_FILL, getbkcolor());
-  bar(maxx - 140, ROW_STEPS - 1, maxx - 7, ROW_STEPS + 9);
+  clear_panel_cell(STEPS_CELL_DX, ROW_STEPS);
   bar(maxx - NETWORK_VALUE_DX, ROW_INPUTS - 1, maxx - 7, ROW_ETA + 9);
   setfillstyle(SOLID_FILL, LIGHTGRAY);
   char text[32];

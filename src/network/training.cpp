@@ -14,7 +14,10 @@
 #include "platform/speaker.h"
 #include "platform/text.h"
 #include "shell/chooser.h"
+#include "shell/messages.h"
+#include "shell/panel.h"
 #include "shell/prompt.h"
+#include "shell/screen.h"
 #include "shell/state.h"
 
 namespace {
@@ -23,7 +26,6 @@ namespace {
 constexpr int BOX_LEFT = 10, BOX_TOP = 320, BOX_RIGHT = 250, BOX_BOTTOM = 380;
 constexpr int32_t LOG_EVERY = 200;    // steps between two lines of the log
 constexpr int32_t SAVE_EVERY = 1000;  // steps between two automatic saves
-constexpr int ESC = 27;
 
 // The state of one run.
 struct TrainingRun {
@@ -42,11 +44,15 @@ double scaled_delta[NETWORK_DIMENSION_MAX];
 
 // Updates a layer's weights and biases with momentum and accumulates, for
 // every source neuron, the error propagated through the old weights; the
-// source's error terms land in source_delta (null for the input layer).
-// Rows are walked one at a time; every weight gets the same arithmetic as
-// the rule's destination-major order, and every sum runs over k ascending.
-__attribute__((optimize("O3"))) void update_layer(Matrix w, Matrix w_prev, double* b, double* b_prev, const double* delta, const double* source,
-                  int16_t n_source, int16_t n_dest, double* source_delta) {
+// source's error terms land in the layer's source_delta (null for the input
+// layer). Rows are walked one at a time; every weight gets the same
+// arithmetic as the rule's destination-major order, and every sum runs over k
+// ascending. The file is built with the loop vectorizer (CMakeLists.txt).
+void update_layer(const NetworkLayer& x) {
+  Matrix w = x.weights, w_prev = x.weights_prev;
+  double *b = x.biases, *b_prev = x.biases_prev, *source_delta = x.source_delta;
+  const double *delta = x.deltas, *source = x.source;
+  const int16_t n_source = x.n_source, n_dest = x.n;
   const double alpha = net.alpha, eta = net.eta;
   double* __restrict de = scaled_delta;
   for (int16_t k = 0; k < n_dest; ++k) de[k] = delta[k] * eta;
@@ -87,7 +93,7 @@ void box_line(int top, const char* text) {
 
 // Draws the empty box with the number of steps requested.
 void draw_box(int32_t steps_requested) {
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  set_full_viewport();
   setfillstyle(SOLID_FILL, getbkcolor());
   bar(BOX_LEFT, BOX_TOP, BOX_RIGHT, BOX_BOTTOM);
   setcolor(getmaxcolor());
@@ -135,10 +141,10 @@ void show_errors(TrainingRun* run) {
 
 // Ends the run on an allocation failure of the example generator.
 void report_failure(TrainingRun* run) {
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  set_full_viewport();
   clear_prompt_line();
   setcolor(getmaxcolor());
-  outtextxy(30, getmaxy() - 19, "Nu se poate realiza");
+  outtextxy(FAILURE_X, prompt_text_y(), message_text(MSG_CANNOT_DO));
   error_beep();
   alloc_failed = 0;
   close_log(run);
@@ -163,7 +169,7 @@ bool training_step(TrainingRun* run) {
   }
   if (run->step % SAVE_EVERY == 0 && run->autosave) network_save(app_state.chosen_path);
   run->steps_performed = run->step;
-  if (kbhit() && getch() == ESC) run->steps_requested = run->step;
+  if (kbhit() && getch() == KEY_ESC) run->steps_requested = run->step;
   return true;
 }
 
@@ -171,17 +177,12 @@ bool training_step(TrainingRun* run) {
 void finish_screen(void) {
   open_box();
   clearviewport();
-  setviewport(12, getmaxy() / 2 + 4, getmaxx() * 3 / 4, getmaxy() - 27, 1);
+  set_work_viewport(lower_work_area());
   clearviewport();
-  setviewport(12, 27, getmaxx() * 3 / 4, getmaxy() / 2 - 4, 1);
+  set_work_viewport(upper_work_area());
   clearviewport();
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
-  setfillstyle(SOLID_FILL, getbkcolor());
-  bar(getmaxx() - 148, 144, getmaxx() - 7, 154);
-  setcolor(getmaxcolor());
-  char text[32];
-  std::snprintf(text, sizeof text, "%6ld", static_cast<long>(net.steps_done));
-  outtextxy(getmaxx() - 80, 145, text);
+  set_full_viewport();
+  draw_steps_cell(net.steps_done);
   clear_prompt_line();
 }
 
@@ -197,9 +198,7 @@ void training_update(void) {
   for (int16_t k = 0; k < n.n_outputs; ++k) {
     n.delta3[k] = n.act3[k] * (1 - n.act3[k]) * (n.target[k] - n.act3[k]);
   }
-  update_layer(n.w3, n.w3_prev, n.b3, n.b3_prev, n.delta3, n.act2, n.n_hidden2, n.n_outputs, n.delta2);
-  update_layer(n.w2, n.w2_prev, n.b2, n.b2_prev, n.delta2, n.act1, n.n_hidden1, n.n_hidden2, n.delta1);
-  update_layer(n.w1, n.w1_prev, n.b1, n.b1_prev, n.delta1, n.act0, n.n_inputs, n.n_hidden1, nullptr);
+  for (int l = NETWORK_LAYERS; l >= 1; --l) update_layer(network_layer(l));
 }
 
 double momentary_error(void) {
@@ -245,8 +244,7 @@ void train_network(int32_t steps_requested) {
 
 void cmd_train(void) {
   if (network_defined != 1) {
-    error_beep();
-    show_message("Definiti mai intai o retea !!");
+    refuse(MSG_NO_NETWORK);
     return;
   }
   if ((app_state.option_net_kind == 'f' || app_state.option_net_kind == 'c') && !input_count_ok()) return;
@@ -256,7 +254,7 @@ void cmd_train(void) {
   if (app_state.option_autosave == 'y') {
     prompt_draw(PROMPT_X, "Fisierul pentru salvare :");
     unsigned char existing = 0;
-    if (choose_file("*.ret", CHOOSE_SAVE, &existing) == ESC) return;
+    if (choose_file("*.ret", CHOOSE_SAVE, &existing) == CHOSEN_CANCELLED) return;
   }
   train_network(steps_requested);
 }

@@ -6,7 +6,7 @@
 
 #include "analysis/signal.h"
 #include "platform/graphics.h"
-#include "records/external.h"
+#include "analysis/external.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
 #include "shell/state.h"

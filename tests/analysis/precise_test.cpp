@@ -16,7 +16,7 @@
 #include "analysis/workbench.h"
 #include "network/storage.h"
 #include "platform/graphics.h"
-#include "records/external.h"
+#include "analysis/external.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
 #include "shell/state.h"

@@ -13,7 +13,7 @@
 #include "analysis/signal.h"
 #include "analysis/workbench.h"
 #include "platform/graphics.h"
-#include "records/external.h"
+#include "analysis/external.h"
 #include "screen.h"
 #include "shell/state.h"
 

@@ -9,7 +9,7 @@
 #include "analysis/indices.h"
 #include "analysis/signal.h"
 #include "analysis/workbench.h"
-#include "records/external.h"
+#include "analysis/external.h"
 #include "shell/state.h"
 #include "screen.h"
 

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "records/external.h"
+#include "analysis/external.h"
 #include "shell/prompt.h"
 
 namespace {
