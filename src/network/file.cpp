@@ -11,6 +11,7 @@
 #include <string>
 
 #include "network/storage.h"
+#include "platform/heap.h"
 #include "shell/messages.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
@@ -176,6 +177,20 @@ std::FILE* network_read_header(const std::string& path, FileHeader* h) {
   return f;
 }
 
+// True when a network of the header's dimensions passes the memory check
+// once the network in memory is released.
+bool fits_after_release(const FileHeader& h) {
+  uint32_t free_after = static_cast<uint32_t>(farcoreleft()) + network_bytes_held();
+  Network kept = net;
+  net.n_inputs = h.n_inputs;
+  net.n_hidden1 = h.n_hidden1;
+  net.n_hidden2 = h.n_hidden2;
+  net.n_outputs = h.n_outputs;
+  uint32_t need = network_memory_need();
+  net = kept;
+  return free_after >= need;
+}
+
 // Writes data to path and closes it; false when any write or the close failed.
 bool write_whole(const std::string& path, const std::string& data) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -205,6 +220,12 @@ void cmd_load_network(void) {
   std::FILE* f = network_read_header(app_state.chosen_path, &h);
   if (!f) {
     file_refused();
+    return;
+  }
+  // Judged before the old arrays go: a network too large keeps the one in memory.
+  if (!fits_after_release(h)) {
+    std::fclose(f);
+    refuse(MSG_NO_MEMORY);
     return;
   }
   if (network_defined == 1) network_release();

@@ -249,8 +249,10 @@ void cmd_train(void) {
   }
   if ((app_state.option_net_kind == 'f' || app_state.option_net_kind == 'c') && !input_count_ok()) return;
   prompt_question("Numarul de pasi de antrenare :");
-  int32_t steps_requested = static_cast<int32_t>(read_long());
+  long typed = read_long();
   clear_prompt_line();
+  if (typed == LONG_CANCELLED) return;   // Esc: no training
+  int32_t steps_requested = static_cast<int32_t>(typed);
   if (app_state.option_autosave == 'y') {
     prompt_draw(PROMPT_X, "Fisierul pentru salvare :");
     unsigned char existing = 0;

@@ -14,7 +14,13 @@ enum Message {
 
 // The text of a message.
 const char* message_text(Message message);
-// Clears the prompt line and shows the message at the message position.
-void say(Message message);
-// Refuses what was asked: the error tone, then the message on the cleared prompt line.
-void refuse(Message message);
+// Clears the prompt line and shows the message at the message position;
+// with a reason (short Romanian words) the line reads "message: reason".
+void say(Message message, const char* reason = nullptr);
+// Refuses what was asked: the error tone, then the message (and its reason)
+// on the cleared prompt line.
+void refuse(Message message, const char* reason = nullptr);
+// The short words for why the system refused (a system error number).
+const char* error_reason(int error);
+// Keeps the long reason of a refusal in the event log: "refused WHAT: WHY".
+void log_refusal(const char* what, const char* why);

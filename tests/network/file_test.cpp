@@ -208,14 +208,40 @@ TEST_F(NetworkFile, TheLargestDimensionsAreAcceptedAtTheirExactSize) {
   EXPECT_EQ(net.b3_prev[8190], (5 * 8191 + 6 + 8190) / 4.0 - 3.0);
 }
 
-TEST_F(NetworkFile, NotEnoughMemoryForTheFileLeavesNoNetwork) {
+TEST_F(NetworkFile, AFileTooLargeForTheMemoryKeepsTheNetworkInMemory) {
   ScratchDir dir;
   write_file(dir.file("big.ret"), network_file(64, 20, 10, 11, 0.5, 0.5, 0));
   ASSERT_TRUE(make_network(4, 3, 2, 11));
+  network_randomize();
+  net.alpha = 0.25;
+  net.steps_done = 77;
+  double w = net.w2[1][1];
+  unsigned long before = farcoreleft();
   heap_set_budget(4000000UL - farcoreleft() + 2000);
+  unsigned long free_now = farcoreleft();
   load(dir.file("big.ret"));
-  EXPECT_EQ(network_defined, 0);
   EXPECT_TRUE(message_shown("Memorie insuficienta !!"));
+  EXPECT_EQ(network_defined, 1);
+  EXPECT_EQ(net.n_inputs, 4);
+  EXPECT_EQ(net.n_outputs, 11);
+  EXPECT_EQ(net.alpha, 0.25);
+  EXPECT_EQ(net.steps_done, 77);
+  EXPECT_EQ(net.w2[1][1], w);
+  EXPECT_EQ(farcoreleft(), free_now);
+  heap_set_budget(4000000UL);
+  EXPECT_EQ(farcoreleft(), before);
+}
+
+TEST_F(NetworkFile, AFileThatFitsOnceTheOldNetworkIsReleasedLoads) {
+  ScratchDir dir;
+  write_file(dir.file("small.ret"), network_file(4, 3, 2, 11, 0.5, 0.5, 9));
+  ASSERT_TRUE(make_network(64, 20, 10, 11));
+  // Less free memory than the small network needs, but the large one gives enough back.
+  heap_set_budget(4000000UL - farcoreleft() + 100);
+  load(dir.file("small.ret"));
+  EXPECT_EQ(network_defined, 1);
+  EXPECT_EQ(net.n_inputs, 4);
+  EXPECT_EQ(net.steps_done, 9);
   heap_set_budget(4000000UL);
 }
 
