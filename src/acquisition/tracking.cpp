@@ -3,6 +3,7 @@
 // AnalysisSignal.
 #include "acquisition/tracking.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -94,10 +95,25 @@ void prompt_line(const Tracking& t, const char* text) {
 
 // Reports a failure of the start on the prompt line, with the error tone
 // when beep is set; leaves the viewport on the full screen.
-void report_failure(Message message, bool beep) {
+void report_failure(Message message, bool beep, const char* reason = nullptr) {
   set_full_viewport();
-  if (beep) refuse(message);
-  else say(message);
+  if (beep) refuse(message, reason);
+  else say(message, reason);
+}
+
+// The short words for why the converter's port could not be had.
+const char* port_reason(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO: return "convertorul lipseste";
+    case EBUSY: return "portul paralel este ocupat";
+    case EACCES:
+    case EPERM: return "acces interzis la portul paralel";
+    case EINVAL: return "nu este un port paralel";
+    case ENODATA: return "fisierul convertorului este gol";
+    default: return error_reason(error);
+  }
 }
 
 // Takes SampleBuffer and the signal source; false (reported) when either
@@ -112,14 +128,16 @@ bool start_tracking(Tracking& t) {
   if (t.replay) {
     t.file = std::fopen(app_state.chosen_path.c_str(), "rb");
     if (!t.file) {
-      report_failure(MSG_CANNOT_OPEN, false);
+      int error = errno;
+      log_refusal(app_state.chosen_path.c_str(), std::strerror(error));
+      report_failure(MSG_CANNOT_OPEN, false, error_reason(error));
       farfree(t.page);
       return false;
     }
     // A first page shorter than a whole one is shown with the zero line after its end.
     if (std::fread(t.page, 1, PAGE_SAMPLES, t.file) < static_cast<size_t>(PAGE_SAMPLES)) {}
   } else if (!port_open()) {
-    report_failure(MSG_CANNOT_DO, true);
+    report_failure(MSG_CANNOT_DO, true, port_reason(port_error()));
     farfree(t.page);
     return false;
   }

@@ -2,6 +2,7 @@
 #include "shell/messages.h"
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/session.h"
@@ -35,6 +36,14 @@ void say(Message message, const char* reason) {
 void refuse(Message message, const char* reason) {
   error_beep();
   say(message, reason);
+}
+
+void say_done(const char* what, const std::string& where) {
+  // The message position to the line's end holds 54 characters.
+  constexpr size_t room = 54;
+  std::string text = std::string(what) + " " + where;
+  if (text.size() > room) text = std::string(what) + " ..." + where.substr(where.size() - (room - std::strlen(what) - 4));
+  show_message(text.c_str());
 }
 
 const char* error_reason(int error) {

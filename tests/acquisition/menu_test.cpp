@@ -73,7 +73,8 @@ TEST_F(TrackingMenu, PortThatCannotBeOpened) {
   EXPECT_NE(r.log.find("beep"), std::string::npos);
   Screen s = read_pgm(at);
   ASSERT_FALSE(s.empty());
-  EXPECT_EQ(prompt_region(s.pixels), prompt_showing("Nu se poate realiza"));
+  EXPECT_EQ(prompt_region(s.pixels), prompt_showing("Nu se poate realiza: convertorul lipseste"));
+  EXPECT_NE(r.log.find("port /dev/parport97 refused: No such file or directory"), std::string::npos) << r.log;
 }
 
 }  // namespace

@@ -291,13 +291,21 @@ TEST_F(Tracking, SampleFileThatCannotBeOpened) {
   cmd_track('y', LEFT, TOP, RIGHT, BOTTOM);
   std::vector<uint8_t> prompt = prompt_region(screen_now().pixels);
   EXPECT_EQ(beeps(), beeps_before);
-  EXPECT_EQ(prompt, prompt_showing("Fisierul nu se poate deschide"));
+  EXPECT_EQ(prompt, prompt_showing("Fisierul nu se poate deschide: nu exista"));
   EXPECT_EQ(farcoreleft(), 4000000u);
 }
 
 TEST_F(Tracking, ConverterThatCannotBeOpened) {
-  const std::string cases[] = {"/dev/parport97", "sim:" + dir.file("missing.sim")};
-  for (const std::string& name : cases) {
+  // The reason follows the message; the event log keeps the system's words.
+  const struct { std::string name; const char* shown; } cases[] = {
+      {"/dev/parport97", "Nu se poate realiza: convertorul lipseste"},
+      {"sim:" + dir.file("missing.sim"), "Nu se poate realiza: convertorul lipseste"},
+      {"sim:" + dir.file("empty.sim"), "Nu se poate realiza: fisierul convertorului este gol"},
+      {"/dev/null", "Nu se poate realiza: nu este un port paralel"},
+  };
+  write_file(dir.file("empty.sim"), "");
+  for (const auto& c : cases) {
+    const std::string& name = c.name;
     reset_world();
     setenv("RESPIRO_PARPORT", name.c_str(), 1);
     int beeps_before = beeps();
@@ -305,7 +313,8 @@ TEST_F(Tracking, ConverterThatCannotBeOpened) {
     cmd_track('n', LEFT, TOP, RIGHT, BOTTOM);
     std::vector<uint8_t> prompt = prompt_region(screen_now().pixels);
     EXPECT_EQ(beeps(), beeps_before + 1) << name;
-    EXPECT_EQ(prompt, prompt_showing("Nu se poate realiza")) << name;
+    EXPECT_EQ(prompt, prompt_showing(c.shown)) << name;
+    EXPECT_NE(read_file(log_path()).find("port " + name + " refused: "), std::string::npos) << name;
     EXPECT_EQ(farcoreleft(), 4000000u) << name;
     EXPECT_EQ(app_state.signal_stored, 'n');
   }

@@ -111,7 +111,7 @@ TEST_F(Report, APrinterThatRefusesTheJobSaysSoOnThePromptLine) {
   setenv("RESPIRO_PRINTER", "file:/nonexistent/dir/printer.out", 1);
   run_record(1, 0, "Popescu{Enter}Ion{Enter}45{Enter}md");
   std::vector<uint8_t> shown = screen();
-  show_message("Nu se poate realiza");
+  show_message("Nu se poate realiza: imprimanta refuza lucrarea");
   EXPECT_EQ(screen(), shown);
   EXPECT_EQ(read_list().size(), 1u);  // the record is saved all the same
 }
@@ -121,7 +121,7 @@ TEST_F(Report, AnUnknownPrinterIsRefused) {
   install_keys("d");
   print_report(popescu());
   std::vector<uint8_t> shown = screen();
-  show_message("Nu se poate realiza");
+  show_message("Nu se poate realiza: imprimanta refuza lucrarea");
   EXPECT_EQ(screen(), shown);
 }
 
