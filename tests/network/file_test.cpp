@@ -296,3 +296,52 @@ TEST_F(NetworkFile, SavingWithoutANetworkWritesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole text of the prompt line from the message position.
+std::string prompt_line_text(void) { return read_text_over(MESSAGE_X, getmaxy() - 19, LIGHTGRAY); }
+
+TEST_F(NetworkFile, RefusalsSayWhyAndALoadSaysWhereFrom) {
+  ScratchDir dir;
+  // Loads: a missing file, and files that hold no network.
+  write_file(dir.file("short.ret"), "XYZ");
+  write_file(dir.file("long.ret"), network_file(4, 3, 2, 11, 0.5, 0.5, 0, 8));
+  const struct { const char* name; const char* shown; } loads[] = {
+      {"missing.ret", "Fisierul nu se poate deschide: nu exista"},
+      {"short.ret", "Fisierul nu se poate deschide: nu este o retea"},
+      {"long.ret", "Fisierul nu se poate deschide: nu este o retea"},
+  };
+  for (const auto& c : loads) {
+    clear_prompt_line();
+    app_state.chosen_path = dir.file(c.name);
+    EXPECT_FALSE(cmd_load_network()) << c.name;
+    EXPECT_EQ(prompt_line_text(), c.shown) << c.name;
+    EXPECT_EQ(network_defined, 0) << c.name;
+  }
+  write_file(dir.file("good.ret"), network_file(4, 3, 2, 11, 0.5, 0.5, 0));
+  app_state.chosen_path = dir.file("good.ret");
+  EXPECT_TRUE(cmd_load_network());
+  EXPECT_EQ(prompt_line_text(), "Incarcat din " + dir.file("good.ret"));
+
+  // Saves: the temporary file's place taken by a directory, no such directory, a full disk.
+  ASSERT_EQ(mkdir(dir.file("taken.ret~").c_str(), 0755), 0);
+  struct stat st;
+  bool full = stat("/dev/full", &st) == 0 && symlink("/dev/full", dir.file("full.ret~").c_str()) == 0;
+  const struct { const char* name; const char* shown; bool run; } saves[] = {
+      {"taken.ret", "Fisierul nu se poate deschide: este un director", true},
+      {"none/x.ret", "Fisierul nu se poate deschide: nu exista", true},
+      {"full.ret", "Fisierul nu se poate deschide: disc plin", full},
+  };
+  for (const auto& c : saves) {
+    if (!c.run) continue;
+    clear_prompt_line();
+    EXPECT_FALSE(network_save(dir.file(c.name))) << c.name;
+    EXPECT_EQ(prompt_line_text(), c.shown) << c.name;
+  }
+  clear_prompt_line();
+  EXPECT_TRUE(network_save(dir.file("saved.ret")));
+  EXPECT_EQ(prompt_line_text(), "");   // the menu's save says where (the training's stays silent)
+}
+
+}  // namespace

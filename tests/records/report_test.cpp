@@ -97,6 +97,10 @@ TEST_F(Report, EachReportIsAppendedToThePrinterFile) {
   print_report(popescu());
   EXPECT_EQ(read_file(dir.file("printer.out")), std::string(CleanWaveReport) + CleanWaveReport);
   EXPECT_FALSE(script_kbhit());
+  // The prompt line says where the report went.
+  std::string said = read_text_over(MESSAGE_X, getmaxy() - 19, LIGHTGRAY);
+  EXPECT_EQ(said.substr(0, 11), "Tiparit in ") << said;
+  EXPECT_EQ(said.substr(said.size() - 12), "/printer.out") << said;
 }
 
 TEST_F(Report, AnsweringNPrintsNothing) {
