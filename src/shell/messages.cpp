@@ -18,6 +18,7 @@ const char* const MessageTexts[MESSAGE_COUNT] = {
   "Memorie insuficienta !!",
   "Numarul de intrari nu este putere a lui 2 !!",
   "Corect ? (d/n)",
+  "Convertorul nu raspunde",
 };
 
 }  // namespace
@@ -69,3 +70,5 @@ const char* error_reason(int error) {
 }
 
 void log_refusal(const char* what, const char* why) { session_log("refused %s: %s", what, why); }
+
+void refuse_because(Message message, const char* reason) { refuse(message, reason); }

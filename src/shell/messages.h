@@ -10,6 +10,7 @@ enum Message {
   MSG_NO_MEMORY,             // "Memorie insuficienta !!"
   MSG_INPUTS_NOT_POWER_OF_2, // "Numarul de intrari nu este putere a lui 2 !!"
   MSG_CONFIRM,               // "Corect ? (d/n)"
+  MSG_NO_CONVERTER,          // "Convertorul nu raspunde"
   MESSAGE_COUNT
 };
 
@@ -28,3 +29,5 @@ void say_done(const char* what, const std::string& where);
 const char* error_reason(int error);
 // Keeps the long reason of a refusal in the event log: "refused WHAT: WHY".
 void log_refusal(const char* what, const char* why);
+// Refuses with the reason: the error tone, then "message: reason" (refuse with a reason).
+void refuse_because(Message message, const char* reason);
