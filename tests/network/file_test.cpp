@@ -128,7 +128,7 @@ TEST_F(NetworkFile, AHandWrittenFileIsReadBackExactly) {
     EXPECT_EQ(net.b3_prev[k], 400 + k);
   }
   int maxx = getmaxx();
-  expect_network_cells(screen_now(), {.inputs = "   1", .hidden1 = "  11", .alfa = "0.50", .eta = "0.25", .steps = "16909060"});
+  expect_network_cells(screen_now(), {.inputs = "   1", .outputs = "  11", .alfa = "0.50", .eta = "0.25", .steps = "16909060"});
   char free_text[16];
   std::snprintf(free_text, sizeof free_text, "%lu", farcoreleft());
   EXPECT_TRUE(text_shown(maxx - 70, 365, free_text));
