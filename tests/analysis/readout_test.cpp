@@ -177,23 +177,30 @@ TEST(SegmentationMarks, MaximaWhiteMinimaGreen) {
   EXPECT_EQ(pixel(u.left + column_of(1120), u.top + 5), LIGHTGREEN);
 }
 
+// The magnifier's box from sample a to sample b (columns), from the row of
+// sample high to that of sample low: what a student draws to the pixel.
+MagnifierReading box_reading(int a, int b, int high, int low) {
+  MagnifierRect m;
+  m.x = column_of(a);
+  m.w = column_of(b) - m.x;
+  m.y = row_of(AnalysisSignal[high]);
+  m.h = row_of(AnalysisSignal[low]) - m.y;
+  return magnifier_reading(m, W, H);
+}
+
 // Measures each breath of the segmented signal as a student does with the
-// magnifier: the box from one minimum to the next, from the crest's row to
-// the trough's, placed to the pixel.
-struct Measured { double period_s; double volume_ml; };
-std::vector<Measured> measure_breaths_with_the_magnifier(void) {
-  std::vector<Measured> out;
-  int n = breath_count();
-  int off = MaximaList[0] <= MinimaList[0] ? 1 : 0;
-  for (int i = 0; i < n; ++i) {
-    int mn = MinimaList[i], next = MinimaList[i + 1], mx = MaximaList[i + off];
-    MagnifierRect m;
-    m.x = column_of(mn);
-    m.w = column_of(next) - m.x;
-    m.y = row_of(AnalysisSignal[mx]);
-    m.h = row_of(AnalysisSignal[mn]) - m.y;
-    MagnifierReading r = magnifier_reading(m, W, H);
-    out.push_back({r.width_s, r.height_ml});
+// magnifier: its period from one minimum to the next, and the volumes of its
+// inspiration and of its expiration from the crest's row to the troughs'.
+struct Measured { std::vector<double> periods_s, volumes_ml; };
+Measured measure_breaths_with_the_magnifier(void) {
+  Measured out;
+  const int16_t* mx = MaximaList;
+  const int16_t* mn = MinimaList;
+  int off = mx[0] <= mn[0] ? 1 : 0;
+  for (int i = 0; i < breath_count(); ++i) {
+    out.periods_s.push_back(box_reading(mn[i], mn[i + 1], mx[i + off], mn[i]).width_s);
+    out.volumes_ml.push_back(box_reading(mn[i], mx[i + off], mx[i + off], mn[i]).height_ml);
+    out.volumes_ml.push_back(box_reading(mx[i], mn[i + 1 - off], mx[i], mn[i + 1 - off]).height_ml);
   }
   return out;
 }
@@ -208,28 +215,24 @@ TEST(HowGood, IndicesOfTheDemoRecordingAgreeWithTheMagnifierWithinAPixel) {
   cmd_analysis();
   ASSERT_TRUE(keys_used_up());
   ASSERT_EQ(app_state.indices_calculated, 'd');
-  std::vector<Measured> breaths = measure_breaths_with_the_magnifier();
-  ASSERT_GE(breaths.size(), 10u);
-  double sum_period = 0, shortest = 1e9, longest = 0, sum_volume = 0, smallest = 1e9, largest = 0;
-  for (const Measured& b : breaths) {
-    sum_period += b.period_s;
-    shortest = std::min(shortest, b.period_s);
-    longest = std::max(longest, b.period_s);
-    sum_volume += b.volume_ml;
-    smallest = std::min(smallest, b.volume_ml);
-    largest = std::max(largest, b.volume_ml);
-  }
+  Measured m = measure_breaths_with_the_magnifier();
+  ASSERT_GE(m.periods_s.size(), 10u);
+  auto mean = [](const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v) sum += x;
+    return sum / v.size();
+  };
+  auto [shortest, longest] = std::minmax_element(m.periods_s.begin(), m.periods_s.end());
+  auto [smallest, largest] = std::minmax_element(m.volumes_ml.begin(), m.volumes_ml.end());
   const RespiratoryIndices& r = respiratory_indices;
-  // The periods the indices stand for, against the boxes' widths: one column.
-  EXPECT_NEAR(60.0 / (r.freq_max_x10 / 10.0), shortest, SECONDS_PER_COLUMN + 0.01);
-  EXPECT_NEAR(60.0 / (r.freq_min_x10 / 10.0), longest, SECONDS_PER_COLUMN + 0.01);
-  EXPECT_NEAR(60.0 / (r.freq_mean_x10 / 10.0), sum_period / breaths.size(), SECONDS_PER_COLUMN + 0.01);
-  // The inspirations' volumes against the boxes' heights: one row. The
-  // indices take the expirations too, so the inspirations lie inside their range.
-  EXPECT_GE(largest, r.volume_min_ml - ML_PER_ROW);
-  EXPECT_LE(largest, r.volume_max_ml + ML_PER_ROW);
-  EXPECT_GE(smallest, r.volume_min_ml - ML_PER_ROW);
-  EXPECT_NEAR(sum_volume / breaths.size(), r.volume_mean_ml, 3 * ML_PER_ROW);
+  // The periods the frequencies stand for, against the boxes' widths: one column.
+  EXPECT_NEAR(60.0 / (r.freq_max_x10 / 10.0), *shortest, SECONDS_PER_COLUMN);
+  EXPECT_NEAR(60.0 / (r.freq_min_x10 / 10.0), *longest, SECONDS_PER_COLUMN);
+  EXPECT_NEAR(60.0 / (r.freq_mean_x10 / 10.0), mean(m.periods_s), SECONDS_PER_COLUMN);
+  // The volumes against the boxes' heights: one row.
+  EXPECT_NEAR(r.volume_min_ml, *smallest, ML_PER_ROW);
+  EXPECT_NEAR(r.volume_max_ml, *largest, ML_PER_ROW);
+  EXPECT_NEAR(r.volume_mean_ml, mean(m.volumes_ml), ML_PER_ROW);
 }
 
 }  // namespace
