@@ -79,8 +79,9 @@ TEST_F(TrackingMenu, PortThatCannotBeOpened) {
     Screen s = read_pgm(at);
     ASSERT_FALSE(s.empty());
     EXPECT_EQ(prompt_region(s.pixels), prompt_showing(c.text)) << c.port;
-    if (std::string(c.port) == "/dev/parport97")
+    if (std::string(c.port) == "/dev/parport97") {
       EXPECT_NE(r.log.find("port /dev/parport97 refused: No such file or directory"), std::string::npos) << r.log;
+    }
   }
 }
 

@@ -45,7 +45,8 @@ TEST_F(ShapePanelTest, ClassNamesFollowTheGrayCode) {
 TEST_F(ShapePanelTest, ClassNamesStayInsideTheirColumns) {
   // All zero: "foarte mica" (as wide as a column) in the first four columns, "mica" for the ripple.
   const double code[11] = {0};
-  const double values[5] = {0.5, 0.5, 0.5, 0.5, 0.5};
+  // Mode 0 reads five positions, mode 1 the eleven outputs.
+  const double values[11] = {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5};
   for (int mode : {0, 1}) {
     draw_shape_panel(code, values, mode);
     int e = 60 * mode;

@@ -132,10 +132,14 @@ TEST_F(PanelWalk, EveryFlagAgreesWithItsCellAfterEveryMenuItem) {
     items[step.code / 10][step.code % 10 + 1] = true;
   }
   // The walk reaches every item that runs a command.
-  for (int m = 0; m < MENU_COUNT; ++m)
-    for (int e = 1; e < MENU_ENTRIES && MenuTable[m][e].text[0] != '\\'; ++e)
-      if (MenuTable[m][e].command) EXPECT_TRUE(items[m][e]) << MenuTable[m][e].text << " not walked";
-  // What the walk did: a recording, a filtered and computed signal, a record loaded.
+  for (int m = 0; m < MENU_COUNT; ++m) {
+    for (int e = 1; e < MENU_ENTRIES && MenuTable[m][e].text[0] != '\\'; ++e) {
+      if (MenuTable[m][e].command) {
+        EXPECT_TRUE(items[m][e]) << MenuTable[m][e].text << " not walked";
+      }
+    }
+  }
+  // What the walk did: a recording and a loaded network are left.
   EXPECT_EQ(app_state.signal_stored, 'd');
   EXPECT_EQ(network_defined, 1);
 }
