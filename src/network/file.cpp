@@ -11,6 +11,7 @@
 #include <string>
 
 #include "network/storage.h"
+#include "platform/heap.h"
 #include "platform/safe_file.h"
 #include "shell/messages.h"
 #include "shell/panel.h"
@@ -152,47 +153,84 @@ long long file_size(std::FILE* f) {
   return size;
 }
 
-// Beeps and says that the file cannot be used.
-void file_refused(void) {
-  refuse(MSG_CANNOT_OPEN);
+const char NotANetwork[] = "nu este o retea";   // the reason for a file of another shape
+
+// Beeps and says that the file cannot be used, and why; the event log keeps
+// the file and the long reason.
+void file_refused(const std::string& path, const char* reason, const char* long_reason) {
+  log_refusal(path.c_str(), long_reason);
+  refuse(MSG_CANNOT_OPEN, reason);
+}
+
+// The same for a failure the system reported (errno).
+void file_refused(const std::string& path, int error) {
+  file_refused(path, error_reason(error), std::strerror(error));
 }
 
 // Opens the file and reads its header into *h; null unless the header
-// describes a usable network and the size is exactly what it calls for.
+// describes a usable network and the size is exactly what it calls for
+// (refused, with the reason, when not).
 std::FILE* network_read_header(const std::string& path, FileHeader* h) {
   std::FILE* f = open_regular_file(path);
-  if (!f) return nullptr;
+  if (!f) {
+    file_refused(path, errno);
+    return nullptr;
+  }
   unsigned char header[HEADER_BYTES];
   long long size = file_size(f);
   if (size < HEADER_BYTES || std::fread(header, 1, HEADER_BYTES, f) != HEADER_BYTES) {
     std::fclose(f);
+    file_refused(path, NotANetwork, "shorter than a network header");
     return nullptr;
   }
   *h = decode_header(header);
   if (!header_plausible(*h) || size != expected_size(*h)) {
     std::fclose(f);
+    file_refused(path, NotANetwork, "header or size not those of a network");
     return nullptr;
   }
   return f;
 }
 
-}  // namespace
-
-void network_save(const std::string& path) {
-  if (network_defined != 1) {
-    refuse(MSG_NO_NETWORK);
-    return;
-  }
-  std::string image = encode_network();
-  if (replace_file(path, image.data(), image.size()) != 0) file_refused();
+// True when a network of the header's dimensions passes the memory check
+// once the network in memory is released.
+bool fits_after_release(const FileHeader& h) {
+  uint32_t free_after = static_cast<uint32_t>(farcoreleft()) + network_bytes_held();
+  Network kept = net;
+  net.n_inputs = h.n_inputs;
+  net.n_hidden1 = h.n_hidden1;
+  net.n_hidden2 = h.n_hidden2;
+  net.n_outputs = h.n_outputs;
+  uint32_t need = network_memory_need();
+  net = kept;
+  return free_after >= need;
 }
 
-void cmd_load_network(void) {
+}  // namespace
+
+bool network_save(const std::string& path) {
+  if (network_defined != 1) {
+    refuse(MSG_NO_NETWORK);
+    return false;
+  }
+  std::string image = encode_network();
+  int error = replace_file(path, image.data(), image.size());
+  if (error != 0) {
+    file_refused(path, error);
+    return false;
+  }
+  return true;
+}
+
+bool cmd_load_network(void) {
   FileHeader h;
   std::FILE* f = network_read_header(app_state.chosen_path, &h);
-  if (!f) {
-    file_refused();
-    return;
+  if (!f) return false;
+  // Judged before the old arrays go: a network too large keeps the one in memory.
+  if (!fits_after_release(h)) {
+    std::fclose(f);
+    refuse(MSG_NO_MEMORY);
+    return false;
   }
   if (network_defined == 1) network_release();
   network_defined = 1;
@@ -205,7 +243,8 @@ void cmd_load_network(void) {
   net.steps_done = h.steps_done;
   if (!network_reserve()) {
     std::fclose(f);
-    return;
+    clear_network_fields();   // the old network is gone: the panel shows none
+    return false;
   }
   bool complete = network_read_body(f);
   std::fclose(f);
@@ -213,9 +252,12 @@ void cmd_load_network(void) {
     // The file changed under us after it was checked.
     network_release();
     network_defined = 0;
-    file_refused();
-    return;
+    clear_network_fields();
+    file_refused(app_state.chosen_path, NotANetwork, "shorter than its header said when read");
+    return false;
   }
   draw_network_fields();
   show_free_memory();
+  say_done("Incarcat din", app_state.chosen_path);
+  return true;
 }

@@ -71,10 +71,11 @@ std::FILE* open_regular_file(const std::string& path, const char* mode, bool fol
   int flags = (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW);
   int fd = open(path.c_str(), flags);
   if (fd < 0) return nullptr;
-  struct stat st;
+  struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int error = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
     close(fd);
-    errno = EINVAL;
+    errno = error;
     return nullptr;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);

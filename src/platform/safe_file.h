@@ -11,7 +11,8 @@
 // Opens path for reading ("rb") or reading and writing in place ("r+b")
 // only when it is a regular file; a FIFO, a device or a directory is
 // refused at once. With follow_links false a link is refused too. Null with
-// errno set when it cannot be opened.
+// errno set when it cannot be opened (EISDIR for a directory, ENODEV for
+// another file that is not a regular one).
 std::FILE* open_regular_file(const std::string& path, const char* mode = "rb", bool follow_links = true);
 
 // Creates path afresh for writing ("wb"): whatever had that name (a file or

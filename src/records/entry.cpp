@@ -29,12 +29,14 @@ namespace {
 const char ArchiverSetting[] = "RESPIRO_ARCHIVER";
 const char DefaultArchiver[] = "arj";
 
-// Asks one field of the record on the prompt line and reads it.
-void ask_field(const char* label, char* field, int size, int echo_x) {
+// Asks one field of the record on the prompt line and reads it; false (the
+// field as it was) when Esc left it.
+bool ask_field(const char* label, char* field, int size, int echo_x) {
   prompt_question(label);
   std::string text;
-  read_file_name(&text, size - 1, echo_x);
+  if (!read_file_name(&text, size - 1, echo_x)) return false;
   set_field(field, size, text);
+  return true;
 }
 
 // Waits for 'm' or 'd' in either case; returns it in lower case.
@@ -100,9 +102,16 @@ const char* archiver_failure(int status) {
 }
 
 EntryResult enter_record(PatientRecord* record) {
-  ask_field("Nume :", record->name, NAME_FIELD, 67);
-  ask_field("Prenume :", record->first_name, FIRST_NAME_FIELD, 90);
-  ask_field("Virsta :", record->age, AGE_FIELD, 80);
+  // Esc in a field ends the entry before anything is archived or written.
+  PatientRecord typed = *record;
+  bool answered = ask_field("Nume :", typed.name, NAME_FIELD, 67) &&
+                  ask_field("Prenume :", typed.first_name, FIRST_NAME_FIELD, 90) &&
+                  ask_field("Virsta :", typed.age, AGE_FIELD, 80);
+  if (!answered) {
+    clear_prompt_line();
+    return ENTRY_CANCELLED;
+  }
+  *record = typed;
 
   struct date today;
   getdate(&today);
@@ -128,7 +137,7 @@ EntryResult enter_record(PatientRecord* record) {
   redraw_main_screen();
   // The archiver's word is not enough: the archive must be there, new or renewed.
   if (status != 0 || !file_renewed(archive, before)) {
-    refuse_because(MSG_CANNOT_DO, archiver_failure(status));
+    refuse(MSG_CANNOT_DO, archiver_failure(status));
     return ENTRY_NOT_ARCHIVED;
   }
 

@@ -1,7 +1,6 @@
 // The record command: load, save and modify a patient record in a list file.
 #include "records/records.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,7 +10,6 @@
 #include "analysis/signal.h"
 #include "platform/graphics.h"
 #include "platform/safe_file.h"
-#include "platform/session.h"
 #include "records/entry.h"
 #include "records/list.h"
 #include "shell/messages.h"
@@ -50,29 +48,17 @@ int16_t open_and_pick(const char* mode) {
   return n;
 }
 
-// The short words for why a list could not be written.
-const char* write_failure(int error) {
-  switch (error) {
-    case ENOSPC:
-#ifdef EDQUOT
-    case EDQUOT:
-#endif
-      return "disc plin";
-    case EACCES:
-    case EPERM: return "acces interzis";
-    case EROFS: return "disc protejat la scriere";
-    case EIO: return "eroare de disc";
-    default: return "eroare la scriere";
-  }
-}
+// True when the entry's record is to be written (not when Esc left the form
+// or the signal could not be archived).
+bool entry_kept(EntryResult result) { return result == ENTRY_ARCHIVED || result == ENTRY_ENDED_EARLY; }
 
 // Writes the changed list over the old one; on failure the old list stays
 // and the user is told why.
 void commit_list() {
   int error = list_commit();
   if (error == 0) return;
-  session_log("list %s not written: %s", app_state.chosen_path.c_str(), std::strerror(error));
-  refuse_because(MSG_CANNOT_DO, write_failure(error));
+  log_refusal(app_state.chosen_path.c_str(), std::strerror(error));
+  refuse(MSG_CANNOT_DO, error_reason(error));
 }
 
 // Loads the signal of a record picked in the browser. A stored archive name
@@ -97,7 +83,7 @@ void load_record() {
   if (!f) {
     std::remove(SignalTempFile);
     if (status == 0) say(MSG_CANNOT_OPEN);
-    else refuse_because(MSG_CANNOT_OPEN, archiver_failure(status));
+    else refuse(MSG_CANNOT_OPEN, archiver_failure(status));
     return;
   }
   size_t got = std::fread(AnalysisSignal, 1, SIGNAL_SAMPLES, f);
@@ -131,7 +117,8 @@ void save_record(unsigned char existing_flag) {
     return;
   }
   PatientRecord record;
-  if (enter_record(&record) == ENTRY_NOT_ARCHIVED) {
+  if (!entry_kept(enter_record(&record))) {
+    // Nothing was written: the list (or a new one) stays as it was on disk.
     list_close();
     return;
   }
@@ -166,7 +153,8 @@ void modify_record() {
     other.prev = p;
     list_write(q, other);
   }
-  if (enter_record(&record) == ENTRY_NOT_ARCHIVED) {
+  if (!entry_kept(enter_record(&record))) {
+    // The unlinking was only in memory: the list stays as it was on disk.
     list_close();
     return;
   }

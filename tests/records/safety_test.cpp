@@ -264,7 +264,7 @@ TEST_F(SafeList, AFifoOrADeviceIsRefusedAtOnce) {
     cmd_record(0, 0);
     EXPECT_TRUE(shows("Fisierul nu se poate deschide"));
     cmd_external_signal();
-    EXPECT_TRUE(shows("Fisierul nu se poate deschide"));
+    EXPECT_TRUE(shows("Fisierul nu se poate deschide: nu este un fisier"));
     rescue.done = true;
     EXPECT_FALSE(rescue.rescued) << "the open waited for a writer";
   }
@@ -272,7 +272,9 @@ TEST_F(SafeList, AFifoOrADeviceIsRefusedAtOnce) {
     clear_prompt_line();
     app_state.chosen_path = path;
     cmd_external_signal();
-    EXPECT_TRUE(shows("Fisierul nu se poate deschide")) << path;
+    EXPECT_TRUE(shows(std::string("Fisierul nu se poate deschide: ") +
+                      (std::strcmp(path, "/tmp") == 0 ? "este un director" : "nu este un fisier")))
+        << path;
     EXPECT_EQ(open_regular_file(path), nullptr) << path;
   }
 }
