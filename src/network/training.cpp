@@ -126,15 +126,40 @@ void close_log(TrainingRun* run) {
   run->results_file = nullptr;
 }
 
-// The errors of clarity mode on the box.
-void show_errors(TrainingRun* run) {
-  double momentary = momentary_error();
+// What the box shows of the latest step, kept for its picture.
+struct BoxPicture {
+  int32_t step = 0;
+  bool errors = false;  // clarity mode: the momentary and mean errors too
+  double momentary = 0, mean = 0;
+};
+BoxPicture Box;
+
+// The picture of a training step: the example's picture if it is not on the
+// screen yet, then the box's lines of the step.
+void draw_step_picture(void) {
+  draw_example_picture();
+  open_box();
   char text[64];
-  std::snprintf(text, sizeof text, "Eroare Momentana : %6.3lf", momentary);
+  std::snprintf(text, sizeof text, "Parcurs :          %6ld", static_cast<long>(Box.step));
+  box_line(14, text);
+  if (!Box.errors) return;
+  std::snprintf(text, sizeof text, "Eroare Momentana : %6.3lf", Box.momentary);
   box_line(24, text);
-  mean_error_add(&run->mean, run->step, momentary);
-  std::snprintf(text, sizeof text, "Eroare Medie :     %6.3lf", run->mean.mean);
+  std::snprintf(text, sizeof text, "Eroare Medie :     %6.3lf", Box.mean);
   box_line(34, text);
+}
+
+// Keeps the step's box lines (the errors and their mean in clarity mode) and
+// owes the screen the step's picture.
+void owe_step_picture(TrainingRun* run) {
+  Box.step = run->step;
+  Box.errors = app_state.option_optimize == 'c';
+  if (Box.errors) {
+    Box.momentary = momentary_error();
+    mean_error_add(&run->mean, run->step, Box.momentary);
+    Box.mean = run->mean.mean;
+  }
+  graphics_owe(draw_step_picture);
 }
 
 // Ends the run on an allocation failure of the example generator.
@@ -156,11 +181,7 @@ bool training_step(TrainingRun* run) {
     return false;
   }
   training_update();
-  open_box();
-  char text[64];
-  std::snprintf(text, sizeof text, "Parcurs :          %6ld", static_cast<long>(run->step));
-  box_line(14, text);
-  if (app_state.option_optimize == 'c') show_errors(run);
+  owe_step_picture(run);
   if (run->step % LOG_EVERY == 0 && run->autosave && run->results_file != nullptr) {
     std::fprintf(run->results_file, "%ld \n", static_cast<long>(net.steps_done + run->step));
     std::fprintf(run->results_file, "%5.4f \n\n", run->mean.mean);

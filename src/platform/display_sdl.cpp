@@ -179,9 +179,10 @@ void display_present(bool force) {
   if (!D.window) return;
   if (StopSignal) session_exit(128 + StopSignal);
   Uint32 now = SDL_GetTicks();
+  // The rate first: asking for the generation makes a drawing that is owed.
+  if (!force && now - D.last_present < PRESENT_INTERVAL_MS) return;
   uint64_t gen = framebuffer_generation();
   if (gen == D.shown_generation) return;
-  if (!force && now - D.last_present < PRESENT_INTERVAL_MS) return;
   D.last_present = now;
   D.shown_generation = gen;
   SDL_Surface* win = SDL_GetWindowSurface(D.window);

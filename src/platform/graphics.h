@@ -78,6 +78,18 @@ void putimage(int left, int top, const void* bitmap, int op);
 const uint8_t* framebuffer_pixels(void);
 // Counts every change of the screen; the display redraws when it moved.
 uint64_t framebuffer_generation(void);
+// Owes the screen a drawing: draw is called once, just before the screen or
+// the drawing state is next used (any drawing operation, a frame presented,
+// a picture taken). A loop that redraws its whole picture every step owes it
+// instead of drawing it, so only the pictures that are seen get drawn; a new
+// debt replaces the old one, so draw must cover everything the previous owed
+// drawing would have drawn. Without deferring, draw is called at once.
+void graphics_owe(void (*draw)(void));
+// Makes the owed drawing now, if there is one.
+void graphics_settle(void);
+// true (the default): owed drawings wait until they are needed; false: they
+// are made at once (RESPIRO_DRAW=every).
+void graphics_set_deferring(bool deferring);
 // Chooses the screen height used by the next initgraph (480 or 350).
 void graphics_set_mode_height(int height);
 // Puts the whole graphics state back as it is before initgraph.

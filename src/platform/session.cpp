@@ -140,6 +140,9 @@ int session_parse(int argc, char** argv) {
   if (heap.size() > 18 || heap.find_first_not_of("0123456789") != std::string::npos)
     return bad("RESPIRO_HEAP takes a number of bytes, not " + heap);
   heap_set_budget(std::strtoul(heap.c_str(), nullptr, 10));
+  std::string draw = session_setting("RESPIRO_DRAW", "seen");
+  if (draw != "seen" && draw != "every") return bad("RESPIRO_DRAW takes seen or every, not " + draw);
+  graphics_set_deferring(draw == "seen");
   return -1;
 }
 

@@ -21,17 +21,19 @@ TextState T;
 
 void text_reset(void) { T = TextState{}; }
 
-void settextstyle(int, int, int charsize) { T.size = charsize >= 2 ? charsize : 1; }
+void settextstyle(int, int, int charsize) { graphics_settle(); T.size = charsize >= 2 ? charsize : 1; }
 
 void settextjustify(int horiz, int vert) {
+  graphics_settle();
   T.horiz = horiz;
   T.vert = vert;
 }
 
-int textwidth(const char* textstring) { return static_cast<int>(std::strlen(textstring)) * 8 * T.size; }
-int textheight(const char*) { return 8 * T.size; }
+int textwidth(const char* textstring) { graphics_settle(); return static_cast<int>(std::strlen(textstring)) * 8 * T.size; }
+int textheight(const char*) { graphics_settle(); return 8 * T.size; }
 
 void outtextxy(int x, int y, const char* textstring) {
+  graphics_settle();
   int w = textwidth(textstring), h = textheight(textstring);
   if (T.horiz == CENTER_TEXT) x -= w / 2;
   else if (T.horiz == RIGHT_TEXT) x -= w - 1;
