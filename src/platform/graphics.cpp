@@ -136,7 +136,7 @@ void graphics_set_mode_height(int height) {
 }
 
 void graphics_reset(void) {
-  Owed.draw = nullptr;
+  settle();  // the debt is paid, so its keeper knows the picture is drawn
   int requested = G.requested_height;
   uint64_t generation = G.generation;
   G = GraphicsState{};
