@@ -20,6 +20,7 @@
 namespace {
 
 constexpr Uint32 PRESENT_INTERVAL_MS = (1000 + 59) / 60;  // 17 ms: at most 60 frames a second
+constexpr Uint32 OWED_INTERVAL_MS = 32;                  // about 31 a second while a loop owes its picture
 constexpr Uint32 PUMP_INTERVAL_MS = 2;
 
 struct DisplayState {
@@ -185,7 +186,10 @@ void display_present(bool force) {
   if (StopSignal) session_exit(128 + StopSignal);
   Uint32 now = SDL_GetTicks();
   // The rate first: asking for the generation makes a drawing that is owed.
-  if (!force && now - D.last_present < PRESENT_INTERVAL_MS) return;
+  // A loop that owes its picture at every step (training) is shown about 31
+  // times a second, each frame its latest step: the frames cost it half as much.
+  Uint32 interval = graphics_owing() ? OWED_INTERVAL_MS : PRESENT_INTERVAL_MS;
+  if (!force && now - D.last_present < interval) return;
   uint64_t gen = framebuffer_generation();
   if (gen == D.shown_generation) return;
   D.last_present = now;

@@ -415,6 +415,8 @@ void graphics_owe(void (*draw)(void)) {
 
 void graphics_settle(void) { settle(); }
 
+bool graphics_owing(void) { return Owed.draw != nullptr; }
+
 void graphics_set_deferring(bool deferring) { Owed.deferring = deferring; }
 
 namespace graphics_internal {

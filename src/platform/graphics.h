@@ -87,6 +87,8 @@ uint64_t framebuffer_generation(void);
 void graphics_owe(void (*draw)(void));
 // Makes the owed drawing now, if there is one.
 void graphics_settle(void);
+// True while a drawing is owed (asking does not make it).
+bool graphics_owing(void);
 // true (the default): owed drawings wait until they are needed; false: they
 // are made at once (RESPIRO_DRAW=every).
 void graphics_set_deferring(bool deferring);
