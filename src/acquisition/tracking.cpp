@@ -14,9 +14,10 @@
 #include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "platform/port.h"
-#include "platform/speaker.h"
 #include "platform/text.h"
+#include "shell/messages.h"
 #include "shell/prompt.h"
+#include "shell/screen.h"
 #include "shell/state.h"
 
 namespace {
@@ -29,9 +30,6 @@ constexpr int COUNTER_RIGHT = 50, COUNTER_BOTTOM = 10;   // the seconds counter'
 
 const char TrackPrompt[] = "Urmarire ! Spatiu/ESC inregistrare/oprire ? ";
 const char RecordingPrompt[] = "Inregistrare !!! ";
-const char NoMemory[] = "Memorie insuficienta !!";
-const char NoFile[] = "Fisierul nu se poate deschide";
-const char NoPort[] = "Nu se poate realiza";
 
 // The state of one tracking call.
 struct Tracking {
@@ -45,6 +43,7 @@ struct Tracking {
   long last_x = 0, last_index = 0;                 // the end of the trace drawn so far
   long next_unheld = 0;                            // first index of the page not yet converted
   uint8_t last_sample = SIGNAL_ZERO;               // the latest conversion
+  bool unplugged = false;                          // the serial converter went away
   bool recording = false;
   long recorded = 0, start_index = 0;
   long last_second = 0, seconds = 0;
@@ -84,17 +83,26 @@ void view_viewport(const Tracking& t) {
 // Clears the prompt line and shows a text at the message position, then
 // returns to the view.
 void prompt_line(const Tracking& t, const char* text) {
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  set_full_viewport();
   show_message(text);
   view_viewport(t);
 }
 
 // Reports a failure of the start on the prompt line, with the error tone
 // when beep is set; leaves the viewport on the full screen.
-void report_failure(const char* message, bool beep) {
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
-  if (beep) error_beep();
-  show_message(message);
+void report_failure(Message message, bool beep) {
+  set_full_viewport();
+  if (beep) refuse(message);
+  else say(message);
+}
+
+// Refuses with a message for a converter that cannot be had or went away;
+// the serial converter adds why. Leaves the viewport on the full screen.
+void report_port_failure(Message message) {
+  const char* reason = converter_failure_reason();
+  set_full_viewport();
+  if (reason) refuse_because(message, reason);
+  else refuse(message);
 }
 
 // Takes SampleBuffer and the signal source; false (reported) when either
@@ -102,21 +110,23 @@ void report_failure(const char* message, bool beep) {
 bool start_tracking(Tracking& t) {
   t.page = static_cast<uint8_t*>(farmalloc(PAGE_SAMPLES));
   if (!t.page) {
-    report_failure(NoMemory, true);
+    report_failure(MSG_NO_MEMORY, true);
     return false;
   }
   std::memset(t.page, SIGNAL_ZERO, PAGE_SAMPLES);
   if (t.replay) {
     t.file = std::fopen(app_state.chosen_path.c_str(), "rb");
     if (!t.file) {
-      report_failure(NoFile, false);
+      report_failure(MSG_CANNOT_OPEN, false);
       farfree(t.page);
       return false;
     }
     // A first page shorter than a whole one is shown with the zero line after its end.
     if (std::fread(t.page, 1, PAGE_SAMPLES, t.file) < static_cast<size_t>(PAGE_SAMPLES)) {}
   } else if (!port_open()) {
-    report_failure(NoPort, true);
+    // A serial converter also shows which serial ports there are.
+    if (converter_failure_reason()) show_serial_ports();
+    report_port_failure(MSG_CANNOT_DO);
     farfree(t.page);
     return false;
   }
@@ -124,13 +134,16 @@ bool start_tracking(Tracking& t) {
 }
 
 // Converts the input at index r; the indices the clock stepped over since
-// the last conversion of the page hold this same sample.
-void convert(Tracking& t, long r) {
-  uint8_t v = adc_read();
+// the last conversion of the page hold this same sample. False (nothing
+// stored) when the converter is gone.
+bool convert(Tracking& t, long r) {
+  uint8_t v = t.last_sample;
+  if (!converter_sample(&v)) return false;
   for (long i = t.next_unheld; i < r; ++i) t.page[i] = v;
   t.page[r] = v;
   if (r + 1 > t.next_unheld) t.next_unheld = r + 1;
   t.last_sample = v;
+  return true;
 }
 
 // Copies the page into the recording; when the recording is full it becomes
@@ -211,7 +224,7 @@ void read_key(Tracking& t, long index) {
 void end_tracking(Tracking& t) {
   setviewport(t.left, t.top, t.right, t.bottom, 1);
   clearviewport();
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  set_full_viewport();
   if (t.file) std::fclose(t.file);
   if (!t.replay) port_close();
   farfree(t.page);
@@ -229,7 +242,7 @@ void cmd_track(char source, int left, int top, int right, int bottom) {
   t.height = bottom - top;
   t.replay = source == 'y';
 
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  set_full_viewport();
   show_message(TrackPrompt);
   setviewport(left, top, right, bottom, 1);
   clearviewport();
@@ -246,7 +259,10 @@ void cmd_track(char source, int left, int top, int right, int bottom) {
       continue;
     }
     t.previous_r = r;
-    if (!t.replay && r < PAGE_SAMPLES) convert(t, r);
+    if (!t.replay && r < PAGE_SAMPLES && !convert(t, r)) {
+      t.unplugged = true;   // a recording in progress is dropped
+      break;
+    }
     if (r >= PAGE_SAMPLES) {
       if (!complete_page(t, now)) break;
     } else {
@@ -257,4 +273,5 @@ void cmd_track(char source, int left, int top, int right, int bottom) {
     wait_next_hundredth();
   }
   end_tracking(t);
+  if (t.unplugged) report_port_failure(MSG_NO_CONVERTER);
 }

@@ -3,11 +3,13 @@
 
 #include <cstdio>
 
+#include "analysis/automatic.h"
 #include "analysis/filter.h"
 #include "analysis/signal.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"
+#include "shell/messages.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
@@ -80,6 +82,17 @@ void scan_extremes(bool draw, float W, int height) {
   }
 }
 
+// Marks every extreme of both lists with a vertical line across a plot of
+// width W and the given height.
+void draw_marks(float W, int height) {
+  for (const int16_t* list : {MaximaList, MinimaList}) {
+    for (int e = 0; e < EXTREMES_MAX && list[e] != 0; ++e) {
+      int x = static_cast<int>(list[e] * W / 8192.0);
+      line(x, 0, x, height);
+    }
+  }
+}
+
 // Signal units in ml.
 double in_ml(double units) { return units * FULL_SCALE_ML / FULL_SCALE_UNITS; }
 
@@ -93,10 +106,11 @@ void mark_extremes(void) { scan_extremes(false, 0, 0); }
 int find_extremes(int left, int top, int right, int bottom) {
   setviewport(left, top, right, bottom, 1);
   setcolor(getmaxcolor());
-  scan_extremes(true, static_cast<float>(right - left), bottom - top);
+  if (locate_automatic_breaths()) draw_marks(static_cast<float>(right - left), bottom - top);
+  else scan_extremes(true, static_cast<float>(right - left), bottom - top);
   set_full_viewport();
   // The line is normally clear already; a filter's failure message must not show through.
-  show_message("Corect ? (d/n)");
+  say(MSG_CONFIRM);
   int key = getch();
   if (key == 0) getch();
   clear_prompt_line();
@@ -200,13 +214,14 @@ void show_indices(int left, int top, int right, int bottom) {
   } else {
     if (!segment_signal()) return;
     if (!compute_indices(&v)) {
-      show_message("Nu se poate realiza");
+      say(MSG_CANNOT_DO);
       return;
     }
   }
   setviewport(left, top, right, bottom, 1);
   setcolor(getmaxcolor());
   draw_index_values(v);
+  draw_index_check(check_indices(v, computed ? breath_count() : automatic_breath_count()), computed);
   set_full_viewport();
   prompt_message("Orice pentru a iesi !");
   if (computed) respiratory_indices = round_indices(v);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
-#include "platform/session.h"
+#include "platform/icon.h"
 
 namespace {
 
@@ -29,6 +29,7 @@ struct DisplayState {
   int height = 0;
   uint64_t shown_generation = ~0ULL;
   bool full_redraw = true;            // the whole window must be drawn again
+  bool close_requested = false;       // the window was asked to close
   std::vector<uint8_t> shown;         // the colour indexes on view
   int shown_palette[16] = {};
   Uint32 last_present = 0;
@@ -77,11 +78,21 @@ void handle(const SDL_Event& e) {
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(e.text.text); *p; ++p)
       if (*p < 128) D.keys.push_back(*p);
   } else if (e.type == SDL_QUIT) {
-    session_exit(0);
+    D.close_requested = true;  // asked at the menu bar, never here
   } else if (e.type == SDL_WINDOWEVENT) {
     D.shown_generation = ~0ULL;  // exposed or resized: draw again
     D.full_redraw = true;
   }
+}
+
+// Gives the window the program's icon.
+void set_window_icon() {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(WindowIcon), WINDOW_ICON_SIZE,
+                                                         WINDOW_ICON_SIZE, 32, WINDOW_ICON_SIZE * 4,
+                                                         SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  SDL_SetWindowIcon(D.window, icon);
+  SDL_FreeSurface(icon);
 }
 
 // Finds the rectangle of the framebuffer that changed since the last frame.
@@ -130,13 +141,19 @@ bool display_open(bool window, int scale, const char** reason) {
   }
   D.height = getmaxy() + 1;
   Uint32 flags = window ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
-  D.window = SDL_CreateWindow("respiro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              SCREEN_WIDTH * scale, D.height * scale, flags);
+  int w = SCREEN_WIDTH * scale, h = D.height * scale;
+  // Full screen, the window is made as large as the desktop from the start:
+  // without a window manager nothing would enlarge it, and the picture laid
+  // out for the desktop would be cut off.
+  SDL_DisplayMode desktop;
+  if (!window && SDL_GetDesktopDisplayMode(0, &desktop) == 0) w = desktop.w, h = desktop.h;
+  D.window = SDL_CreateWindow("respiro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!D.window) {
     *reason = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  set_window_icon();
   // The window's own pixels (shared memory on X11), not a GL texture: only
   // the changed rectangle is sent, which costs little on any machine.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -183,7 +200,7 @@ static Uint32 until_next_frame() {
 
 void display_present(bool force) {
   if (!D.window) return;
-  if (StopSignal) session_exit(128 + StopSignal);
+  if (StopSignal) std::exit(128 + StopSignal);
   Uint32 now = SDL_GetTicks();
   // The rate first: asking for the generation makes a drawing that is owed.
   // A loop that owes its picture at every step (training) is shown about 31
@@ -231,7 +248,7 @@ void display_present(bool force) {
 
 void display_pump(int timeout_ms) {
   if (!D.window) return;
-  if (StopSignal) session_exit(128 + StopSignal);
+  if (StopSignal) std::exit(128 + StopSignal);
   Uint32 now = SDL_GetTicks();
   if (timeout_ms == 0 && now - D.last_pump < PUMP_INTERVAL_MS) return;
   D.last_pump = now;
@@ -245,6 +262,14 @@ void display_pump(int timeout_ms) {
     display_present(false);
   }
   while (SDL_PollEvent(&e)) handle(e);
+}
+
+bool display_close_requested(void) { return D.close_requested; }
+
+bool display_take_close_request(void) {
+  bool requested = D.close_requested;
+  D.close_requested = false;
+  return requested;
 }
 
 bool display_has_key(void) { return !D.keys.empty(); }

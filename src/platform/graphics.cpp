@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include "platform/display.h"
-#include "platform/session.h"
-#include "platform/text.h"
 
 namespace {
 
@@ -33,6 +31,7 @@ struct GraphicsState {
   uint64_t generation = 0;
 };
 GraphicsState G;
+unsigned Resets = 0;   // graphics_reset calls so far; the text settings follow it
 
 // Writes one pixel in screen coordinates through the viewport's clip.
 inline void plot_screen(int sx, int sy, int colour, int mode) {
@@ -123,6 +122,14 @@ inline void settle() {
 
 struct ImageHeader { uint16_t width, height; };
 
+// Where initgraph shows the screen: nowhere until the run says so.
+struct DisplayChoice {
+  bool shown = false;
+  bool window = false;
+  int scale = 2;
+};
+DisplayChoice Shown;
+
 }  // namespace
 
 void EGAVGA_driver(void) {}
@@ -131,9 +138,15 @@ int registerbgidriver(void (*driver)(void)) {
   return driver == EGAVGA_driver ? 0 : grInvalidDriver;
 }
 
+void graphics_set_display(bool shown, bool window, int scale) {
+  Shown = {shown, window, scale};
+}
+
 void graphics_set_mode_height(int height) {
   G.requested_height = height == 350 ? 350 : SCREEN_MAX_HEIGHT;
 }
+
+unsigned graphics_resets(void) { return Resets; }
 
 void graphics_reset(void) {
   settle();  // the debt is paid, so its keeper knows the picture is drawn
@@ -147,14 +160,14 @@ void graphics_reset(void) {
   std::memset(G.pixels, 0, sizeof G.pixels);
   std::memset(G.fill_pattern, 0xff, sizeof G.fill_pattern);
   G.view = {0, 0, SCREEN_WIDTH - 1, G.height - 1, 1};
-  text_reset();
+  ++Resets;
 }
 
 void initgraph(int* graphdriver, int* graphmode, const char*) {
   graphics_reset();
-  if (!TheSession.headless) {
+  if (Shown.shown) {
     const char* reason = nullptr;
-    if (!display_open(TheSession.window, TheSession.scale, &reason)) {
+    if (!display_open(Shown.window, Shown.scale, &reason)) {
       G.result = grNotDetected;
       G.failure_reason = reason;
       if (graphdriver) *graphdriver = grNotDetected;
@@ -271,12 +284,8 @@ void bar(int left, int top, int right, int bottom) {
   for (int y = top; y <= bottom; ++y) {
     int sy = y + G.view.top;
     for (int x = left; x <= right; ++x) {
-      int colour = G.fill_color;
-      if (G.fill_style == EMPTY_FILL) colour = 0;
-      else if (G.fill_style == USER_FILL) {
-        int sx = x + G.view.left;
-        colour = (G.fill_pattern[sy & 7] & (0x80 >> (sx & 7))) ? G.fill_color : 0;
-      }
+      int sx = x + G.view.left;
+      int colour = (G.fill_pattern[sy & 7] & (0x80 >> (sx & 7))) ? G.fill_color : 0;
       plot(x, y, colour, COPY_PUT);
     }
   }

@@ -92,7 +92,13 @@ bool graphics_owing(void);
 // true (the default): owed drawings wait until they are needed; false: they
 // are made at once (RESPIRO_DRAW=every).
 void graphics_set_deferring(bool deferring);
+// Chooses whether the next initgraph shows the screen in the SDL window
+// (full screen, or a window of the scale); until chosen it draws only here.
+void graphics_set_display(bool shown, bool window, int scale);
 // Chooses the screen height used by the next initgraph (480 or 350).
 void graphics_set_mode_height(int height);
 // Puts the whole graphics state back as it is before initgraph.
 void graphics_reset(void);
+// How many times the graphics state was reset; state kept beside it (the
+// text settings) starts anew when this changes.
+unsigned graphics_resets(void);

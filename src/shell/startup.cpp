@@ -2,12 +2,14 @@
 #include "shell/startup.h"
 
 #include <cstdio>
+#include <string>
 
 #include "network/storage.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/labdir.h"
 #include "platform/session.h"
 #include "platform/speaker.h"
 #include "platform/text.h"
@@ -62,6 +64,11 @@ void draw_title_screen(char lab_number) {
 int respiro_main(int argc, char** argv) {
   int status = session_parse(argc, argv);
   if (status >= 0) return status;
+  std::string reason;
+  if (!lab_enter(&reason)) {
+    std::fprintf(stderr, "respiro: %s\n", reason.c_str());
+    return 1;
+  }
 
   clrscr();
   srand(TheSession.seeded ? TheSession.seed : static_cast<unsigned>(clock_seconds()));

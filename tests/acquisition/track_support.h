@@ -19,7 +19,9 @@
 #include "platform/text.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
+#include "support/headless.h"
 #include "support/run.h"
+#include "support/screen.h"
 
 namespace track {
 
@@ -61,14 +63,6 @@ inline void reset_world(int hour = 10, int minute = 0, int second = 0) {
   script_install({});
 }
 
-// Installs a key script as the keyboard.
-inline void keys(const std::string& text) {
-  std::vector<ScriptItem> items;
-  std::string error;
-  ASSERT_TRUE(script_parse(text, &items, &error)) << error;
-  script_install(items);
-}
-
 // Bytes that do not repeat with a short period and stay clear of the
 // seconds counter's box (values 20..219).
 inline std::string pattern(size_t n, unsigned seed = 1) {
@@ -81,10 +75,27 @@ inline std::string pattern(size_t n, unsigned seed = 1) {
   return s;
 }
 
-// The screen as it is now.
-inline std::vector<uint8_t> screen_now() {
-  const uint8_t* px = framebuffer_pixels();
-  return std::vector<uint8_t>(px, px + SCREEN_WIDTH * (getmaxy() + 1));
+// The recorded signal as a string, to compare with parts of a file.
+inline std::string recorded() { return std::string(reinterpret_cast<const char*>(AnalysisSignal), SIGNAL_SAMPLES); }
+
+// A script that lets n polls pass and then presses Space.
+inline std::string space_after(long n) { return (n > 0 ? "{poll:" + std::to_string(n) + "}" : "") + "{Space}"; }
+
+// What a recording through a converter started at index s of the first page
+// holds when the conversion at page index p (counted across pages) gives
+// byte rate * p - 1 of the input: rate 1 for the virtual converter (byte
+// p - 1), and for a serial converter sending rate bytes a hundredth the
+// newest byte sent. Index 0 of a later page, never reached, holds the sample
+// of index 1. Also counts the held indices.
+inline std::string converted_recording(const std::string& bytes, long s, int* held, long rate = 1) {
+  std::string out;
+  *held = 0;
+  for (long p = s; p < s + SIGNAL_SAMPLES; ++p) {
+    bool is_held = p % PAGE == 0;
+    *held += is_held;
+    out.push_back(bytes[static_cast<size_t>(rate * (p + (is_held ? 1 : 0)) - 1)]);
+  }
+  return out;
 }
 
 // The pixels of a rectangle of a 640-wide screen.
@@ -106,7 +117,7 @@ inline std::vector<uint8_t> prompt_showing(const char* text) {
   int driver = DETECT, mode = 0;
   initgraph(&driver, &mode, "");
   show_message(text);
-  return prompt_region(screen_now());
+  return prompt_region(screen_now().pixels);
 }
 
 // The seconds counter of the view as it looks showing text (drawn on a
@@ -119,7 +130,7 @@ inline std::vector<uint8_t> counter_showing(const char* text) {
   bar(0, 0, 50, 10);
   setcolor(getmaxcolor());
   outtextxy(0, 0, text);
-  return region(screen_now(), LEFT, TOP, LEFT + 50, TOP + 10);
+  return region(screen_now().pixels, LEFT, TOP, LEFT + 50, TOP + 10);
 }
 
 // The row of a sample value in the view.

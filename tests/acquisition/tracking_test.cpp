@@ -33,7 +33,7 @@ class Tracking : public ::testing::Test {
   }
 
   long run(char source, const std::string& script) {
-    keys(script);
+    install_keys(script);
     long long start = clock_hundredths();
     cmd_track(source, LEFT, TOP, RIGHT, BOTTOM);
     return static_cast<long>(since(start)) - 1;   // the page start's reading is no pass
@@ -41,27 +41,6 @@ class Tracking : public ::testing::Test {
 
   ScratchDir dir;
 };
-
-// The recorded signal as a string, to compare with parts of a file.
-std::string recorded() { return std::string(reinterpret_cast<const char*>(AnalysisSignal), SIGNAL_SAMPLES); }
-
-// A script that lets n polls pass and then presses Space.
-std::string space_after(long n) { return (n > 0 ? "{poll:" + std::to_string(n) + "}" : "") + "{Space}"; }
-
-// What a recording through the virtual converter started at index s of the
-// first page holds: the byte of pass p - 1 at page index p (counted across
-// pages), and at index 0 of a later page, never reached, the byte of index 1.
-// Also counts the held indices.
-std::string converted_recording(const std::string& bytes, long s, int* held) {
-  std::string out;
-  *held = 0;
-  for (long p = s; p < s + SIGNAL_SAMPLES; ++p) {
-    bool is_held = p % PAGE == 0;
-    *held += is_held;
-    out.push_back(bytes[static_cast<size_t>(p - 1 + (is_held ? 1 : 0))]);
-  }
-  return out;
-}
 
 TEST_F(Tracking, ReplayShowsWholePagesAndEndsAtTheEndOfTheFile) {
   const struct { size_t bytes; long passes; } cases[] = {
@@ -94,7 +73,7 @@ TEST_F(Tracking, EachPageOfTheReplayIsShownInItsMinute) {
     EXPECT_FALSE(trace_in_column(p2, col, row_of(200), row_of(200))) << col;
   }
   // The view is cleared at the end of the tracking.
-  std::vector<uint8_t> now = screen_now();
+  std::vector<uint8_t> now = screen_now().pixels;
   for (int col : {60, 200, x}) EXPECT_FALSE(trace_in_column(now, col, 0, BOTTOM - TOP - 1)) << col;
 }
 
@@ -248,7 +227,7 @@ TEST_F(Tracking, NoSampleBufferNoTracking) {
   int beeps_before = beeps();
   std::string before = recorded();
   long passes = replay(pattern(12000), "{Space}");
-  std::vector<uint8_t> prompt = prompt_region(screen_now());
+  std::vector<uint8_t> prompt = prompt_region(screen_now().pixels);
   EXPECT_LT(passes, 100);   // only the error tone's 200 ms
   EXPECT_EQ(beeps(), beeps_before + 1);
   EXPECT_EQ(prompt, prompt_showing("Memorie insuficienta !!"));
@@ -259,9 +238,9 @@ TEST_F(Tracking, NoSampleBufferNoTracking) {
 TEST_F(Tracking, SampleFileThatCannotBeOpened) {
   app_state.chosen_path = dir.file("missing.sim");
   int beeps_before = beeps();
-  keys("{Space}");
+  install_keys("{Space}");
   cmd_track('y', LEFT, TOP, RIGHT, BOTTOM);
-  std::vector<uint8_t> prompt = prompt_region(screen_now());
+  std::vector<uint8_t> prompt = prompt_region(screen_now().pixels);
   EXPECT_EQ(beeps(), beeps_before);
   EXPECT_EQ(prompt, prompt_showing("Fisierul nu se poate deschide"));
   EXPECT_EQ(farcoreleft(), 4000000u);
@@ -273,9 +252,9 @@ TEST_F(Tracking, ConverterThatCannotBeOpened) {
     reset_world();
     setenv("RESPIRO_PARPORT", name.c_str(), 1);
     int beeps_before = beeps();
-    keys("{Space}");
+    install_keys("{Space}");
     cmd_track('n', LEFT, TOP, RIGHT, BOTTOM);
-    std::vector<uint8_t> prompt = prompt_region(screen_now());
+    std::vector<uint8_t> prompt = prompt_region(screen_now().pixels);
     EXPECT_EQ(beeps(), beeps_before + 1) << name;
     EXPECT_EQ(prompt, prompt_showing("Nu se poate realiza")) << name;
     EXPECT_EQ(farcoreleft(), 4000000u) << name;

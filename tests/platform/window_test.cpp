@@ -1,8 +1,11 @@
 // The workstation in its real SDL window: started under Xvfb, typed at
 // through xdotool, photographed with ImageMagick's import, and compared with
-// the screen it dumps when it is told to stop (SIGTERM).
+// the screen it dumps when it is told to stop (SIGTERM); full screen on X
+// servers of several sizes without a window manager; closed as a window
+// manager closes a window (WM_DELETE_WINDOW).
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +21,7 @@
 #include "platform/graphics.h"
 #include "support/run.h"
 #include "support/screen.h"
+#include "platform/window_close.h"
 
 namespace {
 
@@ -72,36 +76,41 @@ void stop(pid_t pid) {
   }
 }
 
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
-// A virtual X server on a free display number, stopped at the end.
+// A virtual X server on a display number it chooses itself (-displayfd, so
+// two test programs starting at once never race for the same number),
+// stopped at the end.
 struct VirtualDisplay {
   pid_t pid = -1;
   std::string name;   // ":N"
   std::string why;    // why it could not start
 
-  VirtualDisplay() {
-    for (int n = 91; n < 140 && pid < 0; ++n) {
-      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n), lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      if (exists(socket) || exists(lock)) continue;
-      std::string display = ":" + std::to_string(n);
-      pid_t p = start({"Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, "", "/dev/null", "");
-      auto end = std::chrono::steady_clock::now() + 5s;
-      while (std::chrono::steady_clock::now() < end && !exists(socket) && wait_for(p, 0ms) == -1)
-        std::this_thread::sleep_for(20ms);
-      if (exists(socket) && wait_for(p, 0ms) == -1) {
-        pid = p;
-        name = display;
-        return;
-      }
-      int status = wait_for(p, 100ms);
-      if (status == -1) stop(p);
-      why = status == 127 ? "Xvfb is not installed" : "Xvfb did not start on " + display;
+  VirtualDisplay(const std::string& screen = "1280x1024x24") {
+    int fds[2];
+    if (pipe(fds) != 0) {
+      why = "no pipe for Xvfb";
+      return;
     }
-    if (why.empty()) why = "no free X display number";
+    pid_t p = start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"},
+                    "", "/dev/null", "");
+    close(fds[1]);
+    std::string number;
+    struct pollfd pfd = {fds[0], POLLIN, 0};
+    auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end && poll(&pfd, 1, 100) >= 0) {
+      if (!(pfd.revents & (POLLIN | POLLHUP))) continue;
+      char c;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (!number.empty() && wait_for(p, 0ms) == -1) {
+      pid = p;
+      name = ":" + number;
+      return;
+    }
+    int status = wait_for(p, 100ms);
+    if (status == -1) stop(p);
+    why = status == 127 ? "Xvfb is not installed" : "Xvfb did not start";
   }
   ~VirtualDisplay() { stop(pid); }
 };
@@ -123,6 +132,16 @@ std::string on_display(const std::string& display, const std::string& command) {
 uint32_t main_screen_rgb(int index) {
   const int palette[16] = {1, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 15, 63};
   return ega_rgb(palette[index & 15]);
+}
+
+// Waits up to 5 s for the program's window on a display; its id, or "".
+std::string find_window(const std::string& display) {
+  std::string window;
+  for (auto end = std::chrono::steady_clock::now() + 5s; window.empty() && std::chrono::steady_clock::now() < end;) {
+    window = on_display(display, "xdotool search --name '^respiro$'");
+    if (window.empty()) std::this_thread::sleep_for(50ms);
+  }
+  return window.substr(0, window.find('\n'));
 }
 
 TEST(Window, ScreenshotOfTheWindowShowsTheFramebuffer) {
@@ -191,6 +210,99 @@ TEST(Window, ScreenshotOfTheWindowShowsTheFramebuffer) {
   EXPECT_EQ(wrong, 0) << "first difference at window pixel " << first_x << "," << first_y;
 }
 
+struct FullScreenCase {
+  const char* screen;     // the X server's size
+  const char* mode;       // --mode
+  int width, height;      // the X server's size in pixels
+  int scale;              // the whole screen, integer-scaled to fit
+};
+
+TEST(Window, FullScreenShowsTheWholeScreenScaledAndCentred) {
+  const FullScreenCase cases[] = {
+      {"1600x1200", "vga", 1600, 1200, 2},
+      {"1280x1024", "ega", 1280, 1024, 2},
+      {"1024x768", "vga", 1024, 768, 1},
+  };
+  for (const FullScreenCase& c : cases) {
+    SCOPED_TRACE(std::string(c.screen) + " " + c.mode);
+    VirtualDisplay x(std::string(c.screen) + "x24");
+    if (x.pid < 0) GTEST_SKIP() << "no virtual X display for the window test: " << x.why;
+    ScratchDir lab, io;
+    copy_lab_files(lab.path);
+    pid_t program = start({RESPIRO_BIN, "--mode", c.mode, "--dump", io.file("screen.pgm")}, lab.path,
+                          io.file("output.txt"), x.name);
+    ASSERT_GT(program, 0);
+    std::string window = find_window(x.name);
+    if (window.empty()) stop(program);
+    ASSERT_FALSE(window.empty()) << read_file(io.file("output.txt"));
+    on_display(x.name, "xdotool windowfocus --sync " + window);
+    on_display(x.name, "xdotool key x");
+
+    // The whole X screen, photographed until the main screen is on it, twice alike.
+    const int h = std::string(c.mode) == "ega" ? 350 : 480;
+    const int ox = (c.width - 640 * c.scale) / 2, oy = (c.height - h * c.scale) / 2;
+    RgbPicture shot, previous;
+    bool drawn = false;
+    for (int i = 0; i < 100 && !(drawn && shot.pixels == previous.pixels); ++i) {
+      std::this_thread::sleep_for(100ms);
+      on_display(x.name, "import -window root png:" + io.file("shot.png"));
+      previous = shot;
+      shot = read_png_file(io.file("shot.png"));
+      drawn = shot.width == c.width && shot.height == c.height &&
+              shot.at(ox + (640 - 2) * c.scale, oy + (h - 2) * c.scale) == main_screen_rgb(0);
+    }
+    EXPECT_TRUE(drawn) << "the main screen did not appear in 10 s";
+    kill(program, SIGTERM);
+    int status = wait_for(program, 3000ms);
+    if (status == -1) stop(program);
+    Screen fb = read_pgm(io.file("screen.pgm"));
+    ASSERT_FALSE(fb.empty()) << "no dump written on SIGTERM";
+    ASSERT_EQ(fb.height, h);
+    ASSERT_EQ(shot.width, c.width);
+    ASSERT_EQ(shot.height, c.height);
+
+    // Inside: each framebuffer pixel a scale x scale block; outside: black.
+    long wrong = 0, outside = 0;
+    for (int y = 0; y < shot.height; ++y)
+      for (int sx = 0; sx < shot.width; ++sx) {
+        int fx = sx - ox, fy = y - oy;
+        bool in = fx >= 0 && fy >= 0 && fx < 640 * c.scale && fy < h * c.scale;
+        if (!in) outside += shot.at(sx, y) != 0;
+        else wrong += shot.at(sx, y) != main_screen_rgb(fb.at(fx / c.scale, fy / c.scale));
+      }
+    EXPECT_EQ(wrong, 0) << "pixels of the picture that differ from the framebuffer";
+    EXPECT_EQ(outside, 0) << "pixels around the picture that are not black";
+  }
+}
+
+TEST(Window, TitledRespiroWithTheIconClosingAsksTheQuestionOfIesire) {
+  VirtualDisplay x;
+  if (x.pid < 0) GTEST_SKIP() << "no virtual X display for the window test: " << x.why;
+  ScratchDir lab, io;
+  copy_lab_files(lab.path);
+  pid_t program = start({RESPIRO_BIN, "--window", "--scale", "1"}, lab.path, io.file("output.txt"), x.name);
+  ASSERT_GT(program, 0);
+  std::string window = find_window(x.name);
+  if (window.empty()) stop(program);
+  ASSERT_FALSE(window.empty()) << read_file(io.file("output.txt"));
+  on_display(x.name, "xdotool windowfocus --sync " + window);
+  // The window is found by its title "respiro"; it carries the 48-pixel icon.
+  std::string icon = on_display(x.name, "xprop -id " + window + " _NET_WM_ICON");
+  EXPECT_NE(icon.find("Icon (48 x 48)"), std::string::npos) << icon.substr(0, 200);
+  on_display(x.name, "xdotool key --delay 40 x");
+  std::this_thread::sleep_for(300ms);
+
+  // Closed at the menu bar: the program asks, it does not end.
+  ASSERT_TRUE(send_close(x.name, window));
+  EXPECT_EQ(wait_for(program, 700ms), -1) << "the close request ended the program at once";
+  // "Da" (Down, Enter) ends it with status 0; at the bar on "Folosire" the
+  // same keys would open a pull-down and leave the program running.
+  on_display(x.name, "xdotool key --delay 40 Down Return");
+  int status = wait_for(program, 3000ms);
+  if (status == -1) stop(program);
+  EXPECT_EQ(status, 0) << read_file(io.file("output.txt"));
+}
+
 // The keys, as xdotool names them, of a training run from the title screen:
 // speed mode, a new 32-10-8-11 network (Alfa 0.9, Eta 0.1), 2,000,000 steps
 // saved in retea.ret; and the same as a key script.
@@ -221,14 +333,9 @@ TEST(Window, TrainingPictureMovesAndEndsAsTheHeadlessRun) {
   pid_t program = start({RESPIRO_BIN, "--window", "--scale", "1", "--seed", "11", "--dump", io.file("screen.pgm")},
                         lab.path, io.file("output.txt"), x.name);
   ASSERT_GT(program, 0);
-  std::string window;
-  for (auto end = std::chrono::steady_clock::now() + 5s; window.empty() && std::chrono::steady_clock::now() < end;) {
-    window = on_display(x.name, "xdotool search --name '^respiro$'");
-    if (window.empty()) std::this_thread::sleep_for(50ms);
-  }
+  std::string window = find_window(x.name);
   if (window.empty()) stop(program);
   ASSERT_FALSE(window.empty()) << read_file(io.file("output.txt"));
-  window = window.substr(0, window.find('\n'));
   on_display(x.name, "xdotool windowfocus --sync " + window);
   on_display(x.name, std::string("xdotool key --delay 30 ") + TrainingKeys);
 

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 ScratchDir::ScratchDir() {
   char tmpl[] = "/tmp/respiro-test-XXXXXX";
   char* p = mkdtemp(tmpl);
@@ -23,6 +25,17 @@ ScratchDir::~ScratchDir() {
     std::string cmd = "chmod -R u+rwx '" + path + "' 2>/dev/null; rm -rf '" + path + "'";
     if (std::system(cmd.c_str()) != 0) {}
   }
+}
+
+InDirectory::InDirectory(const std::string& path) {
+  char buf[4096];
+  before = getcwd(buf, sizeof buf) ? buf : "/";
+  entered = chdir(path.c_str()) == 0;
+  if (!entered) ADD_FAILURE() << "cannot work in " << path;
+}
+
+InDirectory::~InDirectory() {
+  if (chdir(before.c_str()) != 0) ADD_FAILURE() << "cannot return to " << before;
 }
 
 std::string source_dir() { return RESPIRO_SOURCE_DIR; }
@@ -74,7 +87,7 @@ RunResult run_respiro(const RunOptions& o) {
     copy_lab_files(lab_copy.path);
     cwd = lab_copy.path;
   }
-  std::vector<std::string> args = {RESPIRO_BIN};
+  std::vector<std::string> args = {o.program.empty() ? std::string(RESPIRO_BIN) : o.program};
   if (o.headless) args.push_back("--headless");
   args.insert(args.end(), {"--keys", o.keys, "--dump", io.file("screen.pgm"), "--log", io.file("events.log")});
   args.insert(args.end(), o.extra_args.begin(), o.extra_args.end());
@@ -89,6 +102,7 @@ RunResult run_respiro(const RunOptions& o) {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    setenv("RESPIRO_LAB", cwd.c_str(), 1);  // the run works where it starts, nr.lab or not
     for (const auto& [k, v] : o.env) setenv(k.c_str(), v.c_str(), 1);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));

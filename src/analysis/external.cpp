@@ -1,11 +1,12 @@
 // The plain signal file ("Semnal"/"Extern"): its first 8192 bytes become the analysed signal.
-#include "records/external.h"
+#include "analysis/external.h"
 
 #include <cstdio>
 
 #include "analysis/signal.h"
 #include "platform/graphics.h"
-#include "records/list.h"
+#include "platform/files.h"
+#include "shell/messages.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
@@ -14,7 +15,7 @@ void cmd_external_signal(void) {
   // A directory (an empty row or an empty typed name) is no signal file.
   FILE* f = open_data_file(app_state.chosen_path, "rb");
   if (!f) {
-    show_message("Fisierul nu se poate deschide");
+    say(MSG_CANNOT_OPEN);
     return;
   }
   // A shorter file fills only the front; the rest keeps its former samples.
