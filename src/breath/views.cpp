@@ -56,7 +56,8 @@ int x_of(const ViewMap& m, double t) { return static_cast<int>(t * m.breath_w / 
 // screen is looked at: what the view and the shape panel show of it.
 struct ExamplePicture {
   bool pending_view = false;      // the breath in the view is not drawn yet
-  bool pending_rest = false;      // nor the input of the kind and the classes
+  bool pending_kind = false;      // nor the input of the kind over it
+  bool pending_panel = false;     // nor the classes in the shape panel
   bool demo = false;              // the demonstration's trapezoid, else a random breath
   bool clarity = false;
   char kind = 't';
@@ -67,8 +68,7 @@ struct ExamplePicture {
   std::vector<double*> ripple_rows_of;
   std::vector<double> samples;    // the time samples
   std::vector<double> input;      // the network input of the kind ('f', 'c')
-  bool has_classes = false;       // the decoded code could be allocated
-  std::vector<double> code, shape_values;
+  std::vector<double> code, shape_values;  // the classes last kept
 };
 ExamplePicture Picture;
 
@@ -89,15 +89,15 @@ void keep_shape(const BreathShape& s) {
 }
 
 // Keeps the decoded target code and the shape values for the shape panel;
-// skipped (no panel) when the decoded vector cannot be allocated.
+// skipped (no new panel: the last one stays) when the decoded vector cannot
+// be allocated.
 void keep_classes(const double* target, const double* shape_values, int16_t n_outputs) {
-  Picture.has_classes = false;
   Vector code = alloc_vector(n_outputs);
   if (code == nullptr) return;
   decode_outputs(code, target);
   Picture.code.assign(code, code + n_outputs);
   Picture.shape_values.assign(shape_values, shape_values + n_outputs);
-  Picture.has_classes = true;
+  Picture.pending_panel = true;
   free_vector(code);
 }
 
@@ -179,15 +179,6 @@ void draw_demo_view(void) {
   }
 }
 
-// The input of the kind over the view and the example's classes (always in
-// the demonstration, in clarity mode for a random breath).
-void draw_kind_and_classes(void) {
-  draw_net_kind(view_map(Picture.shape.t_total, Picture.span));
-  if ((Picture.demo || Picture.clarity) && Picture.has_classes) {
-    draw_shape_panel(Picture.code.data(), Picture.shape_values.data(), 0);
-  }
-}
-
 // Keeps what the example's picture needs once its input is formed.
 void keep_example(bool demo, const BreathShape& s, double span, const double* input, int16_t n_inputs,
                   int16_t n_outputs) {
@@ -201,29 +192,43 @@ void keep_example(bool demo, const BreathShape& s, double span, const double* in
   Picture.samples.assign(input, input + n_inputs);
 }
 
-}  // namespace
-
+// The parts of the latest example's picture that are not on the screen yet:
+// the view, the input of the kind over it, the shape panel.
 void draw_example_picture(void) {
   if (Picture.pending_view) {
     Picture.pending_view = false;
     if (Picture.demo) draw_demo_view();
     else draw_random_breath_view();
   }
-  if (Picture.pending_rest) {
-    Picture.pending_rest = false;
-    draw_kind_and_classes();
+  if (Picture.pending_kind) {
+    Picture.pending_kind = false;
+    draw_net_kind(view_map(Picture.shape.t_total, Picture.span));
+  }
+  if (Picture.pending_panel) {
+    Picture.pending_panel = false;
+    draw_shape_panel(Picture.code.data(), Picture.shape_values.data(), 0);
   }
 }
 
-// Owes the breath's view, then forms the input of the kind (the transform of
-// 'f' and 'c' may write on the screen, so the view is drawn before it), keeps
-// it and owes the rest of the picture.
-static void form_input(double* input, int16_t n_inputs) {
+// Starts a new example's picture. The transform of the kinds 'f' and 'c' may
+// write on the screen, so for them everything owed is drawn first, the view
+// before the transform and the input of the kind after it, as when every step
+// is drawn: only the time kind defers its whole picture.
+void begin_example(void) {
+  if (app_state.option_net_kind != 't') graphics_settle();
+}
+
+// Owes the breath's view, forms the input of the kind, keeps it and owes it.
+void form_input(double* input, int16_t n_inputs) {
   Picture.pending_view = true;
   graphics_owe(draw_example_picture);
   apply_net_kind(input, n_inputs);
   Picture.input.assign(input, input + n_inputs);
+  Picture.pending_kind = Picture.kind == 'f' || Picture.kind == 'c';
+  graphics_owe(draw_example_picture);
 }
+
+}  // namespace
 
 // --- random view ----------------------------------------------------------------
 
@@ -240,15 +245,14 @@ void generate_random_example(double* input, double* target, int16_t n_inputs, in
     double f = breath_value(s.t_insp, s.t_exp, s.t_plat, i, s.peaks, s.ripple);
     input[i] = sample_value(f, i, s, SMOOTH_MODEL);
   }
+  begin_example();
   keep_example(false, s, span, input, n_inputs, n_outputs);
   form_input(input, n_inputs);
   breath_targets(s, span, SMOOTH_MODEL, target, shape_values);
   for (int16_t k = CODE_LENGTH; k < n_outputs; ++k) target[k] = UNUSED_TARGET;
-  Picture.has_classes = false;
   if (Picture.clarity) keep_classes(target, shape_values, n_outputs);
   free_vector(shape_values);
   release_breath(&s);
-  Picture.pending_rest = true;
   graphics_owe(draw_example_picture);
 }
 
@@ -268,11 +272,11 @@ void generate_demo_example(double* input, double* target, int16_t n_inputs, int1
   s.level = level;
   s.base_exp = base_exp;
   for (int16_t i = 0; i < n_inputs; ++i) input[i] = sample_value(trapezoid_value(i, t1, t2, t3), i, s, TRAPEZOID_MODEL);
+  begin_example();
   keep_example(true, s, span, input, n_inputs, n_outputs);
   form_input(input, n_inputs);
   breath_targets(s, span, TRAPEZOID_MODEL, target, shape_values);
   keep_classes(target, shape_values, n_outputs);
   free_vector(shape_values);
-  Picture.pending_rest = true;
   graphics_owe(draw_example_picture);
 }

@@ -10,9 +10,6 @@ void generate_random_example(double* example_input, double* example_target, int1
 // and code, and owes the screen its picture.
 void generate_demo_example(double* example_input, double* example_target, int16_t n_inputs, int16_t n_outputs,
                            double t1, double t2, double t3, double base_insp, double level, double base_exp);
-// Draws the picture of the latest example if it is not on the screen yet; a
-// loop that owes its own step picture draws it from there.
-void draw_example_picture(void);
 // Shows a code in the lower work area: mode 0 the example's classes, mode 1 the network's answer.
 void draw_shape_panel(const double* code, const double* values, int mode);
 

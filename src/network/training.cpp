@@ -171,10 +171,8 @@ struct BoxPicture {
 };
 BoxPicture Box;
 
-// The picture of a training step: the example's picture if it is not on the
-// screen yet, then the box's lines of the step.
+// The training box's lines of the latest step (owed after the example's picture).
 void draw_step_picture(void) {
-  draw_example_picture();
   open_box();
   char text[64];
   std::snprintf(text, sizeof text, "Parcurs :          %6ld", static_cast<long>(Box.step));

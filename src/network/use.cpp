@@ -52,10 +52,8 @@ struct AnswerPicture {
 };
 AnswerPicture Answer;
 
-// The picture of an answer: the example's picture if it is not on the screen
-// yet, then the answer in the shape panel.
+// The latest answer in the shape panel (owed after the example's picture).
 void draw_answer_picture(void) {
-  draw_example_picture();
   draw_shape_panel(Answer.code.data(), Answer.values.data(), 1);
 }
 

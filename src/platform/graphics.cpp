@@ -103,21 +103,29 @@ void styled_line(int x1, int y1, int x2, int y2, bool skip_last) {
 
 void changed() { ++G.generation; }
 
-// The drawing owed to the screen: the picture of the latest step of a loop,
-// drawn only when the screen is looked at or drawn on (see graphics_owe).
-struct OwedDrawing {
-  void (*draw)(void) = nullptr;
+// The drawings owed to the screen: the pictures of the latest step of a loop,
+// drawn only when the screen is looked at or drawn on (see graphics_owe), in
+// the order they were first owed.
+constexpr int OWED_MAX = 4;
+struct OwedDrawings {
+  void (*draw[OWED_MAX])(void) = {};
+  int count = 0;
   bool deferring = true;  // false: every owed drawing is made at once
 };
-OwedDrawing Owed;
+OwedDrawings Owed;
 
-// Makes the owed drawing, if any; every operation that reads or writes the
-// screen or the drawing state begins here, so the picture is in place first.
+// Pays the debts in order, each once; every operation that reads or writes the
+// screen or the drawing state begins here, so the pictures are in place first.
+void pay_debts() {
+  void (*draw[OWED_MAX])(void);
+  const int count = Owed.count;
+  for (int i = 0; i < count; ++i) draw[i] = Owed.draw[i];
+  Owed.count = 0;  // the drawings below use the screen themselves
+  for (int i = 0; i < count; ++i) draw[i]();
+}
+
 inline void settle() {
-  if (Owed.draw == nullptr) return;
-  void (*draw)(void) = Owed.draw;
-  Owed.draw = nullptr;
-  draw();
+  if (Owed.count > 0) pay_debts();
 }
 
 struct ImageHeader { uint16_t width, height; };
@@ -418,13 +426,20 @@ const uint8_t* framebuffer_pixels(void) { settle(); return G.pixels; }
 uint64_t framebuffer_generation(void) { settle(); return G.generation; }
 
 void graphics_owe(void (*draw)(void)) {
-  Owed.draw = draw;
-  if (!Owed.deferring) settle();
+  if (!Owed.deferring) {
+    settle();
+    draw();
+    return;
+  }
+  for (int i = 0; i < Owed.count; ++i)
+    if (Owed.draw[i] == draw) return;  // owed already: it draws its latest data
+  if (Owed.count == OWED_MAX) settle();
+  Owed.draw[Owed.count++] = draw;
 }
 
 void graphics_settle(void) { settle(); }
 
-bool graphics_owing(void) { return Owed.draw != nullptr; }
+bool graphics_owing(void) { return Owed.count > 0; }
 
 void graphics_set_deferring(bool deferring) { Owed.deferring = deferring; }
 

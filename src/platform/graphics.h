@@ -81,9 +81,11 @@ uint64_t framebuffer_generation(void);
 // Owes the screen a drawing: draw is called once, just before the screen or
 // the drawing state is next used (any drawing operation, a frame presented,
 // a picture taken). A loop that redraws its whole picture every step owes it
-// instead of drawing it, so only the pictures that are seen get drawn; a new
-// debt replaces the old one, so draw must cover everything the previous owed
-// drawing would have drawn. Without deferring, draw is called at once.
+// instead of drawing it, so only the pictures that are seen get drawn. draw
+// draws the latest data its owner keeps: owing it again while it is owed
+// changes nothing, so each owed drawing must cover everything its earlier
+// steps drew. The debts are paid in the order they were first owed. Without
+// deferring, draw is called at once.
 void graphics_owe(void (*draw)(void));
 // Makes the owed drawing now, if there is one.
 void graphics_settle(void);

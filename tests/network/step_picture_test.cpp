@@ -1,9 +1,13 @@
 // The picture of a training step is drawn only when it is looked at: every
 // screen a scripted run dumps during and after training, the weights, the
 // ".rez" log and the saved network are those of a run that draws every step
-// (RESPIRO_DRAW=every). The same for the demonstration.
+// (RESPIRO_DRAW=every), in both modes, on three topologies with time input
+// and with the frequency and combined kinds (one too short for the
+// transform, which then writes its error at every step). The same for the
+// demonstration.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,15 +26,23 @@ const Topology Topologies[] = {
   {"32-10-8-11", "32{Enter}10{Enter}8{Enter}11{Enter}"},
   {"64-20-10-11", "64{Enter}20{Enter}10{Enter}11{Enter}"},
   {"512-64-32-11", "512{Enter}64{Enter}32{Enter}11{Enter}"},
+  {"4-3-3-11", "4{Enter}3{Enter}3{Enter}11{Enter}"},  // too short for the transform of 'f'
 };
 
-// From the title screen: the mode chosen under "Optiuni"/"Optimizare" (v or
-// c), a new network, Alfa 0.9, Eta 0.1, then "Antrenare" of steps into
-// retea.ret. The bar stays on "Retea".
-std::string train_keys(char mode, const Topology& t, const std::string& steps) {
-  return std::string("x{Right}{Right}{Right}{Enter}{Down}{Enter}") + mode + "{Left}{Left}" +
-         "{Enter}{Down}{Down}{Enter}" + t.keys + "0.9{Enter}0.1{Enter}" + "{Enter}{Down}{Down}{Down}{Enter}" + steps +
-         "{Enter}{Tab}retea.ret{Enter}";
+// A run: the mode (v or c), the input kind (t, f or c) and the topology.
+struct RunCase { char mode, kind; int topology; };
+const RunCase RunCases[] = {
+  {'v', 't', 0}, {'v', 't', 1}, {'v', 't', 2}, {'c', 't', 0}, {'c', 't', 1}, {'c', 't', 2},
+  {'v', 'f', 1}, {'c', 'c', 1}, {'c', 'f', 3},
+};
+
+// From the title screen: the mode and the kind chosen under "Optiuni"
+// ("Optimizare", "Fourier"), a new network, Alfa 0.9, Eta 0.1, then
+// "Antrenare" of steps into retea.ret. The bar stays on "Retea".
+std::string train_keys(const RunCase& c, const std::string& steps) {
+  return std::string("x{Right}{Right}{Right}{Enter}{Down}{Enter}") + c.mode + "{Enter}{Down}{Down}{Down}{Enter}" +
+         c.kind + "{Left}{Left}" + "{Enter}{Down}{Down}{Enter}" + Topologies[c.topology].keys + "0.9{Enter}0.1{Enter}" +
+         "{Enter}{Down}{Down}{Down}{Enter}" + steps + "{Enter}{Tab}retea.ret{Enter}";
 }
 const char ExitFromRetea[] = "{Right}{Right}{Right}{Right}{Enter}{Down}{Enter}";
 
@@ -95,46 +107,43 @@ void expect_same(const Outcome& every, const Outcome& seen, const std::vector<st
   EXPECT_EQ(every.ret, seen.ret);
 }
 
-// The mode ('v' or 'c') and topology index of arg, a run of RunSteps with its dumps.
-std::string whole_run_script(const ScratchDir& dir, const std::string& mode_and_topology) {
-  const Topology& t = Topologies[mode_and_topology[1] - '0'];
-  return train_keys(mode_and_topology[0], t, std::to_string(RunSteps)) + dumps_during_run(dir);
+// The case of arg (its index in RunCases), a run of RunSteps with its dumps.
+std::string whole_run_script(const ScratchDir& dir, const std::string& arg) {
+  return train_keys(RunCases[std::stoi(arg)], std::to_string(RunSteps)) + dumps_during_run(dir);
 }
 
 // The same, 500 steps asked and Esc at step 37.
-std::string esc_run_script(const ScratchDir& dir, const std::string& mode_and_topology) {
-  const Topology& t = Topologies[mode_and_topology[1] - '0'];
-  return train_keys(mode_and_topology[0], t, "500") + "{poll:36}{dump:" + dir.file("step_37.pgm") + "}{Esc}{dump:" +
+std::string esc_run_script(const ScratchDir& dir, const std::string& arg) {
+  return train_keys(RunCases[std::stoi(arg)], "500") + "{poll:36}{dump:" + dir.file("step_37.pgm") + "}{Esc}{dump:" +
          dir.file("after_esc.pgm") + "}";
+}
+
+// A trace of a case: "v t 32-10-8-11".
+std::string case_name(const RunCase& c) {
+  return std::string(1, c.mode) + " " + c.kind + " " + Topologies[c.topology].name;
 }
 
 TEST(StepPicture, EveryDumpOfARunEqualsDrawingEveryStep) {
   const std::vector<std::string> names = run_dump_names();
-  for (char mode : {'v', 'c'}) {
-    for (int t = 0; t < 3; ++t) {
-      SCOPED_TRACE(std::string(1, mode) + " " + Topologies[t].name);
-      const std::string arg = std::string(1, mode) + static_cast<char>('0' + t);
-      Outcome every = run(true, names, whole_run_script, arg);
-      Outcome seen = run(false, names, whole_run_script, arg);
-      expect_same(every, seen, names);
-      // The picture moves between the dumps, the run saved and logged.
-      EXPECT_GT(differences(seen.screens[0], seen.screens[1]), 0);
-      EXPECT_EQ(seen.ret.size(), every.ret.size());
-      EXPECT_FALSE(seen.rez.empty());
-    }
+  for (size_t i = 0; i < std::size(RunCases); ++i) {
+    SCOPED_TRACE(case_name(RunCases[i]));
+    Outcome every = run(true, names, whole_run_script, std::to_string(i));
+    Outcome seen = run(false, names, whole_run_script, std::to_string(i));
+    expect_same(every, seen, names);
+    // The picture moves between the dumps, the run saved and logged.
+    EXPECT_GT(differences(seen.screens[0], seen.screens[1]), 0);
+    EXPECT_FALSE(seen.ret.empty());
+    EXPECT_FALSE(seen.rez.empty());
   }
 }
 
 TEST(StepPicture, EscEndsTheRunWithTheSameScreens) {
   const std::vector<std::string> names = {"step_37.pgm", "after_esc.pgm"};
-  for (char mode : {'v', 'c'}) {
-    for (int t = 0; t < 3; ++t) {
-      SCOPED_TRACE(std::string(1, mode) + " " + Topologies[t].name);
-      const std::string arg = std::string(1, mode) + static_cast<char>('0' + t);
-      Outcome every = run(true, names, esc_run_script, arg);
-      Outcome seen = run(false, names, esc_run_script, arg);
-      expect_same(every, seen, names);
-    }
+  for (size_t i = 0; i < std::size(RunCases); ++i) {
+    SCOPED_TRACE(case_name(RunCases[i]));
+    Outcome every = run(true, names, esc_run_script, std::to_string(i));
+    Outcome seen = run(false, names, esc_run_script, std::to_string(i));
+    expect_same(every, seen, names);
   }
 }
 
