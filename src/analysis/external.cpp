@@ -1,7 +1,9 @@
 // The plain signal file ("Semnal"/"Extern"): its first 8192 bytes become the analysed signal.
 #include "analysis/external.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "analysis/signal.h"
 #include "platform/graphics.h"
@@ -15,7 +17,9 @@ void cmd_external_signal(void) {
   // A directory (an empty row or an empty typed name) is no signal file.
   FILE* f = open_data_file(app_state.chosen_path, "rb");
   if (!f) {
-    say(MSG_CANNOT_OPEN);
+    int error = errno;
+    log_refusal(app_state.chosen_path.c_str(), std::strerror(error));
+    say(MSG_CANNOT_OPEN, error_reason(error));
     return;
   }
   // A shorter file fills only the front; the rest keeps its former samples.
@@ -29,4 +33,5 @@ void cmd_external_signal(void) {
   setfillstyle(SOLID_FILL, getbkcolor());
   setcolor(getmaxcolor());
   draw_signal_cells();
+  say_done("Incarcat din", app_state.chosen_path);
 }

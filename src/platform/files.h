@@ -4,5 +4,6 @@
 #include <string>
 
 // Opens a file with an fopen mode; null when it cannot be opened or is a
-// directory (a path that ends in the directory separator names no file).
+// directory (a path that ends in the directory separator names no file);
+// errno then says why (EISDIR for a directory).
 FILE* open_data_file(const std::string& path, const char* mode);

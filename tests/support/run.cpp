@@ -40,6 +40,12 @@ InDirectory::~InDirectory() {
 
 std::string source_dir() { return RESPIRO_SOURCE_DIR; }
 
+std::string real_recording(const std::string& name) {
+  std::string shared = source_dir() + "/../shared/recordings/";
+  if (access((shared + name).c_str(), R_OK) == 0) return shared + name;
+  return source_dir() + "/tests/data/recordings/" + name;
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};

@@ -69,3 +69,6 @@ void write_file(const std::string& path, const std::string& data);
 void copy_lab_files(const std::string& dir);
 // The project's source directory.
 std::string source_dir();
+// The path of a real recording: the lab's shared recordings beside the
+// project where they are, else the project's own copy of them.
+std::string real_recording(const std::string& name);
