@@ -1,6 +1,6 @@
 // Speed of the forward pass and of the 8192-point spectrum transform, each
-// beside a library doing the same work (FANN's fann_run on the same layers,
-// FFTW's real transform), with the ratios printed at the end.
+// beside a library doing the same work (FANN's fann_run in double precision
+// on the same layers, FFTW's real transform), with the ratios printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,8 +15,8 @@
 #include "network/forward.h"
 #include "network/storage.h"
 
-#if __has_include(<floatfann.h>)
-#include <floatfann.h>
+#if __has_include(<doublefann.h>)
+#include <doublefann.h>
 #define BENCH_HAVE_FANN 1
 #endif
 #if __has_include(<fftw3.h>)
@@ -58,8 +58,8 @@ void BM_fann_run(benchmark::State& state) {
   struct fann* ann = fann_create_standard(4, t.inputs, t.hidden1, t.hidden2, t.outputs);
   fann_set_activation_function_hidden(ann, FANN_SIGMOID);
   fann_set_activation_function_output(ann, FANN_SIGMOID);
-  fann_set_activation_steepness_hidden(ann, 0.5f);  // 1 / (1 + exp(-x)), as the program's
-  fann_set_activation_steepness_output(ann, 0.5f);
+  fann_set_activation_steepness_hidden(ann, 0.5);  // 1 / (1 + exp(-x)), as the program's
+  fann_set_activation_steepness_output(ann, 0.5);
   fann_randomize_weights(ann, -0.5f, 0.5f);
   std::vector<fann_type> input(t.inputs);
   for (auto& v : input) v = std::rand() / static_cast<fann_type>(RAND_MAX);

@@ -1,11 +1,15 @@
 // The cost of a training step: the bare update (copy of the example, forward
 // pass, back-propagation with momentum), a whole step of the training run in
-// speed ('v') and clarity ('c') mode (new random breath, drawing, update,
-// training box), and FANN's incremental fann_train on the same layers
-// (learning rate 0.1, momentum 0.9, sigmoid layers). Runs on the framebuffer
-// only, as in --headless. After the table, the ratios to FANN per topology.
+// speed ('v') and clarity ('c') mode (new random breath, update, training box;
+// the step's picture is drawn when the screen is looked at, here once at the
+// end of each run of STEPS_PER_RUN steps), and FANN's incremental fann_train
+// in double precision (libdoublefann) on the same layers: sigmoid layers of
+// steepness 0.5, which is FANN's spelling of the network's 1 / (1 + exp(-x)),
+// learning rate 0.1 and momentum 0.9 as the network's Eta and Alfa. Runs on
+// the framebuffer only, as in --headless. After the table, the ratios to FANN
+// per topology.
 #include <benchmark/benchmark.h>
-#include <fann.h>
+#include <doublefann.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -127,8 +131,8 @@ void BM_Fann(benchmark::State& state, Topology t) {
   fann_set_activation_steepness_hidden(ann, 0.5);  // 1 / (1 + exp(-x)), as the network's
   fann_set_activation_steepness_output(ann, 0.5);
   fann_set_training_algorithm(ann, FANN_TRAIN_INCREMENTAL);
-  fann_set_learning_rate(ann, 0.1f);
-  fann_set_learning_momentum(ann, 0.9f);
+  fann_set_learning_rate(ann, 0.1);
+  fann_set_learning_momentum(ann, 0.9);
   fann_randomize_weights(ann, -0.5f, 0.5f);
   std::vector<std::vector<fann_type>> in, out;
   for (int e = 0; e < EXAMPLE_POOL; ++e) {

@@ -3,9 +3,11 @@
 #pragma once
 #include <cstdint>
 
-// Draws a new random breath in the upper work area, writes its network input and target code.
+// Makes a new random breath, writes its network input and target code, and
+// owes the screen its picture in the upper work area (graphics_owe).
 void generate_random_example(double* example_input, double* example_target, int16_t n_inputs, int16_t n_outputs);
-// Draws the breath of the given segment ends and amplitudes, writes its input and code.
+// Makes the breath of the given segment ends and amplitudes, writes its input
+// and code, and owes the screen its picture.
 void generate_demo_example(double* example_input, double* example_target, int16_t n_inputs, int16_t n_outputs,
                            double t1, double t2, double t3, double base_insp, double level, double base_exp);
 // Shows a code in the lower work area: mode 0 the example's classes, mode 1 the network's answer.

@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "network/storage.h"
 
@@ -15,19 +16,54 @@ double saturating_exp(double x) {
   return std::isinf(e) ? DBL_MAX : e;
 }
 
-// One layer: dest[j] = logistic(sum over i of w[i][j] * source[i] + b[j]).
-// The destination element is the accumulator; every sum takes its terms in
-// ascending i, row by row of the weights, so each row is read in one sweep.
-// The file is built with the loop vectorizer (CMakeLists.txt): the inner
-// loop runs over contiguous rows.
-void layer(const double* source, int16_t n_source, Matrix w, const double* b, double* dest, int16_t n_dest) {
-  for (int16_t j = 0; j < n_dest; ++j) dest[j] = 0;
+// Four doubles in one register (AVX2) or two (SSE2); loaded from any address.
+typedef double Lanes __attribute__((vector_size(32)));
+constexpr int LANES = 4;
+
+// The sums of 4 * count destinations from first on into dest: each sum
+// starts at 0 and takes its terms in ascending i, in a register.
+template <int count>
+inline void block_sums(const double* source, int16_t n_source, Matrix w, int16_t first, double* dest) {
+  Lanes acc[count];
+  for (int v = 0; v < count; ++v) acc[v] = Lanes{0, 0, 0, 0};
   for (int16_t i = 0; i < n_source; ++i) {
-    const double* row = w[i];
+    const double* row = w[i] + first;
     const double x = source[i];
-    for (int16_t j = 0; j < n_dest; ++j) dest[j] = dest[j] + row[j] * x;
+    const Lanes xs = {x, x, x, x};
+    for (int v = 0; v < count; ++v) {
+      Lanes weights;
+      std::memcpy(&weights, row + LANES * v, sizeof weights);  // any alignment
+      acc[v] = acc[v] + weights * xs;
+    }
   }
-  for (int16_t j = 0; j < n_dest; ++j) dest[j] = 1 / (1 + saturating_exp((-b[j]) - dest[j]));
+  std::memcpy(dest + first, acc, sizeof acc);
+}
+
+// The same for one destination.
+inline void single_sum(const double* source, int16_t n_source, Matrix w, int16_t j, double* dest) {
+  double acc = 0;
+  for (int16_t i = 0; i < n_source; ++i) acc = acc + w[i][j] * source[i];
+  dest[j] = acc;
+}
+
+// One layer: dest[j] = logistic(sum over i of w[i][j] * source[i] + b[j]).
+// Every sum takes its terms in ascending i; the destinations are summed
+// sixteen at a time in registers (then eight, four, one by one), each block reading
+// its part of every row. Built with -O3 (CMakeLists.txt) and cloned for AVX2.
+NETWORK_LOOP_CLONES void layer(const double* source, int16_t n_source, Matrix w, const double* b, double* dest,
+                               int16_t n_dest) {
+  int16_t j = 0;
+  for (; j + 4 * LANES <= n_dest; j = static_cast<int16_t>(j + 4 * LANES)) block_sums<4>(source, n_source, w, j, dest);
+  if (j + 2 * LANES <= n_dest) {
+    block_sums<2>(source, n_source, w, j, dest);
+    j = static_cast<int16_t>(j + 2 * LANES);
+  }
+  if (j + LANES <= n_dest) {
+    block_sums<1>(source, n_source, w, j, dest);
+    j = static_cast<int16_t>(j + LANES);
+  }
+  for (; j < n_dest; ++j) single_sum(source, n_source, w, j, dest);
+  for (int16_t k = 0; k < n_dest; ++k) dest[k] = 1 / (1 + saturating_exp((-b[k]) - dest[k]));
 }
 
 }  // namespace

@@ -49,13 +49,42 @@ int32_t steps_plus(int32_t a, int32_t b) {
 // delta[k] * eta of the layer being updated (one value per destination).
 double scaled_delta[NETWORK_DIMENSION_MAX];
 
+constexpr int16_t ROWS_AT_ONCE = 4;  // error sums formed side by side
+
+// The error sums of rows first .. first + count - 1 through their old weights:
+// one chain per row, each over k ascending, the chains side by side.
+template <int count>
+inline void error_sums(Matrix w, int16_t first, const double* delta, int16_t n_dest, double* sums) {
+  const double* rows[count];
+  double acc[count];
+  for (int q = 0; q < count; ++q) {
+    rows[q] = w[first + q];
+    acc[q] = 0;
+  }
+  for (int16_t k = 0; k < n_dest; ++k) {
+    for (int q = 0; q < count; ++q) acc[q] = acc[q] + rows[q][k] * delta[k];
+  }
+  for (int q = 0; q < count; ++q) sums[q] = acc[q];
+}
+
+// Moves one row of weights with momentum: new = (old - prev) * alpha + de * input + old.
+inline void update_row(double* __restrict row, double* __restrict prev, const double* __restrict de,
+                       double input, double alpha, int16_t n_dest) {
+  for (int16_t k = 0; k < n_dest; ++k) {
+    double old = row[k];
+    row[k] = (old - prev[k]) * alpha + de[k] * input + old;
+    prev[k] = old;
+  }
+}
+
 // Updates a layer's weights and biases with momentum and accumulates, for
 // every source neuron, the error propagated through the old weights; the
 // source's error terms land in the layer's source_delta (null for the input
-// layer). Rows are walked one at a time; every weight gets the same
-// arithmetic as the rule's destination-major order, and every sum runs over k
-// ascending. The file is built with the loop vectorizer (CMakeLists.txt).
-void update_layer(const NetworkLayer& x) {
+// layer). Rows are taken four at a time (their error sums side by side, then
+// their updates); every weight gets the same arithmetic as the rule's
+// destination-major order, and every sum runs over k ascending. Built with
+// -O3 (CMakeLists.txt), cloned for AVX2.
+NETWORK_LOOP_CLONES void update_layer(const NetworkLayer& x) {
   Matrix w = x.weights, w_prev = x.weights_prev;
   double *b = x.biases, *b_prev = x.biases_prev, *source_delta = x.source_delta;
   const double *delta = x.deltas, *source = x.source;
@@ -63,20 +92,26 @@ void update_layer(const NetworkLayer& x) {
   const double alpha = net.alpha, eta = net.eta;
   double* __restrict de = scaled_delta;
   for (int16_t k = 0; k < n_dest; ++k) de[k] = delta[k] * eta;
-  for (int16_t j = 0; j < n_source; ++j) {
-    double* __restrict row = w[j];
-    double* __restrict prev = w_prev[j];
+  int16_t j = 0;
+  for (; j + ROWS_AT_ONCE <= n_source; j = static_cast<int16_t>(j + ROWS_AT_ONCE)) {
+    if (source_delta != nullptr) {
+      double sums[ROWS_AT_ONCE];
+      error_sums<ROWS_AT_ONCE>(w, j, delta, n_dest, sums);
+      for (int q = 0; q < ROWS_AT_ONCE; ++q) {
+        const double input = source[j + q];
+        source_delta[j + q] = input * (1 - input) * sums[q];
+      }
+    }
+    for (int q = 0; q < ROWS_AT_ONCE; ++q) update_row(w[j + q], w_prev[j + q], de, source[j + q], alpha, n_dest);
+  }
+  for (; j < n_source; ++j) {
     const double input = source[j];
     if (source_delta != nullptr) {
-      double sum = 0;
-      for (int16_t k = 0; k < n_dest; ++k) sum = sum + row[k] * delta[k];
+      double sum;
+      error_sums<1>(w, j, delta, n_dest, &sum);
       source_delta[j] = input * (1 - input) * sum;
     }
-    for (int16_t k = 0; k < n_dest; ++k) {
-      double old = row[k];
-      row[k] = (old - prev[k]) * alpha + de[k] * input + old;
-      prev[k] = old;
-    }
+    update_row(w[j], w_prev[j], de, input, alpha, n_dest);
   }
   for (int16_t k = 0; k < n_dest; ++k) {
     double old = b[k];
@@ -135,15 +170,38 @@ void close_log(TrainingRun* run) {
   run->results_file = nullptr;
 }
 
-// The errors of clarity mode on the box.
-void show_errors(TrainingRun* run) {
-  double momentary = momentary_error();
+// What the box shows of the latest step, kept for its picture.
+struct BoxPicture {
+  int32_t step = 0;
+  bool errors = false;  // clarity mode: the momentary and mean errors too
+  double momentary = 0, mean = 0;
+};
+BoxPicture Box;
+
+// The training box's lines of the latest step (owed after the example's picture).
+void draw_step_picture(void) {
+  open_box();
   char text[64];
-  std::snprintf(text, sizeof text, "Eroare Momentana : %6.3lf", momentary);
+  std::snprintf(text, sizeof text, "Parcurs :          %6ld", static_cast<long>(Box.step));
+  box_line(14, text);
+  if (!Box.errors) return;
+  std::snprintf(text, sizeof text, "Eroare Momentana : %6.3lf", Box.momentary);
   box_line(24, text);
-  mean_error_add(&run->mean, run->step, momentary);
-  std::snprintf(text, sizeof text, "Eroare Medie :     %6.3lf", run->mean.mean);
+  std::snprintf(text, sizeof text, "Eroare Medie :     %6.3lf", Box.mean);
   box_line(34, text);
+}
+
+// Keeps the step's box lines (the errors and their mean in clarity mode) and
+// owes the screen the step's picture.
+void owe_step_picture(TrainingRun* run) {
+  Box.step = run->step;
+  Box.errors = app_state.option_optimize == 'c';
+  if (Box.errors) {
+    Box.momentary = momentary_error();
+    mean_error_add(&run->mean, run->step, Box.momentary);
+    Box.mean = run->mean.mean;
+  }
+  graphics_owe(draw_step_picture);
 }
 
 // Ends the run on an allocation failure of the example generator.
@@ -165,11 +223,7 @@ bool training_step(TrainingRun* run) {
     return false;
   }
   training_update();
-  open_box();
-  char text[64];
-  std::snprintf(text, sizeof text, "Parcurs :          %6ld", static_cast<long>(run->step));
-  box_line(14, text);
-  if (app_state.option_optimize == 'c') show_errors(run);
+  owe_step_picture(run);
   if (run->step % LOG_EVERY == 0 && run->autosave && run->results_file != nullptr) {
     std::fprintf(run->results_file, "%ld \n", static_cast<long>(steps_plus(net.steps_done, run->step)));
     std::fprintf(run->results_file, "%5.4f \n\n", run->mean.mean);

@@ -2,6 +2,8 @@
 // sweep of breaths and shows its answer in the shape panel.
 #include "network/use.h"
 
+#include <vector>
+
 #include "breath/views.h"
 #include "network/forward.h"
 #include "network/storage.h"
@@ -44,12 +46,26 @@ void clear_work_areas(void) {
   clearviewport();
 }
 
-// Runs the network on example_input and shows its decoded answer.
+// The network's latest answer (decoded code and outputs), kept for its picture.
+struct AnswerPicture {
+  std::vector<double> code, values;
+};
+AnswerPicture Answer;
+
+// The latest answer in the shape panel (owed after the example's picture).
+void draw_answer_picture(void) {
+  draw_shape_panel(Answer.code.data(), Answer.values.data(), 1);
+}
+
+// Runs the network on example_input and owes the screen its decoded answer
+// (graphics_owe: a demonstration without a pause draws only what is seen).
 void show_answer(void) {
   for (int16_t i = 0; i < net.n_inputs; ++i) net.act0[i] = net.example_input[i];
   forward_pass();
   decode_outputs(net.delta3, net.act3);
-  draw_shape_panel(net.delta3, net.act3, 1);
+  Answer.code.assign(net.delta3, net.delta3 + net.n_outputs);
+  Answer.values.assign(net.act3, net.act3 + net.n_outputs);
+  graphics_owe(draw_answer_picture);
 }
 
 // Asks a number at the prompt position until accept says it is in range;

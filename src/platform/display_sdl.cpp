@@ -20,6 +20,7 @@
 namespace {
 
 constexpr Uint32 PRESENT_INTERVAL_MS = (1000 + 59) / 60;  // 17 ms: at most 60 frames a second
+constexpr Uint32 OWED_INTERVAL_MS = 32;                  // about 31 a second while a loop owes its picture
 constexpr Uint32 PUMP_INTERVAL_MS = 2;
 
 struct DisplayState {
@@ -156,8 +157,13 @@ bool display_open(bool window, int scale, const char** reason) {
   // The window's own pixels (shared memory on X11), not a GL texture: only
   // the changed rectangle is sent, which costs little on any machine.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  D.frame = SDL_CreateRGBSurfaceWithFormat(0, SCREEN_WIDTH, D.height, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!D.frame || !SDL_GetWindowSurface(D.window)) {
+  // The frame in the window surface's own format when it has 32-bit pixels,
+  // so that a frame is a plain scaled copy, not a conversion.
+  SDL_Surface* shown = SDL_GetWindowSurface(D.window);
+  Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+  if (shown && shown->format->BytesPerPixel == 4) format = shown->format->format;
+  D.frame = SDL_CreateRGBSurfaceWithFormat(0, SCREEN_WIDTH, D.height, 32, format);
+  if (!D.frame || !shown) {
     *reason = SDL_GetError();
     display_close();
     return false;
@@ -196,9 +202,13 @@ void display_present(bool force) {
   if (!D.window) return;
   if (StopSignal) std::exit(128 + StopSignal);
   Uint32 now = SDL_GetTicks();
+  // The rate first: asking for the generation makes a drawing that is owed.
+  // A loop that owes its picture at every step (training) is shown about 31
+  // times a second, each frame its latest step: the frames cost it half as much.
+  Uint32 interval = graphics_owing() ? OWED_INTERVAL_MS : PRESENT_INTERVAL_MS;
+  if (!force && now - D.last_present < interval) return;
   uint64_t gen = framebuffer_generation();
   if (gen == D.shown_generation) return;
-  if (!force && now - D.last_present < PRESENT_INTERVAL_MS) return;
   D.last_present = now;
   D.shown_generation = gen;
   SDL_Surface* win = SDL_GetWindowSurface(D.window);
@@ -213,7 +223,10 @@ void display_present(bool force) {
 
   // The changed rectangle in RGB.
   uint32_t colours[16];
-  for (int i = 0; i < 16; ++i) colours[i] = 0xff000000u | ega_rgb(palette[i]);
+  for (int i = 0; i < 16; ++i) {
+    uint32_t rgb = ega_rgb(palette[i]);
+    colours[i] = SDL_MapRGB(D.frame->format, (rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
+  }
   auto* rgb = static_cast<uint32_t*>(D.frame->pixels);
   int pitch = D.frame->pitch / 4;
   for (int y = d.top; y <= d.bottom; ++y)

@@ -103,6 +103,31 @@ void styled_line(int x1, int y1, int x2, int y2, bool skip_last) {
 
 void changed() { ++G.generation; }
 
+// The drawings owed to the screen: the pictures of the latest step of a loop,
+// drawn only when the screen is looked at or drawn on (see graphics_owe), in
+// the order they were first owed.
+constexpr int OWED_MAX = 4;
+struct OwedDrawings {
+  void (*draw[OWED_MAX])(void) = {};
+  int count = 0;
+  bool deferring = true;  // false: every owed drawing is made at once
+};
+OwedDrawings Owed;
+
+// Pays the debts in order, each once; every operation that reads or writes the
+// screen or the drawing state begins here, so the pictures are in place first.
+void pay_debts() {
+  void (*draw[OWED_MAX])(void);
+  const int count = Owed.count;
+  for (int i = 0; i < count; ++i) draw[i] = Owed.draw[i];
+  Owed.count = 0;  // the drawings below use the screen themselves
+  for (int i = 0; i < count; ++i) draw[i]();
+}
+
+inline void settle() {
+  if (Owed.count > 0) pay_debts();
+}
+
 struct ImageHeader { uint16_t width, height; };
 
 // Where initgraph shows the screen: nowhere until the run says so.
@@ -132,6 +157,7 @@ void graphics_set_mode_height(int height) {
 unsigned graphics_resets(void) { return Resets; }
 
 void graphics_reset(void) {
+  settle();  // the debt is paid, so its keeper knows the picture is drawn
   int requested = G.requested_height;
   uint64_t generation = G.generation;
   G = GraphicsState{};
@@ -178,6 +204,7 @@ const char* grapherrormsg(int errorcode) {
 }
 
 void closegraph(void) {
+  settle();
   if (!G.started) return;
   G.started = false;
   display_close();
@@ -189,12 +216,13 @@ int getmaxcolor(void) { return 15; }
 int getbkcolor(void) { return 0; }
 
 void setpalette(int colornum, int color) {
+  settle();
   if (colornum < 0 || colornum > 15) return;
   G.palette[colornum] = color & 63;
   changed();
 }
 
-int getpalette_entry(int colornum) { return G.palette[colornum & 15]; }
+int getpalette_entry(int colornum) { settle(); return G.palette[colornum & 15]; }
 
 uint32_t ega_rgb(int ega) {
   auto level = [ega](int high_bit, int low_bit) {
@@ -203,17 +231,19 @@ uint32_t ega_rgb(int ega) {
   return static_cast<uint32_t>(level(2, 5) << 16 | level(1, 4) << 8 | level(0, 3));
 }
 
-void setcolor(int color) { G.color = color & 15; }
-int getcolor(void) { return G.color; }
+void setcolor(int color) { settle(); G.color = color & 15; }
+int getcolor(void) { settle(); return G.color; }
 
 void setviewport(int left, int top, int right, int bottom, int clip) {
+  settle();
   G.view = {left, top, right, bottom, clip};
   G.cx = G.cy = 0;
 }
 
-void getviewsettings(viewporttype* viewport) { *viewport = G.view; }
+void getviewsettings(viewporttype* viewport) { settle(); *viewport = G.view; }
 
 void clearviewport(void) {
+  settle();
   int l = std::max(G.view.left, 0), t = std::max(G.view.top, 0);
   int r = std::min(G.view.right, SCREEN_WIDTH - 1), b = std::min(G.view.bottom, G.height - 1);
   for (int y = t; y <= b; ++y)
@@ -223,23 +253,27 @@ void clearviewport(void) {
 }
 
 void cleardevice(void) {
+  settle();
   std::memset(G.pixels, 0, sizeof G.pixels);
   G.cx = G.cy = 0;
   changed();
 }
 
 void setfillstyle(int pattern, int color) {
+  settle();
   G.fill_style = pattern;
   G.fill_color = color & 15;
 }
 
 void setfillpattern(const char* upattern, int color) {
+  settle();
   std::memcpy(G.fill_pattern, upattern, 8);
   G.fill_style = USER_FILL;
   G.fill_color = color & 15;
 }
 
 void bar(int left, int top, int right, int bottom) {
+  settle();
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
   if (G.fill_style != USER_FILL) {
@@ -267,30 +301,35 @@ void bar(int left, int top, int right, int bottom) {
 }
 
 void setlinestyle(int, unsigned, int thickness) {
+  settle();
   G.thickness = thickness == THICK_WIDTH ? THICK_WIDTH : NORM_WIDTH;
 }
 
-void setwritemode(int mode) { G.write_mode = mode == XOR_PUT ? XOR_PUT : COPY_PUT; }
+void setwritemode(int mode) { settle(); G.write_mode = mode == XOR_PUT ? XOR_PUT : COPY_PUT; }
 
 void putpixel(int x, int y, int color) {
+  settle();
   plot(x, y, color, COPY_PUT);
   changed();
 }
 
 unsigned getpixel(int x, int y) {
+  settle();
   int sx = x + G.view.left, sy = y + G.view.top;
   if (sx < 0 || sy < 0 || sx >= SCREEN_WIDTH || sy >= G.height) return 0;
   return G.pixels[sy * SCREEN_WIDTH + sx];
 }
 
 void line(int x1, int y1, int x2, int y2) {
+  settle();
   styled_line(x1, y1, x2, y2, false);
   changed();
 }
 
-void moveto(int x, int y) { G.cx = x; G.cy = y; }
+void moveto(int x, int y) { settle(); G.cx = x; G.cy = y; }
 
 void lineto(int x, int y) {
+  settle();
   // In XOR mode the joint is left to the next segment, so a polyline drawn
   // twice vanishes completely.
   styled_line(G.cx, G.cy, x, y, G.write_mode == XOR_PUT);
@@ -299,10 +338,11 @@ void lineto(int x, int y) {
   changed();
 }
 
-int getx(void) { return G.cx; }
-int gety(void) { return G.cy; }
+int getx(void) { settle(); return G.cx; }
+int gety(void) { settle(); return G.cy; }
 
 void rectangle(int left, int top, int right, int bottom) {
+  settle();
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
   if (G.write_mode == XOR_PUT && G.thickness == NORM_WIDTH) {
@@ -323,6 +363,7 @@ void rectangle(int left, int top, int right, int bottom) {
 }
 
 void circle(int x, int y, int radius) {
+  settle();
   int rings = G.thickness == THICK_WIDTH ? 3 : 1;
   for (int k = 0; k < rings; ++k) {
     int r = radius + (rings == 3 ? k - 1 : 0);
@@ -347,6 +388,7 @@ unsigned imagesize(int left, int top, int right, int bottom) {
 }
 
 void getimage(int left, int top, int right, int bottom, void* bitmap) {
+  settle();
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
   ImageHeader h = {static_cast<uint16_t>(right - left + 1), static_cast<uint16_t>(bottom - top + 1)};
@@ -357,6 +399,7 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
 }
 
 void putimage(int left, int top, const void* bitmap, int op) {
+  settle();
   ImageHeader h;
   std::memcpy(&h, bitmap, sizeof h);
   const uint8_t* in = static_cast<const uint8_t*>(bitmap) + sizeof h;
@@ -379,8 +422,26 @@ void putimage(int left, int top, const void* bitmap, int op) {
   changed();
 }
 
-const uint8_t* framebuffer_pixels(void) { return G.pixels; }
-uint64_t framebuffer_generation(void) { return G.generation; }
+const uint8_t* framebuffer_pixels(void) { settle(); return G.pixels; }
+uint64_t framebuffer_generation(void) { settle(); return G.generation; }
+
+void graphics_owe(void (*draw)(void)) {
+  if (!Owed.deferring) {
+    settle();
+    draw();
+    return;
+  }
+  for (int i = 0; i < Owed.count; ++i)
+    if (Owed.draw[i] == draw) return;  // owed already: it draws its latest data
+  if (Owed.count == OWED_MAX) settle();
+  Owed.draw[Owed.count++] = draw;
+}
+
+void graphics_settle(void) { settle(); }
+
+bool graphics_owing(void) { return Owed.count > 0; }
+
+void graphics_set_deferring(bool deferring) { Owed.deferring = deferring; }
 
 namespace graphics_internal {
 void mark_changed() { changed(); }

@@ -78,6 +78,22 @@ void putimage(int left, int top, const void* bitmap, int op);
 const uint8_t* framebuffer_pixels(void);
 // Counts every change of the screen; the display redraws when it moved.
 uint64_t framebuffer_generation(void);
+// Owes the screen a drawing: draw is called once, just before the screen or
+// the drawing state is next used (any drawing operation, a frame presented,
+// a picture taken). A loop that redraws its whole picture every step owes it
+// instead of drawing it, so only the pictures that are seen get drawn. draw
+// draws the latest data its owner keeps: owing it again while it is owed
+// changes nothing, so each owed drawing must cover everything its earlier
+// steps drew. The debts are paid in the order they were first owed. Without
+// deferring, draw is called at once.
+void graphics_owe(void (*draw)(void));
+// Makes the owed drawing now, if there is one.
+void graphics_settle(void);
+// True while a drawing is owed (asking does not make it).
+bool graphics_owing(void);
+// true (the default): owed drawings wait until they are needed; false: they
+// are made at once (RESPIRO_DRAW=every).
+void graphics_set_deferring(bool deferring);
 // Chooses whether the next initgraph shows the screen in the SDL window
 // (full screen, or a window of the scale); until chosen it draws only here.
 void graphics_set_display(bool shown, bool window, int scale);

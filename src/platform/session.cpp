@@ -53,6 +53,8 @@ const char Help[] =
     "                        (default /dev/parport0)\n"
     "  RESPIRO_ARCHIVER=PROG the archiver of records' signals (default arj)\n"
     "  RESPIRO_PRINTER=DEST  cups, cups:NAME or file:PATH (default cups)\n"
+    "  RESPIRO_DRAW=WHEN     seen: a training step is drawn when it is seen\n"
+    "                        (default); every: at every step\n"
     "Exit status: 0 after Iesire/Da, 1 when graphics, screen memory or the lab\n"
     "directory fails, 2 for bad flags or a malformed key script, 3 when the key\n"
     "script is exhausted.\n";
@@ -251,6 +253,9 @@ int session_parse(int argc, char** argv) {
   if (heap.size() > 18 || heap.find_first_not_of("0123456789") != std::string::npos)
     return bad("RESPIRO_HEAP takes a number of bytes, not " + heap);
   heap_set_budget(std::strtoul(heap.c_str(), nullptr, 10));
+  std::string draw = session_setting("RESPIRO_DRAW", "seen");
+  if (draw != "seen" && draw != "every") return bad("RESPIRO_DRAW takes seen or every, not " + draw);
+  graphics_set_deferring(draw == "seen");
   static bool finish_registered = false;
   if (!finish_registered) finish_registered = std::atexit(session_finish) == 0;
   return -1;

@@ -26,17 +26,29 @@ TextState& text() {
 }
 }  // namespace
 
-void settextstyle(int, int, int charsize) { text().size = charsize >= 2 ? charsize : 1; }
+void settextstyle(int, int, int charsize) {
+  graphics_settle();
+  text().size = charsize >= 2 ? charsize : 1;
+}
 
 void settextjustify(int horiz, int vert) {
+  graphics_settle();
   text().horiz = horiz;
   text().vert = vert;
 }
 
-int textwidth(const char* textstring) { return static_cast<int>(std::strlen(textstring)) * 8 * text().size; }
-int textheight(const char*) { return 8 * text().size; }
+int textwidth(const char* textstring) {
+  graphics_settle();
+  return static_cast<int>(std::strlen(textstring)) * 8 * text().size;
+}
+
+int textheight(const char*) {
+  graphics_settle();
+  return 8 * text().size;
+}
 
 void outtextxy(int x, int y, const char* textstring) {
+  graphics_settle();
   const TextState& t = text();
   int w = textwidth(textstring), h = textheight(textstring);
   if (t.horiz == CENTER_TEXT) x -= w / 2;

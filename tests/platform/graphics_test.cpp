@@ -564,4 +564,54 @@ TEST_F(Canvas, ResetPutsTheDefaultsBack) {
   EXPECT_EQ(px(3, 0), GREEN);  // copy mode again
 }
 
+// The owed drawing: a debt is paid once, just before the screen or the drawing
+// state is next used, and a newer debt replaces the older one.
+int Draws = 0;
+int DrawnColour = 0;
+void owed_square(void) {
+  ++Draws;
+  setfillstyle(SOLID_FILL, DrawnColour);
+  bar(10, 10, 19, 19);
+}
+
+TEST_F(Canvas, AnOwedDrawingIsMadeOnceWhenTheScreenIsNextUsed) {
+  struct Case { const char* what; void (*use)(void); };
+  const Case cases[] = {
+    {"pixels read", [] { (void)framebuffer_pixels(); }},
+    {"generation read", [] { (void)framebuffer_generation(); }},
+    {"a line drawn", [] { line(0, 0, 5, 0); }},
+    {"text written", [] { outtextxy(100, 100, "A"); }},
+    {"the colour asked", [] { (void)getcolor(); }},
+    {"the viewport set", [] { setviewport(0, 0, 100, 100, 1); }},
+    {"a settle", [] { graphics_settle(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    graphics_reset();
+    Draws = 0;
+    DrawnColour = RED;
+    graphics_owe(owed_square);
+    DrawnColour = GREEN;  // the newer data of the same picture
+    graphics_owe(owed_square);
+    (void)getmaxx();
+    (void)getmaxy();
+    EXPECT_EQ(Draws, 0) << "nothing drawn before the screen is used";
+    c.use();
+    EXPECT_EQ(Draws, 1);
+    setviewport(0, 0, getmaxx(), getmaxy(), 1);
+    EXPECT_EQ(px(15, 15), GREEN) << "the latest data drawn";
+    EXPECT_EQ(Draws, 1) << "paid once";
+  }
+}
+
+TEST_F(Canvas, WithoutDeferringAnOwedDrawingIsMadeAtOnce) {
+  Draws = 0;
+  DrawnColour = BLUE;
+  graphics_set_deferring(false);
+  graphics_owe(owed_square);
+  graphics_set_deferring(true);
+  EXPECT_EQ(Draws, 1);
+  EXPECT_EQ(px(12, 12), BLUE);
+}
+
 }  // namespace

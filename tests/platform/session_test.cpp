@@ -63,7 +63,7 @@ TEST(SessionFlags, HelpAndVersionAnswerOnStandardOutputWithStatusZero) {
   for (const char* item : {"--window", "--scale N", "--mode vga|ega", "--headless", "--keys SCRIPT", "--keys-file FILE",
                            "--dump FILE", "--png FILE", "--log FILE", "--seed N", "--date YYYY-MM-DD",
                            "--time HH:MM:SS", "--help", "--version", "RESPIRO_LAB=", "RESPIRO_HEAP=",
-                           "RESPIRO_PARPORT=", "RESPIRO_ARCHIVER=", "RESPIRO_PRINTER="})
+                           "RESPIRO_PARPORT=", "RESPIRO_ARCHIVER=", "RESPIRO_PRINTER=", "RESPIRO_DRAW="})
     EXPECT_NE(r.out.find(std::string("\n  ") + item), std::string::npos) << item;
   EXPECT_NE(r.out.find("\nExit status: 0 "), std::string::npos) << r.out;
 }

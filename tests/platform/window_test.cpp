@@ -305,4 +305,85 @@ TEST(Window, TitledRespiroWithTheIconClosingAsksTheQuestionOfIesire) {
   EXPECT_EQ(status, 0) << read_file(io.file("output.txt"));
 }
 
+// The keys, as xdotool names them, of a training run from the title screen:
+// speed mode, a new 32-10-8-11 network (Alfa 0.9, Eta 0.1), 1,000,000 steps
+// saved in retea.ret; and the same as a key script.
+const char TrainingKeys[] =
+    "x Right Right Right Return Down Return v Left Left Return Down Down Return 3 2 Return 1 0 Return 8 Return "
+    "1 1 Return 0 period 9 Return 0 period 1 Return Return Down Down Down Return 1 0 0 0 0 0 0 Return "
+    "Tab r e t e a period r e t Return";
+const char TrainingScript[] =
+    "x{Right}{Right}{Right}{Enter}{Down}{Enter}v{Left}{Left}{Enter}{Down}{Down}{Enter}32{Enter}10{Enter}8{Enter}"
+    "11{Enter}0.9{Enter}0.1{Enter}{Enter}{Down}{Down}{Down}{Enter}1000000{Enter}{Tab}retea.ret{Enter}";
+
+// Counts the window pixels that are not the scaled palette colour of the screen's pixel.
+long window_differences(const RgbPicture& shot, const Screen& fb, int scale) {
+  long wrong = 0;
+  for (int y = 0; y < shot.height; ++y)
+    for (int sx = 0; sx < shot.width; ++sx)
+      if (shot.at(sx, y) != main_screen_rgb(fb.at(sx / scale, y / scale))) ++wrong;
+  return wrong;
+}
+
+TEST(Window, TrainingPictureMovesAndEndsAsTheHeadlessRun) {
+  VirtualDisplay x;
+  if (x.pid < 0) GTEST_SKIP() << "no virtual X display for the window test: " << x.why;
+
+  ScratchDir lab, io;
+  copy_lab_files(lab.path);
+  const int scale = 1;
+  pid_t program = start({RESPIRO_BIN, "--window", "--scale", "1", "--seed", "11", "--dump", io.file("screen.pgm")},
+                        lab.path, io.file("output.txt"), x.name);
+  ASSERT_GT(program, 0);
+  std::string window = find_window(x.name);
+  if (window.empty()) stop(program);
+  ASSERT_FALSE(window.empty()) << read_file(io.file("output.txt"));
+  on_display(x.name, "xdotool windowfocus --sync " + window);
+  on_display(x.name, std::string("xdotool key --delay 30 ") + TrainingKeys);
+
+  // While the training box is on the screen (its frame's corner white), the
+  // photographs differ from one another; then the box goes and the screen rests.
+  const uint32_t white = main_screen_rgb(15);
+  auto box_shown = [&](const RgbPicture& p) { return p.width == 640 && p.at(11, 321) == white; };
+  std::vector<std::vector<uint32_t>> during;
+  RgbPicture shot, previous;
+  bool seen_box = false, ended = false;
+  for (auto end = std::chrono::steady_clock::now() + 300s; std::chrono::steady_clock::now() < end;) {
+    std::this_thread::sleep_for(150ms);
+    on_display(x.name, "import -window " + window + " png:" + io.file("shot.png"));
+    previous = shot;
+    shot = read_png_file(io.file("shot.png"));
+    if (box_shown(shot)) {
+      seen_box = true;
+      if (during.empty() || during.back() != shot.pixels) during.push_back(shot.pixels);
+    } else if (seen_box && shot.pixels == previous.pixels) {
+      ended = true;
+      break;
+    }
+  }
+  kill(program, SIGTERM);
+  int status = wait_for(program, 5000ms);
+  if (status == -1) stop(program);
+  ASSERT_TRUE(seen_box) << read_file(io.file("output.txt"));
+  ASSERT_TRUE(ended) << "the run did not end";
+  EXPECT_GE(during.size(), 3u) << "the picture does not move";
+  Screen fb = read_pgm(io.file("screen.pgm"));
+  ASSERT_FALSE(fb.empty()) << "no dump written on SIGTERM";
+
+  // The same run headless: its last screen is the window's, pixel for pixel.
+  ScratchDir headless_lab;
+  copy_lab_files(headless_lab.path);
+  RunOptions o;
+  o.cwd = headless_lab.path;
+  o.extra_args = {"--seed", "11"};
+  o.keys = TrainingScript;
+  RunResult r = run_respiro(o);
+  EXPECT_EQ(r.status, 3) << "ends where the script does: " << r.err;
+  ASSERT_FALSE(r.screen.empty());
+  EXPECT_EQ(differences(fb, r.screen), 0);
+  ASSERT_EQ(shot.width, 640 * scale);
+  EXPECT_EQ(window_differences(shot, r.screen, scale), 0);
+  EXPECT_EQ(read_file(lab.file("retea.ret")), read_file(headless_lab.file("retea.ret")));
+}
+
 }  // namespace

@@ -110,6 +110,21 @@ TEST(Startup, HeapSettingThatIsNotANumberEndsWithStatusTwo) {
   }
 }
 
+TEST(Startup, DrawSettingOtherThanSeenOrEveryEndsWithStatusTwo) {
+  struct Case { const char* value; int status; };
+  const Case cases[] = {{"seen", 0}, {"every", 0}, {"", 0}, {"always", 2}, {"EVERY", 2}};
+  for (const Case& c : cases) {
+    RunOptions o;
+    o.keys = ExitKeys;
+    o.env = {{"RESPIRO_DRAW", c.value}};
+    RunResult r = run_respiro(o);
+    EXPECT_EQ(r.status, c.status) << c.value;
+    if (c.status == 2) {
+      EXPECT_NE(r.err.find("RESPIRO_DRAW"), std::string::npos) << c.value;
+    }
+  }
+}
+
 // ---- the title screen ----
 
 struct LabNumber { const char* file; bool present; char shown; };
