@@ -10,6 +10,7 @@
 #include "network/use.h"
 #include "platform/graphics.h"
 #include "platform/speaker.h"
+#include "records/export.h"
 #include "records/external.h"
 #include "records/records.h"
 #include "shell/chooser.h"
@@ -69,6 +70,15 @@ char dispatch(int code) {
       break;
     case 23:
       if (chosen("*.dat", CHOOSE_OPEN, &existing)) cmd_external_signal();
+      break;
+    case 24:
+      // No signal to export: said before the chooser opens.
+      if (app_state.signal_stored != 'd') {
+        error_beep();
+        show_message("Nu exista semnal in memorie");
+      } else if (chosen("*.csv", CHOOSE_SAVE, &existing)) {
+        cmd_export_signal();
+      }
       break;
     case 30: cmd_option_simulate(); break;
     case 31: cmd_option_optimize(); break;

@@ -11,7 +11,7 @@
 const char MenuTable[MENU_COUNT][MENU_ENTRIES][20] = {
   {"Folosire", " Retea", "Simulare", "Demonstratie", " Semnal", "Urmarire", "Analiza", "\\"},
   {"Retea", "Incarcare", "Salvare", "Retea Noua", "Antrenare", "Parametri", "\\"},
-  {"Semnal", "Incarcare", "Salvare", "Modificare", "Extern", "\\"},
+  {"Semnal", "Incarcare", "Salvare", "Modificare", "Extern", "Export", "\\"},
   {"Optiuni", "Simulare", "Optimizare", "Auto Salvare", "Fourier", "\\"},
   {"Indicatii", "Aplicatii", "Comenzi", "\\"},
   {"Iesire", "Nu", "Da", "\\"},

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "analysis/convert.h"
 #include "network/storage.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -60,6 +61,7 @@ void draw_title_screen(char lab_number) {
 }  // namespace
 
 int respiro_main(int argc, char** argv) {
+  if (import_requested(argc, argv)) return import_command(argc, argv);
   int status = session_parse(argc, argv);
   if (status >= 0) return status;
 

@@ -1,0 +1,172 @@
+// Recognition of standard biosignal files and the libbiosig reader.
+#include "platform/biosignal.h"
+
+#include <biosig.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/biosignal_readers.h"
+
+namespace {
+
+// libbiosig's names of the formats it reads through others.
+bool is_edf_family(const char* type) {
+  return std::strcmp(type, "EDF") == 0 || std::strcmp(type, "BDF") == 0;
+}
+
+// The most a channel read through libbiosig may take (all channels are
+// returned at the highest rate).
+constexpr double BIOSIG_MAX_BYTES = 512.0 * 1024 * 1024;
+
+// libbiosig's format name for an open header.
+std::string type_name(HDRTYPE* hdr) {
+  const char* t = GetFileTypeString(biosig_get_filetype(hdr));
+  return t ? t : "";
+}
+
+// True for a recognised format (not "no file" nor "unknown").
+bool recognised(HDRTYPE* hdr) {
+  std::string t = type_name(hdr);
+  return !t.empty() && t != "unknown" && t != "noFile";
+}
+
+// True when the file starts with the arj archive mark (0x60 0xEA).
+bool is_arj(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  unsigned char mark[2] = {0, 0};
+  bool arj = std::fread(mark, 1, 2, f) == 2 && mark[0] == 0x60 && mark[1] == 0xEA;
+  std::fclose(f);
+  return arj;
+}
+
+// The WFDB header beside a data file (same name, extension .hea in either
+// case) that names the file among its signals; empty when there is none.
+std::string sibling_header(const std::string& path) {
+  std::filesystem::path p(path);
+  for (const char* ext : {".hea", ".HEA"}) {
+    std::filesystem::path h = p;
+    h.replace_extension(ext);
+    std::error_code ec;
+    if (h != p && std::filesystem::is_regular_file(h, ec) && wfdb_header_names(h.string(), path)) return h.string();
+  }
+  return "";
+}
+
+// libbiosig: the channels of an open header.
+void biosig_channels(HDRTYPE* hdr, BiosignalFile* file) {
+  long ns = biosig_get_number_of_channels(hdr);
+  for (long c = 0; c < ns; ++c) {
+    CHANNEL_TYPE* ch = biosig_get_channel(hdr, static_cast<int>(c));
+    BiosignalChannel bc;
+    const char* label = biosig_channel_get_label(ch);
+    const char* unit = biosig_channel_get_physdim(ch);
+    bc.label = label ? label : "";
+    bc.unit = unit ? unit : "";
+    bc.rate = biosig_get_channel_samplerate(hdr, static_cast<int>(c));
+    double fs = biosig_get_samplerate(hdr);
+    bc.samples = fs > 0 ? static_cast<long long>(biosig_get_number_of_samples(hdr) * bc.rate / fs) : 0;
+    file->channels.push_back(bc);
+  }
+}
+
+}  // namespace
+
+BiosignalStatus biosignal_open(const std::string& path, BiosignalFile* file, std::string* reason) {
+  *file = BiosignalFile{};
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return BIOSIGNAL_UNKNOWN;
+  if (is_arj(path)) return BIOSIGNAL_ARCHIVE;
+  std::string header = path;
+  HDRTYPE* hdr = sopen(path.c_str(), "r", nullptr);
+  if (!recognised(hdr)) {
+    sclose(hdr);
+    destructHDR(hdr);
+    // A WFDB signal file is recognised through the header beside it.
+    header = sibling_header(path);
+    if (header.empty()) return BIOSIGNAL_UNKNOWN;
+    hdr = sopen(header.c_str(), "r", nullptr);
+    if (type_name(hdr) != "MIT") {
+      sclose(hdr);
+      destructHDR(hdr);
+      return BIOSIGNAL_UNKNOWN;
+    }
+  }
+  file->format = type_name(hdr);
+  file->path = header;
+  bool failed = biosig_check_error(hdr) != 0;
+  bool ours = file->format == "MIT" && wfdb_our_formats(header);
+  if (!failed && !ours && !is_edf_family(file->format.c_str())) biosig_channels(hdr, file);
+  sclose(hdr);
+  destructHDR(hdr);
+  bool ok = true;
+  if (is_edf_family(file->format.c_str())) {
+    file->reader = READER_EDFLIB;
+    ok = edf_open_header(header, file, reason);
+  } else if (ours) {
+    file->reader = READER_WFDB;
+    ok = wfdb_open_header(header, file, reason);
+  } else if (failed) {
+    *reason = "Fisierul nu se poate deschide";
+    ok = false;
+  } else {
+    file->reader = READER_BIOSIG;
+  }
+  if (ok && file->channels.empty()) {
+    *reason = "Fisierul nu are niciun canal";
+    ok = false;
+  }
+  return ok ? BIOSIGNAL_OK : BIOSIGNAL_DAMAGED;
+}
+
+namespace {
+
+// libbiosig: one channel, returned at the file's highest rate.
+bool biosig_read_channel(const BiosignalFile& file, int channel, std::vector<double>* samples, double* rate,
+                         std::string* reason) {
+  HDRTYPE* hdr = sopen(file.path.c_str(), "r", nullptr);
+  bool ok = biosig_check_error(hdr) == 0;
+  size_t n = ok ? biosig_get_number_of_samples(hdr) : 0;
+  long ns = ok ? biosig_get_number_of_channels(hdr) : 0;
+  if (ok && (channel >= ns || static_cast<double>(n) * ns * sizeof(double) > BIOSIG_MAX_BYTES)) {
+    *reason = "Fisierul este prea mare";
+    ok = false;
+  } else if (!ok) {
+    *reason = "Fisierul nu se poate deschide";
+  }
+  if (ok) {
+    biosig_reset_flag(hdr, BIOSIG_FLAG_ROW_BASED_CHANNELS);
+    std::vector<double> all(n * ns);
+    size_t records = biosig_get_number_of_records(hdr);
+    size_t got = sread(all.data(), 0, records, hdr);
+    if (biosig_check_error(hdr) != 0 || got < records) {
+      *reason = "Fisier deteriorat: date incomplete";
+      ok = false;
+    } else {
+      samples->assign(all.begin() + static_cast<long>(n) * channel, all.begin() + static_cast<long>(n) * (channel + 1));
+      *rate = biosig_get_samplerate(hdr);
+    }
+  }
+  sclose(hdr);
+  destructHDR(hdr);
+  return ok;
+}
+
+}  // namespace
+
+bool biosignal_read(const BiosignalFile& file, int channel, std::vector<double>* samples, double* rate,
+                    std::string* reason) {
+  samples->clear();
+  if (channel < 0 || channel >= static_cast<int>(file.channels.size())) {
+    *reason = "Canal inexistent";
+    return false;
+  }
+  switch (file.reader) {
+    case READER_EDFLIB: return edf_read_channel(file, channel, samples, rate, reason);
+    case READER_WFDB: return wfdb_read_channel(file, channel, samples, rate, reason);
+    case READER_BIOSIG: break;
+  }
+  return biosig_read_channel(file, channel, samples, rate, reason);
+}
