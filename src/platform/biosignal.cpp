@@ -16,6 +16,14 @@ bool is_edf_family(const char* type) {
   return std::strcmp(type, "EDF") == 0 || std::strcmp(type, "BDF") == 0;
 }
 
+// Formats that libbiosig finds in a few bytes that plain signal files often
+// hold (a clipped signal's leading zeros are taken for TRC, a 1 and a 0 for
+// IBW); such a file that does not open as that format is a plain signal file.
+bool weakly_recognised(const std::string& type) { return type == "TRC" || type == "IBW"; }
+
+// The length of the workstation's own plain signal file.
+constexpr long long PLAIN_SIGNAL_BYTES = 8192;
+
 // The most a channel read through libbiosig may take (all channels are
 // returned at the highest rate).
 constexpr double BIOSIG_MAX_BYTES = 512.0 * 1024 * 1024;
@@ -97,6 +105,15 @@ BiosignalStatus biosignal_open(const std::string& path, BiosignalFile* file, std
   file->format = type_name(hdr);
   file->path = header;
   bool failed = biosig_check_error(hdr) != 0;
+  // A file of a plain signal's length, or one only weakly recognised, that
+  // libbiosig cannot open is a plain signal file.
+  if (failed && header == path &&
+      (std::filesystem::file_size(path, ec) == PLAIN_SIGNAL_BYTES || weakly_recognised(file->format))) {
+    sclose(hdr);
+    destructHDR(hdr);
+    *file = BiosignalFile{};
+    return BIOSIGNAL_UNKNOWN;
+  }
   bool ours = file->format == "MIT" && wfdb_our_formats(header);
   if (!failed && !ours && !is_edf_family(file->format.c_str())) biosig_channels(hdr, file);
   sclose(hdr);

@@ -21,7 +21,7 @@ std::string field(const std::string& text, size_t width) {
 // A number as an EDF header field.
 std::string number(double v, size_t width) {
   char text[32];
-  std::snprintf(text, sizeof text, "%g", v);
+  std::snprintf(text, sizeof text, v == std::floor(v) ? "%.0f" : "%g", v);
   return field(text, width);
 }
 
