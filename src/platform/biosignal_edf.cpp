@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -23,11 +24,36 @@ const char* edf_error(int code) {
   }
 }
 
+// A number field of a raw EDF header.
+long header_number(const std::string& h, size_t at, size_t width) {
+  return at + width <= h.size() ? std::atol(h.substr(at, width).c_str()) : -1;
+}
+
+// True when the file is shorter than its header says (its data cut short).
+bool cut_short(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::string h(256, '\0');
+  h.resize(std::fread(h.data(), 1, 256, f));
+  long header_bytes = header_number(h, 184, 8), records = header_number(h, 236, 8), ns = header_number(h, 252, 4);
+  bool bdf = !h.empty() && static_cast<unsigned char>(h[0]) == 0xFF;
+  long record_bytes = 0;
+  if (ns > 0 && ns < 4096 && header_bytes == 256 * (ns + 1)) {
+    std::string sig(static_cast<size_t>(256 * ns), '\0');
+    sig.resize(std::fread(sig.data(), 1, sig.size(), f));
+    for (long s = 0; s < ns; ++s) record_bytes += header_number(sig, static_cast<size_t>(216 * ns + 8 * s), 8);
+  }
+  std::fseek(f, 0, SEEK_END);
+  long size = std::ftell(f);
+  std::fclose(f);
+  return records > 0 && record_bytes > 0 && size < header_bytes + records * record_bytes * (bdf ? 3 : 2);
+}
+
 // The header of an opened file (on the heap: it is large).
 std::unique_ptr<edf_hdr_struct> open_edf(const std::string& path, int annotations, std::string* reason) {
   auto hdr = std::make_unique<edf_hdr_struct>();
   if (edfopen_file_readonly(path.c_str(), hdr.get(), annotations) != 0) {
-    *reason = edf_error(hdr->filetype);
+    *reason = cut_short(path) ? edf_error(EDFLIB_FILE_READ_ERROR) : edf_error(hdr->filetype);
     return nullptr;
   }
   return hdr;
