@@ -14,9 +14,10 @@
 #include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "platform/port.h"
-#include "platform/speaker.h"
 #include "platform/text.h"
+#include "shell/messages.h"
 #include "shell/prompt.h"
+#include "shell/screen.h"
 #include "shell/state.h"
 
 namespace {
@@ -29,9 +30,6 @@ constexpr int COUNTER_RIGHT = 50, COUNTER_BOTTOM = 10;   // the seconds counter'
 
 const char TrackPrompt[] = "Urmarire ! Spatiu/ESC inregistrare/oprire ? ";
 const char RecordingPrompt[] = "Inregistrare !!! ";
-const char NoMemory[] = "Memorie insuficienta !!";
-const char NoFile[] = "Fisierul nu se poate deschide";
-const char NoPort[] = "Nu se poate realiza";
 
 // The state of one tracking call.
 struct Tracking {
@@ -84,17 +82,17 @@ void view_viewport(const Tracking& t) {
 // Clears the prompt line and shows a text at the message position, then
 // returns to the view.
 void prompt_line(const Tracking& t, const char* text) {
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  set_full_viewport();
   show_message(text);
   view_viewport(t);
 }
 
 // Reports a failure of the start on the prompt line, with the error tone
 // when beep is set; leaves the viewport on the full screen.
-void report_failure(const char* message, bool beep) {
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
-  if (beep) error_beep();
-  show_message(message);
+void report_failure(Message message, bool beep) {
+  set_full_viewport();
+  if (beep) refuse(message);
+  else say(message);
 }
 
 // Takes SampleBuffer and the signal source; false (reported) when either
@@ -102,21 +100,21 @@ void report_failure(const char* message, bool beep) {
 bool start_tracking(Tracking& t) {
   t.page = static_cast<uint8_t*>(farmalloc(PAGE_SAMPLES));
   if (!t.page) {
-    report_failure(NoMemory, true);
+    report_failure(MSG_NO_MEMORY, true);
     return false;
   }
   std::memset(t.page, SIGNAL_ZERO, PAGE_SAMPLES);
   if (t.replay) {
     t.file = std::fopen(app_state.chosen_path.c_str(), "rb");
     if (!t.file) {
-      report_failure(NoFile, false);
+      report_failure(MSG_CANNOT_OPEN, false);
       farfree(t.page);
       return false;
     }
     // A first page shorter than a whole one is shown with the zero line after its end.
     if (std::fread(t.page, 1, PAGE_SAMPLES, t.file) < static_cast<size_t>(PAGE_SAMPLES)) {}
   } else if (!port_open()) {
-    report_failure(NoPort, true);
+    report_failure(MSG_CANNOT_DO, true);
     farfree(t.page);
     return false;
   }
@@ -211,7 +209,7 @@ void read_key(Tracking& t, long index) {
 void end_tracking(Tracking& t) {
   setviewport(t.left, t.top, t.right, t.bottom, 1);
   clearviewport();
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  set_full_viewport();
   if (t.file) std::fclose(t.file);
   if (!t.replay) port_close();
   farfree(t.page);
@@ -229,7 +227,7 @@ void cmd_track(char source, int left, int top, int right, int bottom) {
   t.height = bottom - top;
   t.replay = source == 'y';
 
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  set_full_viewport();
   show_message(TrackPrompt);
   setviewport(left, top, right, bottom, 1);
   clearviewport();

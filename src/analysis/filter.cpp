@@ -11,7 +11,7 @@
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
-#include "platform/speaker.h"
+#include "shell/messages.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
@@ -74,8 +74,7 @@ void rapid_filter(void) {
   set_full_viewport();
   uint8_t* trial = static_cast<uint8_t*>(farmalloc(SIGNAL_SAMPLES));
   if (!trial) {
-    error_beep();
-    show_message("Nu se poate realiza");
+    refuse(MSG_CANNOT_DO);
     return;
   }
   setfillstyle(SOLID_FILL, getmaxcolor() / 2);
@@ -86,7 +85,7 @@ void rapid_filter(void) {
     rapid_smooth(AnalysisSignal, trial, h);
     WorkArea l = lower_work_area();
     plot_signal(trial, l.left, l.top, l.right, l.bottom);
-    prompt_message("Corect ? (d/n)");
+    prompt_message(message_text(MSG_CONFIRM));
     key = std::tolower(getch());
     if (key == 0) getch();
     clear_prompt_line();
@@ -119,7 +118,7 @@ void filter_dialog(void) {
   set_full_viewport();
   clear_prompt_line();
   // A precise filter that could not use its scratch file says so after the line is cleared.
-  if (key == 'p' && precise_filter_failed) prompt_message("Nu se poate realiza");
+  if (key == 'p' && precise_filter_failed) prompt_message(message_text(MSG_CANNOT_DO));
   app_state.signal_filtered = 'd';
   draw_signal_cell(ROW_FILTERED, app_state.signal_filtered);
 }

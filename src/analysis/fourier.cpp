@@ -8,15 +8,15 @@
 #include <cstring>
 
 #include "analysis/signal.h"
-#include "analysis/transform.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
-#include "platform/speaker.h"
 #include "platform/text.h"
+#include "shell/messages.h"
 #include "shell/prompt.h"
 
 static_assert(std::endian::native == std::endian::little, "fourier.tmp holds little-endian floats");
 
+uint8_t precise_filter_mode = 0;
 uint8_t precise_filter_failed = 0;
 
 namespace {
@@ -226,9 +226,8 @@ void fourier_view(int left, int top, int right, int bottom, float* re, float* im
     int16_t bins = significant_bins(re, im, n, FILTER_DIVISOR, &largest);
     precise_filter_failed = precise_filter(re, im, q, power, bins) ? 0 : 1;
     if (precise_filter_failed) {
-      error_beep();
       set_full_viewport();
-      show_message("Nu se poate realiza");
+      refuse(MSG_CANNOT_DO);
     }
     return;
   }

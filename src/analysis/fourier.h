@@ -6,6 +6,8 @@ constexpr const char* FOURIER_SCRATCH = "fourier.tmp";   // the precise filter's
 constexpr float VIEW_DIVISOR = 200.0f;     // significant band of the view: above 1/200 of the largest
 constexpr float FILTER_DIVISOR = 100.0f;   // significant band of the filter: above 1/100 of the largest
 
+// 1 only while the precise filter runs the transform (the Fourier view filters).
+extern uint8_t precise_filter_mode;
 // 1 when the last precise filtering could not use "fourier.tmp" (the signal
 // was left as it was).
 extern uint8_t precise_filter_failed;

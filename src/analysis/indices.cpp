@@ -8,6 +8,7 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"
+#include "shell/messages.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
@@ -96,7 +97,7 @@ int find_extremes(int left, int top, int right, int bottom) {
   scan_extremes(true, static_cast<float>(right - left), bottom - top);
   set_full_viewport();
   // The line is normally clear already; a filter's failure message must not show through.
-  show_message("Corect ? (d/n)");
+  say(MSG_CONFIRM);
   int key = getch();
   if (key == 0) getch();
   clear_prompt_line();
@@ -200,7 +201,7 @@ void show_indices(int left, int top, int right, int bottom) {
   } else {
     if (!segment_signal()) return;
     if (!compute_indices(&v)) {
-      show_message("Nu se poate realiza");
+      say(MSG_CANNOT_DO);
       return;
     }
   }

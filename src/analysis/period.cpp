@@ -9,7 +9,7 @@
 #include "network/use.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
-#include "platform/speaker.h"
+#include "shell/messages.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
 
@@ -96,13 +96,12 @@ void build_period_input(int n) {
 void choose_period(int left, int top, int right, int bottom) {
   if (network_defined != 1) {
     set_full_viewport();
-    error_beep();
-    show_message("Definiti mai intai o retea !!");
+    refuse(MSG_NO_NETWORK);
     return;
   }
   if (!segment_signal()) return;
   if (breath_count() == 0) {
-    show_message("Nu se poate realiza");
+    say(MSG_CANNOT_DO);
     return;
   }
   set_full_viewport();

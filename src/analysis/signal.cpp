@@ -40,14 +40,6 @@ bool magnifier_key(MagnifierRect* m, int key, int W, int H) {
   return m->x != before.x || m->y != before.y || m->w != before.w || m->h != before.h;
 }
 
-WorkArea upper_work_area(void) { return {12, 27, getmaxx() * 3 / 4, getmaxy() / 2 - 4}; }
-
-WorkArea lower_work_area(void) { return {12, getmaxy() / 2 + 4, getmaxx() * 3 / 4, getmaxy() - 27}; }
-
-void set_work_viewport(const WorkArea& a) { setviewport(a.left, a.top, a.right, a.bottom, 1); }
-
-void set_full_viewport(void) { setviewport(0, 0, getmaxx(), getmaxy(), 1); }
-
 void plot_signal(const uint8_t* samples, int left, int top, int right, int bottom) {
   setviewport(left, top, right, bottom, 1);
   clearviewport();

@@ -2,22 +2,12 @@
 #pragma once
 #include <cstdint>
 
+#include "shell/screen.h"
+
 constexpr int SIGNAL_SAMPLES = 8192;   // 81.92 s at 100 samples per second
 constexpr int SIGNAL_ZERO = 128;       // the zero line; 0..255 stand for 4000 ml
 
 extern uint8_t AnalysisSignal[SIGNAL_SAMPLES];
-
-// A rectangle of the screen in screen coordinates.
-struct WorkArea { int left, top, right, bottom; };
-
-// The upper work area: (12, 27)-(maxx*3/4, maxy/2 - 4).
-WorkArea upper_work_area(void);
-// The lower work area: (12, maxy/2 + 4)-(maxx*3/4, maxy - 27).
-WorkArea lower_work_area(void);
-// Sets the viewport (clipping on) to a work area.
-void set_work_viewport(const WorkArea& area);
-// Sets the viewport to the full screen, clipping on.
-void set_full_viewport(void);
 
 // Clears the rectangle and draws the whole signal across it.
 void plot_signal(const uint8_t* samples, int left, int top, int right, int bottom);

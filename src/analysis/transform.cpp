@@ -12,16 +12,14 @@
 #include "platform/heap.h"
 #include "platform/speaker.h"
 #include "platform/text.h"
+#include "shell/messages.h"
 #include "shell/panel.h"
+#include "shell/prompt.h"
+#include "shell/screen.h"
 #include "shell/state.h"
-
-uint8_t precise_filter_mode = 0;
 
 namespace {
 
-constexpr int16_t POINTS_MIN = 8;
-constexpr int16_t POINTS_MAX = 8192;
-constexpr int ERROR_X = 30;
 constexpr double ZERO_LINE = 128.0;
 
 // The working arrays of one transform.
@@ -35,11 +33,9 @@ struct Transform {
 // Clears the prompt line on the full screen and writes a message at x = 30
 // in the current colour.
 void transform_error(const char* text) {
-  int maxx = getmaxx(), maxy = getmaxy();
-  setviewport(0, 0, maxx, maxy, 1);
-  setfillstyle(SOLID_FILL, getmaxcolor() / 2);
-  bar(7, maxy - 23, maxx - 152, maxy - 7);
-  outtextxy(ERROR_X, maxy - 19, text);
+  set_full_viewport();
+  clear_prompt_line();
+  outtextxy(FAILURE_X, prompt_text_y(), text);
 }
 
 // True when n is 2^k for some k with 2^k in 8..8192 (tested on the powers themselves).
@@ -72,7 +68,7 @@ void release(Transform& t) {
 
 // Gives up for lack of memory: message, beep, alloc_failed, nothing kept.
 void out_of_memory(Transform& t) {
-  transform_error("Nu se poate realiza");
+  transform_error(message_text(MSG_CANNOT_DO));
   error_beep();
   alloc_failed = 1;
   release(t);
@@ -83,8 +79,7 @@ void redraw_free_memory(void) {
   int maxx = getmaxx();
   char text[16];
   std::snprintf(text, sizeof text, "%lu", farcoreleft());
-  setfillstyle(SOLID_FILL, getbkcolor());
-  bar(maxx - MEMORY_VALUE_DX, ROW_MEMORY_NOW - 1, maxx - 7, ROW_MEMORY_NOW + 9);
+  clear_panel_cell(MEMORY_VALUE_DX, ROW_MEMORY_NOW);
   outtextxy(maxx - MEMORY_VALUE_DX, ROW_MEMORY_NOW, text);
 }
 
@@ -178,8 +173,8 @@ void spectrum_transform(const uint8_t* samples, int16_t n, double* vector) {
       vector[n / 2 + k] = t.im[k];
     }
   } else {
-    int maxx = getmaxx(), maxy = getmaxy();
-    fourier_view(12, maxy / 2 + 4, maxx * 3 / 4, maxy - 27, t.re, t.im, t.q, t.power);
+    WorkArea l = lower_work_area();
+    fourier_view(l.left, l.top, l.right, l.bottom, t.re, t.im, t.q, t.power);
   }
   release(t);
 }

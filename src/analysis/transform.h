@@ -2,9 +2,6 @@
 #pragma once
 #include <cstdint>
 
-// 1 only while the precise filter runs the transform (the Fourier view filters).
-extern uint8_t precise_filter_mode;
-
 // Transforms n points (a power of two, 8..8192): the doubles of vector in
 // place when vector is not null, else the samples, handed to the Fourier view.
 void spectrum_transform(const uint8_t* samples, int16_t n, double* vector);

@@ -89,7 +89,7 @@ void workbench_menu(void) {
 
 void cmd_analysis(void) {
   setcolor(getmaxcolor() * 11 / 15);
-  rectangle(10, getmaxy() / 2 + 2, getmaxx() * 3 / 4 + 2, getmaxy() - 25);
+  frame_work_area(lower_work_area());
   WorkArea u = upper_work_area();
   plot_signal(AnalysisSignal, u.left, u.top, u.right, u.bottom);
   workbench_menu();

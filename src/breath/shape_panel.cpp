@@ -6,6 +6,7 @@
 #include "breath/views.h"
 #include "platform/graphics.h"
 #include "platform/text.h"
+#include "shell/screen.h"
 
 const unsigned char ShadePatterns[10][8] = {
     {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x00, 0x10, 0x00, 0x02, 0x00, 0x40, 0x00, 0x00},
@@ -93,7 +94,7 @@ int shade_index(double value) {
 
 void draw_shape_panel(const double* code, const double* values, int mode) {
   int e = MODE_OFFSET * mode;
-  setviewport(12, getmaxy() / 2 + 4, getmaxx() * 3 / 4, getmaxy() - 27, 1);
+  set_work_viewport(lower_work_area());
   setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
   setcolor(getmaxcolor());
   settextjustify(CENTER_TEXT, TOP_TEXT);

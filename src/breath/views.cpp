@@ -9,6 +9,7 @@
 #include "network/forward.h"
 #include "network/storage.h"
 #include "platform/graphics.h"
+#include "shell/screen.h"
 #include "shell/state.h"
 
 namespace {
@@ -32,7 +33,8 @@ double breath_span(int16_t n_inputs) {
 
 // Opens the view rectangle as a clipping viewport, cleared; returns its mapping.
 ViewMap open_view(double t_total, double span) {
-  int left = 12, top = 27, right = getmaxx() * 3 / 4, bottom = getmaxy() / 2 - 4;
+  WorkArea a = upper_work_area();
+  int left = a.left, top = a.top, right = a.right, bottom = a.bottom;
   setviewport(left, top, right, bottom, 1);
   clearviewport();
   ViewMap m;

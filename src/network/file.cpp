@@ -11,7 +11,7 @@
 #include <string>
 
 #include "network/storage.h"
-#include "platform/speaker.h"
+#include "shell/messages.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
@@ -164,8 +164,7 @@ long long file_size(std::FILE* f) {
 
 // Beeps and says that the file cannot be used.
 void file_refused(void) {
-  error_beep();
-  show_message("Fisierul nu se poate deschide");
+  refuse(MSG_CANNOT_OPEN);
 }
 
 // Opens the file and reads its header into *h; null unless the header
@@ -201,8 +200,7 @@ bool write_whole(const std::string& path, const std::string& data) {
 
 void network_save(const std::string& path) {
   if (network_defined != 1) {
-    error_beep();
-    show_message("Definiti mai intai o retea !!");
+    refuse(MSG_NO_NETWORK);
     return;
   }
   std::string temp = path + TEMP_SUFFIX;

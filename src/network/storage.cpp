@@ -7,10 +7,11 @@
 
 #include "platform/graphics.h"
 #include "platform/heap.h"
-#include "platform/speaker.h"
 #include "platform/text.h"
+#include "shell/messages.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
+#include "shell/screen.h"
 
 Network net;
 int16_t network_defined = 0;
@@ -150,8 +151,7 @@ void network_release(void) {
 
 // Beeps and says that memory is short.
 static void memory_short(void) {
-  error_beep();
-  show_message("Memorie insuficienta !!");
+  refuse(MSG_NO_MEMORY);
 }
 
 bool network_reserve(void) {
@@ -165,9 +165,8 @@ bool network_reserve(void) {
   alloc_failed = 0;
   network_allocate();
   if (alloc_failed == 1) {
-    error_beep();
     network_release();
-    show_message("Memorie insuficienta !!");
+    memory_short();
     alloc_failed = 0;
     network_defined = 0;
     return false;
@@ -179,8 +178,7 @@ bool input_count_ok(void) {
   for (int k = 0; k < POWER_RULE_STEPS; ++k) {
     if (net.n_inputs == static_cast<int>(std::pow(2.0, k))) return true;
   }
-  error_beep();
-  show_message("Numarul de intrari nu este putere a lui 2 !!");
+  refuse(MSG_INPUTS_NOT_POWER_OF_2);
   return false;
 }
 
@@ -189,7 +187,7 @@ bool input_count_ok(void) {
 void draw_network_fields(void) {
   int maxx = getmaxx();
   setfillstyle(SOLID_FILL, getbkcolor());
-  bar(maxx - 140, ROW_STEPS - 1, maxx - 7, ROW_STEPS + 9);
+  clear_panel_cell(STEPS_CELL_DX, ROW_STEPS);
   bar(maxx - NETWORK_VALUE_DX, ROW_INPUTS - 1, maxx - 7, ROW_ETA + 9);
   setfillstyle(SOLID_FILL, LIGHTGRAY);
   char text[32];

@@ -14,7 +14,10 @@
 #include "platform/speaker.h"
 #include "platform/text.h"
 #include "shell/chooser.h"
+#include "shell/messages.h"
+#include "shell/panel.h"
 #include "shell/prompt.h"
+#include "shell/screen.h"
 #include "shell/state.h"
 
 namespace {
@@ -23,7 +26,6 @@ namespace {
 constexpr int BOX_LEFT = 10, BOX_TOP = 320, BOX_RIGHT = 250, BOX_BOTTOM = 380;
 constexpr int32_t LOG_EVERY = 200;    // steps between two lines of the log
 constexpr int32_t SAVE_EVERY = 1000;  // steps between two automatic saves
-constexpr int ESC = 27;
 
 // The state of one run.
 struct TrainingRun {
@@ -87,7 +89,7 @@ void box_line(int top, const char* text) {
 
 // Draws the empty box with the number of steps requested.
 void draw_box(int32_t steps_requested) {
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  set_full_viewport();
   setfillstyle(SOLID_FILL, getbkcolor());
   bar(BOX_LEFT, BOX_TOP, BOX_RIGHT, BOX_BOTTOM);
   setcolor(getmaxcolor());
@@ -135,10 +137,10 @@ void show_errors(TrainingRun* run) {
 
 // Ends the run on an allocation failure of the example generator.
 void report_failure(TrainingRun* run) {
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  set_full_viewport();
   clear_prompt_line();
   setcolor(getmaxcolor());
-  outtextxy(30, getmaxy() - 19, "Nu se poate realiza");
+  outtextxy(FAILURE_X, prompt_text_y(), message_text(MSG_CANNOT_DO));
   error_beep();
   alloc_failed = 0;
   close_log(run);
@@ -163,7 +165,7 @@ bool training_step(TrainingRun* run) {
   }
   if (run->step % SAVE_EVERY == 0 && run->autosave) network_save(app_state.chosen_path);
   run->steps_performed = run->step;
-  if (kbhit() && getch() == ESC) run->steps_requested = run->step;
+  if (kbhit() && getch() == KEY_ESC) run->steps_requested = run->step;
   return true;
 }
 
@@ -171,17 +173,12 @@ bool training_step(TrainingRun* run) {
 void finish_screen(void) {
   open_box();
   clearviewport();
-  setviewport(12, getmaxy() / 2 + 4, getmaxx() * 3 / 4, getmaxy() - 27, 1);
+  set_work_viewport(lower_work_area());
   clearviewport();
-  setviewport(12, 27, getmaxx() * 3 / 4, getmaxy() / 2 - 4, 1);
+  set_work_viewport(upper_work_area());
   clearviewport();
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
-  setfillstyle(SOLID_FILL, getbkcolor());
-  bar(getmaxx() - 148, 144, getmaxx() - 7, 154);
-  setcolor(getmaxcolor());
-  char text[32];
-  std::snprintf(text, sizeof text, "%6ld", static_cast<long>(net.steps_done));
-  outtextxy(getmaxx() - 80, 145, text);
+  set_full_viewport();
+  draw_steps_cell(net.steps_done);
   clear_prompt_line();
 }
 
@@ -245,8 +242,7 @@ void train_network(int32_t steps_requested) {
 
 void cmd_train(void) {
   if (network_defined != 1) {
-    error_beep();
-    show_message("Definiti mai intai o retea !!");
+    refuse(MSG_NO_NETWORK);
     return;
   }
   if ((app_state.option_net_kind == 'f' || app_state.option_net_kind == 'c') && !input_count_ok()) return;
@@ -256,7 +252,7 @@ void cmd_train(void) {
   if (app_state.option_autosave == 'y') {
     prompt_draw(PROMPT_X, "Fisierul pentru salvare :");
     unsigned char existing = 0;
-    if (choose_file("*.ret", CHOOSE_SAVE, &existing) == ESC) return;
+    if (choose_file("*.ret", CHOOSE_SAVE, &existing) == CHOSEN_CANCELLED) return;
   }
   train_network(steps_requested);
 }

@@ -9,12 +9,13 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
+#include "shell/messages.h"
 #include "shell/prompt.h"
+#include "shell/screen.h"
 #include "shell/state.h"
 
 namespace {
 
-constexpr int ESC = 27;
 constexpr int16_t SHORTEST = 6;       // the shortest duration of the sweep
 constexpr int16_t SWEEP_MARGIN = 24;  // inputs not shared out by the grid step
 constexpr int16_t LIMIT_MARGIN = 18;  // the durations stay below n_inputs less this
@@ -25,7 +26,7 @@ constexpr double DEMO_BASE_INSP = 0.9, DEMO_LEVEL = 0.9, DEMO_BASE_EXP = 0.5;
 bool network_ready(bool beep) {
   if (network_defined != 1) {
     if (beep) error_beep();
-    show_message("Definiti mai intai o retea !!");
+    say(MSG_NO_NETWORK);
     return false;
   }
   char kind = app_state.option_net_kind;
@@ -37,9 +38,9 @@ void open_example_viewport(void) { setviewport(9, getmaxy() / 2 + 19, 450, getma
 
 // Clears both work areas.
 void clear_work_areas(void) {
-  setviewport(12, getmaxy() / 2 + 4, getmaxx() * 3 / 4, getmaxy() - 27, 1);
+  set_work_viewport(lower_work_area());
   clearviewport();
-  setviewport(12, 27, getmaxx() * 3 / 4, getmaxy() / 2 - 4, 1);
+  set_work_viewport(upper_work_area());
   clearviewport();
 }
 
@@ -81,7 +82,7 @@ bool show_demo_breath(int16_t inspiration, int16_t plateau, int16_t expiration, 
                         DEMO_BASE_EXP);
   show_answer();
   delay(pause * 1000);
-  return !(kbhit() && getch() == ESC);
+  return !(kbhit() && getch() == KEY_ESC);
 }
 
 }  // namespace
@@ -98,9 +99,9 @@ void cmd_use(void) {
   clear_prompt_line();
   prompt_draw(PROMPT_X, "Folosire !  ESC/orice pentru oprire/continuare");
   open_example_viewport();
-  while (getch() != ESC) classify_example(1);
+  while (getch() != KEY_ESC) classify_example(1);
   clear_work_areas();
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  set_full_viewport();
   clear_prompt_line();
   app_state.option_optimize = optimize;
 }
@@ -131,6 +132,6 @@ void cmd_demonstration(void) {
   demonstration_sweep(net.n_inputs, steps, show_demo_breath, &pause);
   clear_work_areas();
   app_state.option_optimize = optimize;
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  set_full_viewport();
   clear_prompt_line();
 }

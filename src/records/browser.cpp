@@ -7,6 +7,7 @@
 #include "platform/text.h"
 #include "records/list.h"
 #include "shell/memory.h"
+#include "shell/screen.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ struct BrowserPage {
 };
 
 // The right edge of the rows in window coordinates.
-int row_right() { return getmaxx() * 3 / 4 - 15; }
+int row_right() { return work_right() - 15; }
 
 // Draws one text of a row in the window's text colour.
 void draw_text(int x, int y, const std::string& text) { outtextxy(x, y, text.c_str()); }
@@ -64,8 +65,8 @@ void invert_row(int r, void* row_image) {
 }  // namespace
 
 int16_t browse_records(void) {
-  int maxx = getmaxx(), maxy = getmaxy();
-  int left = 15, top = maxy / 2 + 10, right = maxx * 3 / 4, bottom = maxy / 2 + 90;
+  int maxy = getmaxy();
+  int left = 15, top = maxy / 2 + 10, right = work_right(), bottom = maxy / 2 + 90;
   void* saved = alloc_or_exit(imagesize(left, top, right, bottom));
   void* row_image = alloc_or_exit(imagesize(0, 0, row_right(), ROW_HEIGHT));
   getimage(left, top, right, bottom, saved);
@@ -108,7 +109,7 @@ int16_t browse_records(void) {
     }
   }
 
-  setviewport(0, 0, maxx, maxy, 1);
+  set_full_viewport();
   putimage(left, top, saved, COPY_PUT);
   free_block(row_image);
   free_block(saved);

@@ -7,7 +7,6 @@
 
 #include "analysis/indices.h"
 #include "analysis/signal.h"
-#include "network/storage.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -16,6 +15,7 @@
 #include "records/list.h"
 #include "records/report.h"
 #include "shell/chooser.h"
+#include "shell/messages.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
@@ -26,7 +26,6 @@ namespace {
 
 const char ArchiverSetting[] = "RESPIRO_ARCHIVER";
 const char DefaultArchiver[] = "arj";
-const char CannotOpen[] = "Fisierul nu se poate deschide";
 
 // Asks one field of the record on the prompt line and reads it.
 void ask_field(const char* label, char* field, int size, int echo_x) {
@@ -50,7 +49,7 @@ char ask_signal_source() {
 bool load_signal_from_disk() {
   std::string kept = app_state.chosen_path;
   unsigned char existing = 0;
-  while (choose_file("*.dat", CHOOSE_OPEN, &existing) == 27) {
+  while (choose_file("*.dat", CHOOSE_OPEN, &existing) == CHOSEN_CANCELLED) {
   }
   FILE* f = open_data_file(app_state.chosen_path, "rb");
   app_state.chosen_path = kept;
@@ -87,13 +86,6 @@ bool run_archiver(const char* command, const std::string& archive) {
   return false;
 }
 
-void redraw_main_screen(void) {
-  cleardevice();
-  draw_main_screen();
-  if (network_defined == 1) draw_network_fields();
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
-}
-
 void enter_record(PatientRecord* record) {
   ask_field("Nume :", record->name, NAME_FIELD, 67);
   ask_field("Prenume :", record->first_name, FIRST_NAME_FIELD, 90);
@@ -106,12 +98,12 @@ void enter_record(PatientRecord* record) {
   record->month = static_cast<uint8_t>(today.da_mon);
 
   if (ask_signal_source() == 'd' && !load_signal_from_disk()) {
-    show_message(CannotOpen);
+    say(MSG_CANNOT_OPEN);
     return;
   }
   make_archive_name(record);
   if (!write_signal_file()) {
-    show_message(CannotOpen);
+    say(MSG_CANNOT_OPEN);
     return;
   }
   cleardevice();

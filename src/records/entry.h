@@ -15,7 +15,3 @@ void enter_record(PatientRecord* record);
 // when it cannot be started, "Eroare lansare arj: <reason>" goes to the
 // error output and a key is awaited. False when it was not started.
 bool run_archiver(const char* command, const std::string& archive);
-
-// Clears the screen, draws the main screen and, with a network defined, its
-// cells; the viewport is the whole screen.
-void redraw_main_screen(void);

@@ -10,15 +10,12 @@
 #include "platform/graphics.h"
 #include "records/entry.h"
 #include "records/list.h"
+#include "shell/messages.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
 
 namespace {
-
-enum RecordOperations { RECORD_LOAD = 0, RECORD_SAVE = 1, RECORD_MODIFY = 2 };
-const char CannotOpen[] = "Fisierul nu se poate deschide";
-const char CannotSave[] = "Nu se poate realiza";
 
 // A link as a neighbour of record self: 0 when it leads outside the file or back to self.
 int16_t neighbour(int16_t link, int16_t self) { return list_has(link) && link != self ? link : 0; }
@@ -40,7 +37,7 @@ void link_neighbours(const PatientRecord& record, int16_t n) {
 // list cannot be opened (said on the prompt line) or the browser was left.
 int16_t open_and_pick(const char* mode) {
   if (!list_open(app_state.chosen_path, mode)) {
-    show_message(CannotOpen);
+    say(MSG_CANNOT_OPEN);
     return 0;
   }
   int16_t n = browse_records();
@@ -60,7 +57,7 @@ void load_record() {
   redraw_main_screen();
   FILE* f = std::fopen(SignalTempFile, "rb");
   if (!f) {
-    show_message(CannotOpen);
+    say(MSG_CANNOT_OPEN);
     list_close();
     return;
   }
@@ -91,7 +88,7 @@ bool file_exists(const std::string& path) {
 void save_record(unsigned char existing_flag) {
   bool existing = existing_flag == 1 || file_exists(app_state.chosen_path);
   if (!list_open(app_state.chosen_path, existing ? "r+b" : "wb")) {
-    show_message(CannotOpen);
+    say(MSG_CANNOT_OPEN);
     return;
   }
   PatientRecord record;
@@ -101,7 +98,7 @@ void save_record(unsigned char existing_flag) {
   // A record that could not be written (a full list of 32767 records) is
   // never linked: its neighbours keep their links, and the user is told.
   if (list_write(m, record)) link_neighbours(record, m);
-  else show_message(CannotSave);
+  else say(MSG_CANNOT_DO);
   list_close();
 }
 

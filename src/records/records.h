@@ -1,5 +1,8 @@
 // Patient records: list files and signal archives.
 #pragma once
 
-// operation 0 load, 1 save, 2 modify, on the list file chosen_path.
+// What cmd_record does with the list file chosen_path.
+enum RecordOperations { RECORD_LOAD = 0, RECORD_SAVE = 1, RECORD_MODIFY = 2 };
+
+// Runs a RecordOperations operation on the list file chosen_path.
 void cmd_record(int operation, unsigned char existing_flag);

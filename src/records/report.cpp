@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/printer.h"
+#include "shell/messages.h"
 #include "shell/prompt.h"
 
 namespace {
@@ -47,5 +48,5 @@ std::string report_text(const PatientRecord& r, const RespiratoryIndices& x) {
 void print_report(const PatientRecord& record) {
   if (ask_question("Tiparire (d/n) ?:", "dn") != 'd') return;
   std::string reason;
-  if (!printer_send(report_text(record, respiratory_indices), &reason)) show_message("Nu se poate realiza");
+  if (!printer_send(report_text(record, respiratory_indices), &reason)) say(MSG_CANNOT_DO);
 }

@@ -12,13 +12,14 @@
 #include "platform/text.h"
 #include "shell/memory.h"
 #include "shell/prompt.h"
+#include "shell/screen.h"
 #include "shell/state.h"
 
 namespace {
 
 constexpr int ROWS = 5;
-constexpr int PANEL_DX = 153;        // panel left edge, from getmaxx()
-constexpr int PANEL_DY = 80;         // panel top edge, from getmaxy()
+constexpr int WINDOW_DX = 153;       // window left edge, from getmaxx()
+constexpr int WINDOW_DY = 80;        // window top edge, from getmaxy()
 constexpr int BOX_LEFT = 10, BOX_TOP = 10, BOX_RIGHT = 142, BOX_BOTTOM = 70;
 constexpr int NAME_X = 15, NAME_Y = 20;
 constexpr int ROW_HEIGHT = 10;
@@ -58,7 +59,7 @@ struct Chooser {
   void* row_image = nullptr;
 };
 
-Chooser C;
+Chooser chooser;
 
 // True when the directory can be entered; the process stays where it was.
 bool can_enter(const std::string& name) {
@@ -82,7 +83,7 @@ bool search_next(Search* s, Slot* out) {
   while (!s->in_files) {
     if (!s->have) {
       s->in_files = true;
-      s->have = findfirst(C.mask.c_str(), &s->block, 0) == 0;
+      s->have = findfirst(chooser.mask.c_str(), &s->block, 0) == 0;
       break;
     }
     std::string name = s->block.ff_name;
@@ -116,11 +117,8 @@ void search_skip_from_start(Search* s, int count) {
 // Sets the viewport to the list panel.
 void panel_viewport(void) {
   int maxx = getmaxx(), maxy = getmaxy();
-  setviewport(maxx - PANEL_DX, maxy - PANEL_DY, maxx - 1, maxy, 1);
+  setviewport(maxx - WINDOW_DX, maxy - WINDOW_DY, maxx - 1, maxy, 1);
 }
-
-// Sets the viewport to the whole screen.
-void screen_viewport(void) { setviewport(0, 0, getmaxx(), getmaxy(), 1); }
 
 // Draws the current directory on the prompt line, clipped to its area.
 void draw_current_dir(void) {
@@ -130,7 +128,7 @@ void draw_current_dir(void) {
 
 // Clears the prompt line and shows the current directory on it.
 void show_directory_line(void) {
-  screen_viewport();
+  set_full_viewport();
   clear_prompt_line();
   prompt_draw(PROMPT_X, CurrentDirLabel);
   draw_current_dir();
@@ -140,7 +138,7 @@ void show_directory_line(void) {
 // Replaces the directory shown on the prompt line with current_dir.
 void redraw_directory(void) {
   int maxy = getmaxy();
-  screen_viewport();
+  set_full_viewport();
   setfillstyle(SOLID_FILL, getmaxcolor() / 2);
   bar(DIR_LABEL_X, maxy - 19, getmaxx() - DIR_CLEAR_DX, maxy - 9);
   draw_current_dir();
@@ -154,61 +152,61 @@ void draw_rows(void) {
   setcolor(getmaxcolor());
   int fit = (BOX_RIGHT - NAME_X + 1) / CHAR_WIDTH;
   for (int r = 0; r < ROWS; ++r) {
-    const Slot& s = C.slots[(C.top + r) % ROWS];
+    const Slot& s = chooser.slots[(chooser.top + r) % ROWS];
     outtextxy(NAME_X, NAME_Y + ROW_HEIGHT * r, s.name.substr(0, fit).c_str());
   }
 }
 
 // Inverts the rectangle of the highlighted row (drawn and removed alike).
 void invert_row(void) {
-  int y = NAME_Y - 1 + ROW_HEIGHT * C.row;
-  getimage(BOX_LEFT, y, BOX_RIGHT, y + ROW_HEIGHT, C.row_image);
-  putimage(BOX_LEFT, y, C.row_image, NOT_PUT);
+  int y = NAME_Y - 1 + ROW_HEIGHT * chooser.row;
+  getimage(BOX_LEFT, y, BOX_RIGHT, y + ROW_HEIGHT, chooser.row_image);
+  putimage(BOX_LEFT, y, chooser.row_image, NOT_PUT);
 }
 
 // Fills the window from the start of the listing of the current directory.
 void fill_list(void) {
-  for (Slot& s : C.slots) s = Slot();
-  C.top = 0;
-  C.row = 0;
-  C.top_index = 0;
-  search_begin(&C.search);
+  for (Slot& s : chooser.slots) s = Slot();
+  chooser.top = 0;
+  chooser.row = 0;
+  chooser.top_index = 0;
+  search_begin(&chooser.search);
   int found = 0;
-  while (found < ROWS && search_next(&C.search, &C.slots[found])) ++found;
-  C.last = (found == 0 || found >= ROWS) ? ROWS - 1 : found - 1;
+  while (found < ROWS && search_next(&chooser.search, &chooser.slots[found])) ++found;
+  chooser.last = (found == 0 || found >= ROWS) ? ROWS - 1 : found - 1;
   draw_rows();
 }
 
 // Down: the highlight moves down, or the next entry scrolls in at the bottom.
 void move_down(void) {
-  if (C.row < C.last) {
-    ++C.row;
+  if (chooser.row < chooser.last) {
+    ++chooser.row;
     return;
   }
   Slot next;
-  if (!search_next(&C.search, &next)) return;
-  C.slots[C.top] = next;
-  C.top = (C.top + 1) % ROWS;
-  ++C.top_index;
+  if (!search_next(&chooser.search, &next)) return;
+  chooser.slots[chooser.top] = next;
+  chooser.top = (chooser.top + 1) % ROWS;
+  ++chooser.top_index;
   draw_rows();
 }
 
 // Up: the highlight moves up, or the entry before the top scrolls in.
 void move_up(void) {
-  if (C.row > 0) {
-    --C.row;
+  if (chooser.row > 0) {
+    --chooser.row;
     return;
   }
-  if (C.top_index == 0) return;
-  --C.top_index;
-  search_skip_from_start(&C.search, C.top_index);
+  if (chooser.top_index == 0) return;
+  --chooser.top_index;
+  search_skip_from_start(&chooser.search, chooser.top_index);
   Slot before;
-  search_next(&C.search, &before);
-  C.top = (C.top + ROWS - 1) % ROWS;
-  C.slots[C.top] = before;
+  search_next(&chooser.search, &before);
+  chooser.top = (chooser.top + ROWS - 1) % ROWS;
+  chooser.slots[chooser.top] = before;
   // The entry that dropped off the bottom is the next one again.
   Slot passed;
-  for (int i = 1; i < ROWS && search_next(&C.search, &passed); ++i) {
+  for (int i = 1; i < ROWS && search_next(&chooser.search, &passed); ++i) {
   }
   draw_rows();
 }
@@ -230,7 +228,7 @@ void choose_name(const std::string& name) {
 
 // Asks whether to save under a listed name; true for 'd'.
 bool confirm_existing(void) {
-  screen_viewport();
+  set_full_viewport();
   clear_prompt_line();
   prompt_draw(10, ExistingFileQuestion);
   bool yes = std::tolower(getch()) == 'd';
@@ -239,30 +237,30 @@ bool confirm_existing(void) {
   return yes;
 }
 
-// Tab: a typed mask lists again (0), a typed name ends the chooser (9).
-char typed_name(void) {
-  screen_viewport();
+// Tab: a typed mask lists again (CHOSEN_MASK), a typed name ends the chooser (CHOSEN_TYPED).
+ChooserResult typed_name(void) {
+  set_full_viewport();
   clear_prompt_line();
   prompt_draw(PROMPT_X, TypedNameLabel);
   read_file_name(&app_state.chooser_name, TYPED_NAME_MAX, TYPED_NAME_X);
   panel_viewport();
   const std::string& typed = app_state.chooser_name;
   if (typed.find_first_of("*?") != std::string::npos) {
-    C.mask = typed;
+    chooser.mask = typed;
     fill_list();
-    return 0;
+    return CHOSEN_MASK;
   }
   app_state.chosen_path = app_state.current_dir + "/" + typed;
-  return KEY_TAB;
+  return CHOSEN_TYPED;
 }
 
-// Runs the key loop until the chooser ends; returns 27, 13 or 9.
-char run_list(int mode, unsigned char* existing) {
+// Runs the key loop until the chooser ends; returns how it ended.
+ChooserResult run_list(int mode, unsigned char* existing) {
   for (;;) {
     invert_row();
     int key = wait_key();
     invert_row();
-    const Slot& s = C.slots[(C.top + C.row) % ROWS];
+    const Slot& s = chooser.slots[(chooser.top + chooser.row) % ROWS];
     switch (key) {
       case SCAN_DOWN: move_down(); break;
       case SCAN_UP: move_up(); break;
@@ -272,13 +270,13 @@ char run_list(int mode, unsigned char* existing) {
         } else if (mode == CHOOSE_OPEN || confirm_existing()) {
           if (mode == CHOOSE_SAVE) *existing = 1;
           choose_name(s.name);
-          return KEY_ENTER;
+          return CHOSEN_PICKED;
         }
         break;
       case KEY_TAB:
-        if (typed_name() == KEY_TAB) return KEY_TAB;
+        if (typed_name() == CHOSEN_TYPED) return CHOSEN_TYPED;
         break;
-      case KEY_ESC: return KEY_ESC;
+      case KEY_ESC: return CHOSEN_CANCELLED;
       default: break;
     }
   }
@@ -286,26 +284,26 @@ char run_list(int mode, unsigned char* existing) {
 
 }  // namespace
 
-char choose_file(const char* mask, int mode, unsigned char* existing) {
+ChooserResult choose_file(const char* mask, int mode, unsigned char* existing) {
   int maxx = getmaxx(), maxy = getmaxy();
-  int left = maxx - PANEL_DX, top = maxy - PANEL_DY;
-  C = Chooser();
-  C.mask = mask;
+  int left = maxx - WINDOW_DX, top = maxy - WINDOW_DY;
+  chooser = Chooser();
+  chooser.mask = mask;
   show_directory_line();
-  screen_viewport();
+  set_full_viewport();
   void* under = alloc_or_exit(imagesize(left, top, maxx - 1, maxy));
-  C.row_image = alloc_or_exit(imagesize(0, 0, BOX_RIGHT - BOX_LEFT, ROW_HEIGHT));
+  chooser.row_image = alloc_or_exit(imagesize(0, 0, BOX_RIGHT - BOX_LEFT, ROW_HEIGHT));
   getimage(left, top, maxx - 1, maxy, under);
   setfillstyle(SOLID_FILL, getmaxcolor() / 2);
   bar(left, top, maxx - 1, maxy);
   panel_viewport();
   fill_list();
-  char result = run_list(mode, existing);
-  screen_viewport();
+  ChooserResult result = run_list(mode, existing);
+  set_full_viewport();
   putimage(left, top, under, COPY_PUT);
-  free_block(C.row_image);
+  free_block(chooser.row_image);
   free_block(under);
-  C.row_image = nullptr;
+  chooser.row_image = nullptr;
   clear_prompt_line();
   return result;
 }

@@ -1,94 +1,116 @@
-// The command dispatcher: a command code (menu * 10 + item) runs its command.
+// The menus' items with their commands, and the dispatcher: a command code
+// (menu * 10 + item) runs the command of that item.
 #include <string>
 
 #include "acquisition/tracking.h"
+#include "analysis/external.h"
 #include "analysis/workbench.h"
 #include "network/creation.h"
 #include "network/file.h"
 #include "network/storage.h"
 #include "network/training.h"
 #include "network/use.h"
-#include "platform/graphics.h"
-#include "platform/speaker.h"
 #include "records/export.h"
-#include "records/external.h"
 #include "records/records.h"
 #include "shell/chooser.h"
 #include "shell/help.h"
 #include "shell/menu.h"
+#include "shell/messages.h"
 #include "shell/options.h"
-#include "shell/prompt.h"
+#include "shell/screen.h"
 #include "shell/state.h"
 
 namespace {
 
 // Opens the chooser; true unless it was cancelled with Esc.
 bool chosen(const char* mask, int mode, unsigned char* existing) {
-  return choose_file(mask, mode, existing) != 27;
+  return choose_file(mask, mode, existing) != CHOSEN_CANCELLED;
 }
 
 // Shows a help file in the upper work area.
-void help(int which) { show_help(which, 12, 27, getmaxx() * 3 / 4, getmaxy() / 2 - 4); }
+void help(int which) {
+  WorkArea u = upper_work_area();
+  show_help(which, u.left, u.top, u.right, u.bottom);
+}
+
+// Follows the signal in the upper work area, from the converter or a chosen ".sim" file.
+void track_signal(void) {
+  unsigned char existing = 0;
+  if (app_state.option_simulate_adc == 'y' && !chosen("*.sim", CHOOSE_OPEN, &existing)) return;
+  WorkArea u = upper_work_area();
+  cmd_track(app_state.option_simulate_adc, u.left, u.top, u.right, u.bottom);
+}
+
+// The workbench, once a signal is stored.
+void analyse_signal(void) {
+  if (app_state.signal_stored == 'd') cmd_analysis();
+}
+
+// Loads a chosen ".ret" network.
+void load_network(void) {
+  unsigned char existing = 0;
+  if (chosen("*.ret", CHOOSE_OPEN, &existing)) cmd_load_network();
+}
+
+// Saves the network under a chosen name; with no network it says so before the chooser opens.
+void save_network(void) {
+  unsigned char existing = 0;
+  if (network_defined != 1) refuse(MSG_NO_NETWORK);
+  else if (chosen("*.ret", CHOOSE_SAVE, &existing)) network_save(app_state.chosen_path);
+}
+
+// Asks the learning parameters and shows them in the panel.
+void set_parameters(void) {
+  cmd_parameters();
+  draw_network_fields();
+}
+
+// Runs a record operation on a chosen ".lst" list (saving may name a new one).
+void record_operation(int operation) {
+  unsigned char existing = 0;
+  if (chosen("*.lst", operation == RECORD_SAVE ? CHOOSE_SAVE : CHOOSE_OPEN, &existing))
+    cmd_record(operation, existing);
+}
+
+void load_record(void) { record_operation(RECORD_LOAD); }
+void save_record(void) { record_operation(RECORD_SAVE); }
+void modify_record(void) { record_operation(RECORD_MODIFY); }
+
+// Loads a chosen ".dat" file as the signal.
+void external_signal(void) {
+  unsigned char existing = 0;
+  if (chosen("*.dat", CHOOSE_OPEN, &existing)) cmd_external_signal();
+}
+
+// Exports the signal under a chosen name; with no signal it says so before the chooser opens.
+void export_signal(void) {
+  unsigned char existing = 0;
+  if (app_state.signal_stored != 'd') refuse(MSG_NO_SIGNAL);
+  else if (chosen("*.csv", CHOOSE_SAVE, &existing)) cmd_export_signal();
+}
+
+void help_applications(void) { help(0); }
+void help_commands(void) { help(1); }
 
 }  // namespace
 
+const MenuItem MenuTable[MENU_COUNT][MENU_ENTRIES] = {
+  {{"Folosire"}, {" Retea"}, {"Simulare", cmd_use}, {"Demonstratie", cmd_demonstration}, {" Semnal"},
+   {"Urmarire", track_signal}, {"Analiza", analyse_signal}, {"\\"}},
+  {{"Retea"}, {"Incarcare", load_network}, {"Salvare", save_network}, {"Retea Noua", cmd_new_network},
+   {"Antrenare", cmd_train}, {"Parametri", set_parameters}, {"\\"}},
+  {{"Semnal"}, {"Incarcare", load_record}, {"Salvare", save_record}, {"Modificare", modify_record},
+   {"Extern", external_signal}, {"Export", export_signal}, {"\\"}},
+  {{"Optiuni"}, {"Simulare", cmd_option_simulate}, {"Optimizare", cmd_option_optimize},
+   {"Auto Salvare", cmd_option_autosave}, {"Fourier", cmd_option_net_kind}, {"\\"}},
+  {{"Indicatii"}, {"Aplicatii", help_applications}, {"Comenzi", help_commands}, {"\\"}},
+  {{"Iesire"}, {"Nu", nullptr, DISPATCH_STAY}, {"Da", nullptr, DISPATCH_EXIT}, {"\\"}},
+};
+
 char dispatch(int code) {
-  char result = 's';
-  unsigned char existing = 0;
-  switch (code) {
-    case 1: cmd_use(); break;
-    case 2: cmd_demonstration(); break;
-    case 4:
-      if (app_state.option_simulate_adc == 'y' && !chosen("*.sim", CHOOSE_OPEN, &existing)) break;
-      cmd_track(app_state.option_simulate_adc, 12, 27, getmaxx() * 3 / 4, getmaxy() / 2 - 4);
-      break;
-    case 5:
-      if (app_state.signal_stored == 'd') cmd_analysis();
-      break;
-    case 10:
-      if (chosen("*.ret", CHOOSE_OPEN, &existing)) cmd_load_network();
-      break;
-    case 11:
-      // Nothing to save: said before the chooser opens.
-      if (network_defined != 1) {
-        error_beep();
-        show_message("Definiti mai intai o retea !!");
-      } else if (chosen("*.ret", CHOOSE_SAVE, &existing)) {
-        network_save(app_state.chosen_path);
-      }
-      break;
-    case 12: cmd_new_network(); break;
-    case 13: cmd_train(); break;
-    case 14:
-      cmd_parameters();
-      draw_network_fields();
-      break;
-    case 20:
-    case 21:
-    case 22:
-      if (chosen("*.lst", code == 21 ? CHOOSE_SAVE : CHOOSE_OPEN, &existing)) cmd_record(code - 20, existing);
-      break;
-    case 23:
-      if (chosen("*.dat", CHOOSE_OPEN, &existing)) cmd_external_signal();
-      break;
-    case 24:
-      // No signal to export: said before the chooser opens.
-      if (app_state.signal_stored != 'd') {
-        error_beep();
-        show_message("Nu exista semnal in memorie");
-      } else if (chosen("*.csv", CHOOSE_SAVE, &existing)) {
-        cmd_export_signal();
-      }
-      break;
-    case 30: cmd_option_simulate(); break;
-    case 31: cmd_option_optimize(); break;
-    case 32: cmd_option_autosave(); break;
-    case 33: cmd_option_net_kind(); break;
-    case 40: help(0); break;
-    case 41: help(1); break;
-    case 50: result = ' '; break;
-    case 51: result = 27; break;
-    default: break;
-  }
-  return result;
+  int menu = code / 10, entry = code % 10 + 1;
+  if (code < 0 || menu >= MENU_COUNT || entry >= MENU_ENTRIES) return DISPATCH_DONE;
+  const MenuItem& item = MenuTable[menu][entry];
+  if (item.command) item.command();
+  return item.result;
 }

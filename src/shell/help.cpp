@@ -7,7 +7,9 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"
+#include "shell/messages.h"
 #include "shell/prompt.h"
+#include "shell/screen.h"
 
 namespace {
 
@@ -17,7 +19,6 @@ constexpr int CHAR_WIDTH = 8;
 constexpr int END_OF_TEXT = 255;    // a byte of this value ends the text
 const char* const HelpFiles[] = {"aplicati.hlp", "comenzi.hlp"};
 const char KeysLine[] = "Folositi    Page Up/Page Down sau ESC";
-const char OpenFailed[] = "Fisierul nu se poate deschide";
 
 // The viewer's state while it runs.
 struct HelpView {
@@ -88,7 +89,7 @@ void show_help(int which, int left, int top, int right, int bottom) {
   // Read as bytes: the line ends are handled by next_char, offsets stay exact.
   v.file = std::fopen(HelpFiles[which ? 1 : 0], "rb");
   if (!v.file) {
-    prompt_message(OpenFailed);
+    prompt_message(message_text(MSG_CANNOT_OPEN));
     return;
   }
   v.left = left;
@@ -106,6 +107,6 @@ void show_help(int which, int left, int top, int right, int bottom) {
     draw = turn_page(&v, key);
   }
   clearviewport();
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  set_full_viewport();
   std::fclose(v.file);
 }

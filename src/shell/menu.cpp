@@ -7,15 +7,7 @@
 #include "platform/keyboard.h"
 #include "platform/text.h"
 #include "shell/memory.h"
-
-const char MenuTable[MENU_COUNT][MENU_ENTRIES][20] = {
-  {"Folosire", " Retea", "Simulare", "Demonstratie", " Semnal", "Urmarire", "Analiza", "\\"},
-  {"Retea", "Incarcare", "Salvare", "Retea Noua", "Antrenare", "Parametri", "\\"},
-  {"Semnal", "Incarcare", "Salvare", "Modificare", "Extern", "Export", "\\"},
-  {"Optiuni", "Simulare", "Optimizare", "Auto Salvare", "Fourier", "\\"},
-  {"Indicatii", "Aplicatii", "Comenzi", "\\"},
-  {"Iesire", "Nu", "Da", "\\"},
-};
+#include "shell/screen.h"
 
 const MenuGeometry MenuCells[MENU_COUNT] = {
   {5, 80, 122}, {85, 56, 98}, {141, 64, 106}, {205, 72, 122}, {277, 88, 98}, {365, 64, 42},
@@ -31,11 +23,11 @@ constexpr int PULLDOWN_BUFFER_HEIGHT = 90;
 // The number of items of a menu (entries before the first "\").
 int item_count(int menu) {
   int n = 0;
-  while (n + 1 < MENU_ENTRIES && std::strcmp(MenuTable[menu][n + 1], "\\") != 0) ++n;
+  while (n + 1 < MENU_ENTRIES && std::strcmp(MenuTable[menu][n + 1].text, "\\") != 0) ++n;
   return n;
 }
 
-bool is_heading(int menu, int item) { return MenuTable[menu][item + 1][0] == ' '; }
+bool is_heading(int menu, int item) { return MenuTable[menu][item + 1].text[0] == ' '; }
 
 // Inverts a rectangle in place (the highlight, removed by inverting again).
 void invert(int left, int top, int right, int bottom, void* buffer) {
@@ -59,7 +51,7 @@ int pull_down(int menu) {
   bar(5, 5, w - 5, 10 * n + 5);
   for (int i = 0; i < n; ++i) {
     setcolor(is_heading(menu, i) ? LIGHTRED : WHITE);
-    outtextxy(10, 10 * i + 6, MenuTable[menu][i + 1]);
+    outtextxy(10, 10 * i + 6, MenuTable[menu][i + 1].text);
   }
   setcolor(WHITE);
 
@@ -82,7 +74,7 @@ int pull_down(int menu) {
     }
   }
 
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  set_full_viewport();
   putimage(g.cell_x, 15, background, COPY_PUT);
   free_block(background);
   free_block(row_buffer);
@@ -99,7 +91,7 @@ void menu_bar_loop(void) {
     invert(g.cell_x, 0, g.cell_x + g.cell_width, 15, buffer);
     if (key == KEY_ENTER) {
       int item = pull_down(m);
-      if (item != -1 && dispatch(m * 10 + item) == 27) break;
+      if (item != -1 && dispatch(m * 10 + item) == DISPATCH_EXIT) break;
     } else if (key == SCAN_LEFT) {
       if (m > 0) --m;
     } else if (key == SCAN_RIGHT) {

@@ -3,10 +3,12 @@
 
 #include <cstdio>
 
+#include "network/storage.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/text.h"
 #include "shell/menu.h"
+#include "shell/screen.h"
 #include "shell/state.h"
 
 namespace {
@@ -14,10 +16,11 @@ namespace {
 struct PanelText { int y; const char* text; };
 
 const PanelText Labels[] = {
-  {75, "Intrari"}, {85, "Iesiri"}, {95, "Strat 1"}, {105, "Strat 2"}, {115, "Alfa"},
-  {125, "Eta"}, {135, "Pasi realizati"}, {195, "Memorat"}, {205, "Filtrat"},
-  {215, "Segmentat"}, {225, "Calculat"}, {275, "Optim"}, {285, "Simulare"},
-  {295, "Salvare"}, {305, "Fourier"}, {355, "Initial"}, {365, "Momentan"},
+  {ROW_INPUTS, "Intrari"}, {ROW_OUTPUTS, "Iesiri"}, {ROW_HIDDEN1, "Strat 1"}, {ROW_HIDDEN2, "Strat 2"},
+  {ROW_ALPHA, "Alfa"}, {ROW_ETA, "Eta"}, {ROW_STEPS_LABEL, "Pasi realizati"}, {ROW_STORED, "Memorat"},
+  {ROW_FILTERED, "Filtrat"}, {ROW_SEGMENTED, "Segmentat"}, {ROW_CALCULATED, "Calculat"},
+  {ROW_OPTIMIZE, "Optim"}, {ROW_SIMULATE, "Simulare"}, {ROW_AUTOSAVE, "Salvare"}, {ROW_NET_KIND, "Fourier"},
+  {ROW_MEMORY_INITIAL, "Initial"}, {ROW_MEMORY_NOW, "Momentan"},
 };
 const PanelText Headings[] = {{35, "RETEA"}, {175, "SEMNAL"}, {255, "OPTIUNI"}, {335, "MEMORIE DISP"}};
 
@@ -40,11 +43,17 @@ void free_memory_text(char* out, size_t size) { std::snprintf(out, size, "%lu", 
 }  // namespace
 
 void draw_cell(int dx, int y, const char* text) {
-  int maxx = getmaxx();
-  setfillstyle(SOLID_FILL, getbkcolor());
-  bar(maxx - dx, y - 1, maxx - 7, y + 9);
+  clear_panel_cell(dx, y);
   setcolor(WHITE);
-  outtextxy(maxx - dx, y, text);
+  outtextxy(getmaxx() - dx, y, text);
+}
+
+void draw_steps_cell(long steps) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%6ld", steps);
+  clear_panel_cell(STEPS_CELL_DX, ROW_STEPS);
+  setcolor(WHITE);
+  outtextxy(getmaxx() - STEPS_VALUE_DX, ROW_STEPS, text);
 }
 
 void draw_signal_cell(int y, char flag) { draw_cell(SIGNAL_VALUE_DX, y, flag == 'n' ? "Nu" : "Da"); }
@@ -64,11 +73,7 @@ void draw_option_cell(int y, char value) {
 void show_free_memory(void) {
   char text[16];
   free_memory_text(text, sizeof text);
-  int maxx = getmaxx();
-  setfillstyle(SOLID_FILL, getbkcolor());
-  bar(maxx - MEMORY_VALUE_DX, 364, maxx - 7, 374);
-  setcolor(WHITE);
-  outtextxy(maxx - MEMORY_VALUE_DX, ROW_MEMORY_NOW, text);
+  draw_cell(MEMORY_VALUE_DX, ROW_MEMORY_NOW, text);
 }
 
 void draw_main_screen(void) {
@@ -82,23 +87,23 @@ void draw_main_screen(void) {
   bar(0, 0, maxx, 15);
   settextjustify(CENTER_TEXT, TOP_TEXT);
   for (int m = 0; m < MENU_COUNT; ++m)
-    outtextxy(MenuCells[m].cell_x + MenuCells[m].cell_width / 2, 4, MenuTable[m][0]);
+    outtextxy(MenuCells[m].cell_x + MenuCells[m].cell_width / 2, 4, MenuTable[m][0].text);
 
   settextjustify(LEFT_TEXT, TOP_TEXT);
   setcolor(LIGHTCYAN);
   rectangle(5, 20, maxx - 5, maxy - 5);
-  rectangle(maxx - 150, 20, maxx - 5, maxy - 5);
-  rectangle(5, maxy - 25, maxx - 150, maxy - 5);
+  rectangle(maxx - PANEL_DX, 20, maxx - 5, maxy - 5);
+  WorkArea p = prompt_frame();
+  rectangle(p.left, p.top, p.right, p.bottom);
   setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
-  rectangle(10, 25, maxx * 3 / 4 + 2, maxy / 2 - 2);
-  setfillstyle(SOLID_FILL, getmaxcolor() / 2);
-  bar(7, maxy - 23, maxx - 152, maxy - 7);
+  frame_work_area(upper_work_area());
+  fill_prompt_bar(7);
 
   setcolor(LIGHTCYAN);
-  for (const auto& l : Labels) outtextxy(maxx - 145, l.y, l.text);
-  outtextxy(maxx - 135, 65, "Parametri");
+  for (const auto& l : Labels) outtextxy(maxx - PANEL_LABEL_DX, l.y, l.text);
+  outtextxy(maxx - PANEL_SUBHEADING_DX, 65, "Parametri");
   setcolor(LIGHTRED);
-  for (const auto& h : Headings) outtextxy(maxx - 125, h.y, h.text);
+  for (const auto& h : Headings) outtextxy(maxx - PANEL_HEADING_DX, h.y, h.text);
 
   setcolor(WHITE);
   auto flag_text = [](char f) { return f == 'n' ? "Nu" : "Da"; };
@@ -119,4 +124,11 @@ void draw_main_screen(void) {
   setfillstyle(SOLID_FILL, getmaxcolor() / 2);
   setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
   setcolor(WHITE);
+}
+
+void redraw_main_screen(void) {
+  cleardevice();
+  draw_main_screen();
+  if (network_defined == 1) draw_network_fields();
+  set_full_viewport();
 }

@@ -4,7 +4,7 @@
 // The rows of the status panel.
 enum PanelRows {
   ROW_INPUTS = 75, ROW_OUTPUTS = 85, ROW_HIDDEN1 = 95, ROW_HIDDEN2 = 105,
-  ROW_ALPHA = 115, ROW_ETA = 125, ROW_STEPS = 145,
+  ROW_ALPHA = 115, ROW_ETA = 125, ROW_STEPS_LABEL = 135, ROW_STEPS = 145,
   ROW_STORED = 195, ROW_FILTERED = 205, ROW_SEGMENTED = 215, ROW_CALCULATED = 225,
   ROW_OPTIMIZE = 275, ROW_SIMULATE = 285, ROW_AUTOSAVE = 295, ROW_NET_KIND = 305,
   ROW_MEMORY_INITIAL = 355, ROW_MEMORY_NOW = 365
@@ -15,8 +15,13 @@ enum PanelColumns { NETWORK_VALUE_DX = 50, STEPS_VALUE_DX = 80, SIGNAL_VALUE_DX 
 
 // Draws the whole main screen on a cleared screen (network cells left empty).
 void draw_main_screen(void);
+// Clears the screen, draws the main screen and, with a network defined, its
+// cells; the viewport is the whole screen.
+void redraw_main_screen(void);
 // Clears a value cell from x = getmaxx() - dx and draws the text in white.
 void draw_cell(int dx, int y, const char* text);
+// Clears the steps cell and shows the steps done ("%6ld").
+void draw_steps_cell(long steps);
 // Redraws a signal cell: "Nu" for 'n', "Da" otherwise.
 void draw_signal_cell(int y, char flag);
 // Redraws the four signal cells from the signal flags.

@@ -12,13 +12,6 @@ namespace {
 
 constexpr int NUMBER_MAX_CHARS = 7;
 
-// Fills a stretch of the prompt line's inside, from x to its right end, with light grey.
-void clear_from(int x) {
-  int maxx = getmaxx(), maxy = getmaxy();
-  setfillstyle(SOLID_FILL, getmaxcolor() / 2);
-  bar(x, maxy - 23, maxx - 152, maxy - 7);
-}
-
 // True for the keys the file-name editor takes as characters.
 bool name_char(int c) {
   return c == ' ' || c == '?' || c == '*' || c == '.' || (c >= 'a' && c <= 'z') ||
@@ -32,24 +25,22 @@ std::string read_number_text(bool allow_point) {
   for (;;) {
     int c = getch();
     bool digit = c >= '0' && c <= '9';
-    if (!(digit || c == 8 || c == 13 || (allow_point && c == '.'))) continue;
-    clear_from(NUMBER_CLEAR_X);
-    if (c == 8) {
+    if (!(digit || c == KEY_BACKSPACE || c == KEY_ENTER || (allow_point && c == '.'))) continue;
+    fill_prompt_bar(NUMBER_CLEAR_X);
+    if (c == KEY_BACKSPACE) {
       if (!text.empty()) text.pop_back();
-    } else if (c != 13 && text.size() < NUMBER_MAX_CHARS) {
+    } else if (c != KEY_ENTER && text.size() < NUMBER_MAX_CHARS) {
       text.push_back(static_cast<char>(c));
     }
     setcolor(getmaxcolor());
     outtextxy(NUMBER_ECHO_X, prompt_text_y(), text.c_str());
-    if (c == 13) return text;
+    if (c == KEY_ENTER) return text;
   }
 }
 
 }  // namespace
 
-int prompt_text_y(void) { return getmaxy() - 19; }
-
-void clear_prompt_line(void) { clear_from(7); }
+void clear_prompt_line(void) { fill_prompt_bar(7); }
 
 void prompt_draw(int x, const char* text) {
   setcolor(getmaxcolor());
@@ -85,15 +76,15 @@ void read_file_name(std::string* dest, int max_len, int x) {
   std::string text;
   for (;;) {
     int c = getch();
-    if (!(c == 8 || c == 13 || name_char(c))) continue;
-    clear_from(x);
-    if (c == 8) {
+    if (!(c == KEY_BACKSPACE || c == KEY_ENTER || name_char(c))) continue;
+    fill_prompt_bar(x);
+    if (c == KEY_BACKSPACE) {
       if (!text.empty()) text.pop_back();
-    } else if (c != 13 && static_cast<int>(text.size()) < max_len) {
+    } else if (c != KEY_ENTER && static_cast<int>(text.size()) < max_len) {
       text.push_back(static_cast<char>(c));
     }
     outtextxy(x + 5, prompt_text_y(), text.c_str());
-    if (c == 13) break;
+    if (c == KEY_ENTER) break;
   }
   *dest = text;
 }

@@ -3,13 +3,14 @@
 #pragma once
 #include <string>
 
+#include "shell/screen.h"
+
 constexpr int PROMPT_X = 20;    // questions and field labels
 constexpr int MESSAGE_X = 50;   // messages
+constexpr int FAILURE_X = 30;   // a failure reported in the middle of a drawing
 constexpr int NUMBER_ECHO_X = 350;
 constexpr int NUMBER_CLEAR_X = 340;
 
-// The y of every text on the prompt line.
-int prompt_text_y(void);
 // Fills the inside of the prompt line with light grey.
 void clear_prompt_line(void);
 // Draws a text in white on the prompt line at x (the line is not cleared).

@@ -19,7 +19,9 @@
 #include "platform/text.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
+#include "support/headless.h"
 #include "support/run.h"
+#include "support/screen.h"
 
 namespace track {
 
@@ -61,14 +63,6 @@ inline void reset_world(int hour = 10, int minute = 0, int second = 0) {
   script_install({});
 }
 
-// Installs a key script as the keyboard.
-inline void keys(const std::string& text) {
-  std::vector<ScriptItem> items;
-  std::string error;
-  ASSERT_TRUE(script_parse(text, &items, &error)) << error;
-  script_install(items);
-}
-
 // Bytes that do not repeat with a short period and stay clear of the
 // seconds counter's box (values 20..219).
 inline std::string pattern(size_t n, unsigned seed = 1) {
@@ -79,12 +73,6 @@ inline std::string pattern(size_t n, unsigned seed = 1) {
     s[i] = static_cast<char>(20 + (x >> 16) % 200);
   }
   return s;
-}
-
-// The screen as it is now.
-inline std::vector<uint8_t> screen_now() {
-  const uint8_t* px = framebuffer_pixels();
-  return std::vector<uint8_t>(px, px + SCREEN_WIDTH * (getmaxy() + 1));
 }
 
 // The pixels of a rectangle of a 640-wide screen.
@@ -106,7 +94,7 @@ inline std::vector<uint8_t> prompt_showing(const char* text) {
   int driver = DETECT, mode = 0;
   initgraph(&driver, &mode, "");
   show_message(text);
-  return prompt_region(screen_now());
+  return prompt_region(screen_now().pixels);
 }
 
 // The seconds counter of the view as it looks showing text (drawn on a
@@ -119,7 +107,7 @@ inline std::vector<uint8_t> counter_showing(const char* text) {
   bar(0, 0, 50, 10);
   setcolor(getmaxcolor());
   outtextxy(0, 0, text);
-  return region(screen_now(), LEFT, TOP, LEFT + 50, TOP + 10);
+  return region(screen_now().pixels, LEFT, TOP, LEFT + 50, TOP + 10);
 }
 
 // The row of a sample value in the view.

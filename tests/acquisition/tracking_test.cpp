@@ -33,7 +33,7 @@ class Tracking : public ::testing::Test {
   }
 
   long run(char source, const std::string& script) {
-    keys(script);
+    install_keys(script);
     long long start = clock_hundredths();
     cmd_track(source, LEFT, TOP, RIGHT, BOTTOM);
     return static_cast<long>(since(start)) - 1;   // the page start's reading is no pass
@@ -94,7 +94,7 @@ TEST_F(Tracking, EachPageOfTheReplayIsShownInItsMinute) {
     EXPECT_FALSE(trace_in_column(p2, col, row_of(200), row_of(200))) << col;
   }
   // The view is cleared at the end of the tracking.
-  std::vector<uint8_t> now = screen_now();
+  std::vector<uint8_t> now = screen_now().pixels;
   for (int col : {60, 200, x}) EXPECT_FALSE(trace_in_column(now, col, 0, BOTTOM - TOP - 1)) << col;
 }
 
@@ -248,7 +248,7 @@ TEST_F(Tracking, NoSampleBufferNoTracking) {
   int beeps_before = beeps();
   std::string before = recorded();
   long passes = replay(pattern(12000), "{Space}");
-  std::vector<uint8_t> prompt = prompt_region(screen_now());
+  std::vector<uint8_t> prompt = prompt_region(screen_now().pixels);
   EXPECT_LT(passes, 100);   // only the error tone's 200 ms
   EXPECT_EQ(beeps(), beeps_before + 1);
   EXPECT_EQ(prompt, prompt_showing("Memorie insuficienta !!"));
@@ -259,9 +259,9 @@ TEST_F(Tracking, NoSampleBufferNoTracking) {
 TEST_F(Tracking, SampleFileThatCannotBeOpened) {
   app_state.chosen_path = dir.file("missing.sim");
   int beeps_before = beeps();
-  keys("{Space}");
+  install_keys("{Space}");
   cmd_track('y', LEFT, TOP, RIGHT, BOTTOM);
-  std::vector<uint8_t> prompt = prompt_region(screen_now());
+  std::vector<uint8_t> prompt = prompt_region(screen_now().pixels);
   EXPECT_EQ(beeps(), beeps_before);
   EXPECT_EQ(prompt, prompt_showing("Fisierul nu se poate deschide"));
   EXPECT_EQ(farcoreleft(), 4000000u);
@@ -273,9 +273,9 @@ TEST_F(Tracking, ConverterThatCannotBeOpened) {
     reset_world();
     setenv("RESPIRO_PARPORT", name.c_str(), 1);
     int beeps_before = beeps();
-    keys("{Space}");
+    install_keys("{Space}");
     cmd_track('n', LEFT, TOP, RIGHT, BOTTOM);
-    std::vector<uint8_t> prompt = prompt_region(screen_now());
+    std::vector<uint8_t> prompt = prompt_region(screen_now().pixels);
     EXPECT_EQ(beeps(), beeps_before + 1) << name;
     EXPECT_EQ(prompt, prompt_showing("Nu se poate realiza")) << name;
     EXPECT_EQ(farcoreleft(), 4000000u) << name;

@@ -6,7 +6,7 @@
 
 #include "analysis/signal.h"
 #include "platform/graphics.h"
-#include "records/external.h"
+#include "analysis/external.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
@@ -18,7 +18,7 @@ namespace {
 std::vector<std::string> signal_cells(void) {
   std::vector<std::string> out;
   for (int y : {ROW_STORED, ROW_FILTERED, ROW_SEGMENTED, ROW_CALCULATED})
-    out.push_back(text_at(getmaxx() - 60, y, BLACK));
+    out.push_back(read_text_over(getmaxx() - 60, y, BLACK));
   return out;
 }
 
@@ -66,7 +66,7 @@ TEST_F(ExternalSignal, MissingFileSaysSoAndChangesNothing) {
   std::vector<uint8_t> s = signal();
   cmd_external_signal();
   EXPECT_EQ(signal(), s);
-  EXPECT_EQ(text_at(MESSAGE_X, getmaxy() - 19, LIGHTGRAY), "Fisierul nu se poate deschide");
+  EXPECT_EQ(read_text_over(MESSAGE_X, getmaxy() - 19, LIGHTGRAY), "Fisierul nu se poate deschide");
   EXPECT_EQ(app_state.signal_filtered, 'd');
   EXPECT_EQ(app_state.indices_calculated, 'd');
   EXPECT_EQ(signal_cells(), (std::vector<std::string>{"Da", "Da", "Da", "Da"}));

@@ -84,7 +84,7 @@ class RapidFilter : public ::testing::Test {
 TEST_F(RapidFilter, NoAsksAgainAndYesTakesTheTrial) {
   std::vector<uint8_t> s = signal(), expected(N);
   rapid_smooth(s.data(), expected.data(), 2);
-  keys("1{Enter}n2{Enter}d");
+  install_keys("1{Enter}n2{Enter}d");
   rapid_filter();
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(signal(), expected);
@@ -99,7 +99,7 @@ TEST_F(RapidFilter, NoAsksAgainAndYesTakesTheTrial) {
 TEST_F(RapidFilter, HalfWidthAbove4096IsAskedAgain) {
   std::vector<uint8_t> s = signal();
   unsigned long free_before = farcoreleft();
-  keys("5000{Enter}4097{Enter}0{Enter}d");
+  install_keys("5000{Enter}4097{Enter}0{Enter}d");
   rapid_filter();
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(signal(), s);
@@ -109,7 +109,7 @@ TEST_F(RapidFilter, HalfWidthAbove4096IsAskedAgain) {
 TEST_F(RapidFilter, EscLeavesTheSignalAsItWas) {
   std::vector<uint8_t> s = signal();
   WorkArea l = lower_work_area();
-  keys("3{Enter}{Esc}");
+  install_keys("3{Enter}{Esc}");
   rapid_filter();
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(signal(), s);
@@ -119,7 +119,7 @@ TEST_F(RapidFilter, EscLeavesTheSignalAsItWas) {
 
 TEST_F(RapidFilter, ExtendedKeyAtTheQuestionAsksAgain) {
   std::vector<uint8_t> s = signal();
-  keys("3{Enter}{Up}0{Enter}d");
+  install_keys("3{Enter}{Up}0{Enter}d");
   rapid_filter();
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(signal(), s);
@@ -129,33 +129,33 @@ TEST_F(RapidFilter, NoMemoryForTheTrialBeepsAndLeavesTheSignal) {
   std::vector<uint8_t> s = signal();
   int beeps = beep_count();
   heap_set_budget(N - 1 + (4000000 - farcoreleft()));
-  keys("");
+  install_keys("");
   rapid_filter();
   heap_set_budget(4000000);
   EXPECT_EQ(signal(), s);
   EXPECT_EQ(beep_count(), beeps + 1);
-  EXPECT_EQ(text_at(MESSAGE_X, getmaxy() - 19, LIGHTGRAY), "Nu se poate realiza");
+  EXPECT_EQ(read_text_over(MESSAGE_X, getmaxy() - 19, LIGHTGRAY), "Nu se poate realiza");
 }
 
 TEST_F(RapidFilter, DialogWithTheRapidFilterSetsTheFlagAndItsCell) {
   std::vector<uint8_t> s = signal();
   // Keys other than p and r are ignored at the filter question.
-  keys("xq{Esc}r0{Enter}d");
+  install_keys("xq{Esc}r0{Enter}d");
   filter_dialog();
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(signal(), s);
   EXPECT_EQ(app_state.signal_filtered, 'd');
-  EXPECT_EQ(text_at(getmaxx() - 60, ROW_FILTERED, BLACK), "Da");
+  EXPECT_EQ(read_text_over(getmaxx() - 60, ROW_FILTERED, BLACK), "Da");
   EXPECT_EQ(region(prompt_area()), prompt_with_message(""));
 }
 
 TEST_F(RapidFilter, AlreadyFilteredAndNoReturnsAtOnce) {
   app_state.signal_filtered = 'd';
   std::vector<uint8_t> s = signal();
-  keys("xNn");   // upper case counts too: 'N' answers at once, 'n' stays unread
+  install_keys("xNn");   // upper case counts too: 'N' answers at once, 'n' stays unread
   filter_dialog();
   EXPECT_FALSE(keys_used_up());
-  keys("xn");
+  install_keys("xn");
   filter_dialog();
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(signal(), s);
@@ -166,7 +166,7 @@ TEST_F(RapidFilter, AlreadyFilteredAndYesFiltersAgain) {
   app_state.signal_filtered = 'd';
   std::vector<uint8_t> s = signal(), expected(N);
   rapid_smooth(s.data(), expected.data(), 5);
-  keys("dR5{Enter}d");
+  install_keys("dR5{Enter}d");
   filter_dialog();
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(signal(), expected);
@@ -174,7 +174,7 @@ TEST_F(RapidFilter, AlreadyFilteredAndYesFiltersAgain) {
 
 TEST_F(RapidFilter, EscInTheRapidFilterStillMarksTheSignalFiltered) {
   std::vector<uint8_t> s = signal();
-  keys("r4{Enter}{Esc}");
+  install_keys("r4{Enter}{Esc}");
   filter_dialog();
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(signal(), s);

@@ -111,16 +111,16 @@ TEST(FourierView, CursorWrapsAndTheReadoutShowsAmplitudeAndPhase) {
   Spectrum s = spectrum_of(tone);
   std::string left = scratch.dir.file("left.pgm"), right = scratch.dir.file("right.pgm");
   std::string first = scratch.dir.file("first.pgm");
-  keys("{dump:" + first + "}{Left}{dump:" + left + "}{Right}{dump:" + right + "}{Esc}");
+  install_keys("{dump:" + first + "}{Left}{dump:" + left + "}{Right}{dump:" + right + "}{Esc}");
   view(&s);
   EXPECT_TRUE(keys_used_up());
 
   WorkArea l = lower_work_area();
   int y = getmaxy() - 19;
   // Left from bin 0 wraps to 64, a sine's bin: phase -90 degrees; Right wraps back to 0.
-  EXPECT_EQ(text_at(read_pgm(left), 10, y, LIGHTGRAY), readout(s, 64, -90.0));
-  EXPECT_EQ(text_at(read_pgm(first), 10, y, LIGHTGRAY), readout(s, 0, 0.0));
-  EXPECT_EQ(text_at(read_pgm(right), 10, y, LIGHTGRAY), readout(s, 0, 0.0));
+  EXPECT_EQ(read_text_over(read_pgm(left), 10, y, LIGHTGRAY), readout(s, 64, -90.0));
+  EXPECT_EQ(read_text_over(read_pgm(first), 10, y, LIGHTGRAY), readout(s, 0, 0.0));
+  EXPECT_EQ(read_text_over(read_pgm(right), 10, y, LIGHTGRAY), readout(s, 0, 0.0));
 
   // The amplitude panel: bin 64 is the largest and reaches row 30 at the
   // right end of the left half; the cursor at bin 64 stands there too.
@@ -149,9 +149,9 @@ TEST(FourierView, CosineReadsPhaseZero) {
   wave(std::cos, 64, 50, tone);
   Spectrum s = spectrum_of(tone);
   std::string path = scratch.dir.file("cos.pgm");
-  keys("{Left}{dump:" + path + "}{Esc}");
+  install_keys("{Left}{dump:" + path + "}{Esc}");
   view(&s);
-  std::string shown = text_at(read_pgm(path), 10, getmaxy() - 19, LIGHTGRAY);
+  std::string shown = read_text_over(read_pgm(path), 10, getmaxy() - 19, LIGHTGRAY);
   // A cosine's bin is real: the phase is 0 (its sign is the rounding's).
   EXPECT_EQ(shown.substr(0, 40), readout(s, 64, 0.0).substr(0, 40));
   EXPECT_EQ(readout_phase(shown), 0.0) << shown;
@@ -164,7 +164,7 @@ TEST(FourierView, FlatSignalDrawsOnTheBottomRow) {
   Spectrum s = spectrum_of(flat);
   ScratchDir pictures;
   std::string shown = pictures.file("shown.pgm");
-  keys("x{Right}{dump:" + shown + "}{Esc}");
+  install_keys("x{Right}{dump:" + shown + "}{Esc}");
   view(&s);
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(lit_pixels(lower_work_area()), 0);  // the view leaves its area cleared

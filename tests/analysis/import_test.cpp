@@ -13,7 +13,7 @@
 #include "analysis/scaling.h"
 #include "analysis/signal.h"
 #include "platform/graphics.h"
-#include "records/external.h"
+#include "analysis/external.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
 #include "screen.h"
@@ -24,7 +24,7 @@ namespace {
 constexpr double PI = 3.14159265358979323846;
 
 // The message on the prompt line.
-std::string message(void) { return text_at(MESSAGE_X, getmaxy() - 19, LIGHTGRAY); }
+std::string message(void) { return read_text_over(MESSAGE_X, getmaxy() - 19, LIGHTGRAY); }
 
 // The whole real recording at rest (100 Hz, the workstation's units).
 std::vector<uint8_t> rest_recording(void) {
@@ -50,7 +50,7 @@ class Import : public ::testing::Test {
   }
   // "Extern" on a file of the scratch directory, answering with the keys.
   void load(const std::string& name, const std::string& answers) {
-    keys(answers);
+    install_keys(answers);
     app_state.chosen_path = dir.file(name);
     cmd_external_signal();
     EXPECT_TRUE(keys_used_up());

@@ -123,7 +123,7 @@ std::vector<std::string> index_lines(const Screen& s) {
   WorkArea l = lower_work_area();
   std::vector<std::string> out;
   for (int y : {20, 30, 40, 50, 70, 80, 90, 100, 120, 130, 140, 150, 160, 170})
-    out.push_back(text_at(s, l.left + 10, l.top + y, BLACK));
+    out.push_back(read_text_over(s, l.left + 10, l.top + y, BLACK));
   return out;
 }
 
@@ -133,7 +133,7 @@ class ShowIndices : public ::testing::Test {
   InScratchDir scratch;
   // Runs show_indices in the lower work area with a key script.
   void run(const std::string& script) {
-    keys(script);
+    install_keys(script);
     WorkArea l = lower_work_area();
     show_indices(l.left, l.top, l.right, l.bottom);
   }
@@ -148,8 +148,8 @@ TEST_F(ShowIndices, ComputesShowsAndStores) {
   EXPECT_EQ(app_state.signal_filtered, 'd');
   EXPECT_EQ(app_state.signal_segmented, 'y');
   EXPECT_EQ(app_state.indices_calculated, 'd');
-  EXPECT_EQ(text_at(getmaxx() - 60, ROW_SEGMENTED, BLACK), "Da");
-  EXPECT_EQ(text_at(getmaxx() - 60, ROW_CALCULATED, BLACK), "Da");
+  EXPECT_EQ(read_text_over(getmaxx() - 60, ROW_SEGMENTED, BLACK), "Da");
+  EXPECT_EQ(read_text_over(getmaxx() - 60, ROW_CALCULATED, BLACK), "Da");
   Screen s = read_pgm(shown);
   EXPECT_EQ(index_lines(s), (std::vector<std::string>{
                                 "FRECVENTA", "maxima          15.0  (resp/min)", "minima          15.0  (resp/min)",
@@ -158,7 +158,7 @@ TEST_F(ShowIndices, ComputesShowsAndStores) {
                                 "VEMS           1569  (ml/s)", "VIMS           1569  (ml/s)",
                                 "DV            47.06  (l/min)", "DV max        47.06  (l/min)",
                                 "K tiff           50  (%)"}));
-  EXPECT_EQ(text_at(s, MESSAGE_X, getmaxy() - 19, LIGHTGRAY), "Orice pentru a iesi !");
+  EXPECT_EQ(read_text_over(s, MESSAGE_X, getmaxy() - 19, LIGHTGRAY), "Orice pentru a iesi !");
   // Afterwards the lower area and the prompt line are clear; the viewport stays on the area.
   EXPECT_EQ(lit_pixels(lower_work_area()), 0);
   EXPECT_EQ(region(prompt_area()), prompt_with_message(""));
@@ -225,7 +225,7 @@ TEST_F(ShowIndices, FewerThanTwoMinimaShowAndStoreNothing) {
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(respiratory_indices.volume_max_ml, 77);
   EXPECT_EQ(app_state.indices_calculated, 'n');
-  EXPECT_EQ(text_at(MESSAGE_X, getmaxy() - 19, LIGHTGRAY), "Nu se poate realiza");
+  EXPECT_EQ(read_text_over(MESSAGE_X, getmaxy() - 19, LIGHTGRAY), "Nu se poate realiza");
   EXPECT_EQ(lit_pixels(lower_work_area()), 0);
 }
 
@@ -235,7 +235,7 @@ TEST_F(ShowIndices, MarksStandAtTheExtremesInTheUpperArea) {
   setviewport(u.left, u.top, u.right, u.bottom, 1);
   clearviewport();
   set_full_viewport();
-  keys("d");
+  install_keys("d");
   EXPECT_EQ(find_extremes(u.left, u.top, u.right, u.bottom), 'd');
   int W = u.right - u.left;
   for (int i : {100, 300, 500, 700, 900, 1100, 1300}) {
@@ -244,9 +244,9 @@ TEST_F(ShowIndices, MarksStandAtTheExtremesInTheUpperArea) {
   }
   EXPECT_EQ(lit_pixels(u), 7 * (u.bottom - u.top + 1));
   // The key is returned as typed; an extended key gives 0 and its code is dropped.
-  keys("D");
+  install_keys("D");
   EXPECT_EQ(find_extremes(u.left, u.top, u.right, u.bottom), 'D');
-  keys("{Up}");
+  install_keys("{Up}");
   EXPECT_EQ(find_extremes(u.left, u.top, u.right, u.bottom), 0);
   EXPECT_TRUE(keys_used_up());
 }

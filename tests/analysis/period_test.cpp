@@ -82,11 +82,11 @@ TEST_F(PeriodInput, NoNetworkBeepsAndAsksNothing) {
   release_test_network();
   three_periods();
   int beeps = beep_count();
-  keys("");
+  install_keys("");
   WorkArea u = upper_work_area();
   choose_period(u.left, u.top, u.right, u.bottom);
   EXPECT_EQ(beep_count(), beeps + 1);
-  EXPECT_EQ(text_at(MESSAGE_X, getmaxy() - 19, LIGHTGRAY), "Definiti mai intai o retea !!");
+  EXPECT_EQ(read_text_over(MESSAGE_X, getmaxy() - 19, LIGHTGRAY), "Definiti mai intai o retea !!");
   EXPECT_EQ(app_state.signal_segmented, 'n');
 }
 
@@ -96,7 +96,7 @@ TEST_F(PeriodInput, ArrowsStopAtTheEndsAndEnterTakesTheFramedPeriod) {
   plot_signal(AnalysisSignal, u.left, u.top, u.right, u.bottom);
   std::string framed = scratch.dir.file("framed.pgm");
   // Left on the first period stays; Right thrice ends on the last (2); Left takes period 1.
-  keys("r0{Enter}dd{Left}{Right}{Right}{Right}{dump:" + framed + "}{Left}{Enter}{Esc}");
+  install_keys("r0{Enter}dd{Left}{Right}{Right}{Right}{dump:" + framed + "}{Left}{Enter}{Esc}");
   choose_period(u.left, u.top, u.right, u.bottom);
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(app_state.signal_segmented, 'y');
@@ -111,12 +111,12 @@ TEST_F(PeriodInput, ArrowsStopAtTheEndsAndEnterTakesTheFramedPeriod) {
   int x0 = static_cast<int>(900 * scale + 3.0), x1 = static_cast<int>(1300 * scale - 3.0);
   EXPECT_EQ(d.at(u.left + x0 + (x1 - x0) / 4, u.top + 3), LIGHTRED);
   EXPECT_EQ(d.at(u.left + x0, u.top + 50), LIGHTRED);
-  EXPECT_EQ(text_at(d, MESSAGE_X, getmaxy() - 19, LIGHTGRAY), "Alegeti perioada <ENTER> ( <ESC>=iesire !!)");
+  EXPECT_EQ(read_text_over(d, MESSAGE_X, getmaxy() - 19, LIGHTGRAY), "Alegeti perioada <ENTER> ( <ESC>=iesire !!)");
 
   // The frame is gone again: the upper area holds the plot and the marks only.
   std::vector<uint8_t> after = region(u);
   plot_signal(AnalysisSignal, u.left, u.top, u.right, u.bottom);
-  keys("d");
+  install_keys("d");
   find_extremes(u.left, u.top, u.right, u.bottom);
   EXPECT_EQ(after, region(u));
   EXPECT_EQ(lit_pixels(lower_work_area()), 0);
@@ -127,7 +127,7 @@ TEST_F(PeriodInput, EnterSketchesTheInputInTheLowerArea) {
   three_periods();
   WorkArea u = upper_work_area(), l = lower_work_area();
   std::string sketch = scratch.dir.file("sketch.pgm");
-  keys("r0{Enter}dd{Enter}{dump:" + sketch + "}{Esc}");
+  install_keys("r0{Enter}dd{Enter}{dump:" + sketch + "}{Esc}");
   choose_period(u.left, u.top, u.right, u.bottom);
   Screen d = read_pgm(sketch);
   // The 100 x 60 box.
@@ -149,17 +149,17 @@ TEST_F(PeriodInput, EnterSketchesTheInputInTheLowerArea) {
 
 TEST_F(PeriodInput, FewerThanTwoMinimaLeaveAtOnce) {
   clean_wave({{0, 128}, {100, 28}, {300, 228}, {400, 128}});
-  keys("r0{Enter}dd");
+  install_keys("r0{Enter}dd");
   WorkArea u = upper_work_area();
   choose_period(u.left, u.top, u.right, u.bottom);
   EXPECT_TRUE(keys_used_up());
-  EXPECT_EQ(text_at(MESSAGE_X, getmaxy() - 19, LIGHTGRAY), "Nu se poate realiza");
+  EXPECT_EQ(read_text_over(MESSAGE_X, getmaxy() - 19, LIGHTGRAY), "Nu se poate realiza");
   for (double v : example_inputs()) EXPECT_EQ(v, 99.0);
 }
 
 TEST_F(PeriodInput, EscAtTheConfirmationLeavesBeforeTheFrame) {
   three_periods();
-  keys("r0{Enter}d{Esc}");
+  install_keys("r0{Enter}d{Esc}");
   WorkArea u = upper_work_area();
   choose_period(u.left, u.top, u.right, u.bottom);
   EXPECT_TRUE(keys_used_up());

@@ -16,7 +16,7 @@
 #include "analysis/workbench.h"
 #include "network/storage.h"
 #include "platform/graphics.h"
-#include "records/external.h"
+#include "analysis/external.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
@@ -44,7 +44,7 @@ class PreciseDialog : public ::testing::Test {
 TEST_F(PreciseDialog, SlowWaveLosesItsAlternation) {
   std::vector<uint8_t> slow = slow_wave();
   for (int j = 0; j < N; ++j) AnalysisSignal[j] = static_cast<uint8_t>(slow[j] + (j % 2 ? -1 : 1));
-  keys("p");
+  install_keys("p");
   filter_dialog();
   EXPECT_TRUE(keys_used_up());
   int alternation = 0;
@@ -55,7 +55,7 @@ TEST_F(PreciseDialog, SlowWaveLosesItsAlternation) {
   EXPECT_LT(std::abs(alternation), 100);
   EXPECT_EQ(precise_filter_mode, 0);
   EXPECT_EQ(app_state.signal_filtered, 'd');
-  EXPECT_EQ(text_at(getmaxx() - 60, ROW_FILTERED, BLACK), "Da");
+  EXPECT_EQ(read_text_over(getmaxx() - 60, ROW_FILTERED, BLACK), "Da");
   ASSERT_TRUE(std::filesystem::exists(FOURIER_SCRATCH));
   EXPECT_EQ(std::filesystem::file_size(FOURIER_SCRATCH), 65536u);
   // The filtered signal is plotted in the upper area.
@@ -66,7 +66,7 @@ TEST_F(PreciseDialog, SlowWaveLosesItsAlternation) {
 }
 
 TEST_F(PreciseDialog, FlatSignalStaysFlat) {
-  keys("P");
+  install_keys("P");
   filter_dialog();
   EXPECT_TRUE(keys_used_up());
   for (int j = 0; j < N; ++j) ASSERT_EQ(AnalysisSignal[j], 128) << j;
@@ -77,28 +77,28 @@ TEST_F(PreciseDialog, ScratchFileInTheWaySaysSoAfterTheDialog) {
   std::memcpy(AnalysisSignal, slow.data(), N);
   std::filesystem::create_directory(FOURIER_SCRATCH);
   int beeps = beep_count();
-  keys("p");
+  install_keys("p");
   filter_dialog();
   EXPECT_EQ(signal(), slow);
   EXPECT_EQ(beep_count(), beeps + 1);
-  EXPECT_EQ(text_at(MESSAGE_X, getmaxy() - 19, LIGHTGRAY), "Nu se poate realiza");
+  EXPECT_EQ(read_text_over(MESSAGE_X, getmaxy() - 19, LIGHTGRAY), "Nu se poate realiza");
 }
 
 TEST_F(PreciseDialog, FourierEntryShowsTheSpectrumOfTheSignalAsLoaded) {
   std::vector<uint8_t> slow = slow_wave();
   std::memcpy(AnalysisSignal, slow.data(), N);
   std::string shown = scratch.dir.file("fourier.pgm");
-  keys("{Right}{dump:" + shown + "}{Esc}");
+  install_keys("{Right}{dump:" + shown + "}{Esc}");
   EXPECT_EQ(workbench_action(2), 's');
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(signal(), slow);
   // Bin 1 of the slow wave: amplitude 0; bin 8 is the largest, 25 (one half of 50).
   Screen d = read_pgm(shown);
-  std::string readout = text_at(d, 10, getmaxy() - 19, LIGHTGRAY);
+  std::string readout = read_text_over(d, 10, getmaxy() - 19, LIGHTGRAY);
   EXPECT_EQ(readout.substr(0, 36), "Esantion : 1 ; Amplitudine :  0.000 ") << readout;
   WorkArea l = lower_work_area();
-  EXPECT_EQ(text_at(d, l.left + 10, l.top + 10, BLACK), "AMPLITUDINE");
-  EXPECT_EQ(text_at(d, l.left + 10, l.top + 20, BLACK), "maxim : 25.0");
+  EXPECT_EQ(read_text_over(d, l.left + 10, l.top + 10, BLACK), "AMPLITUDINE");
+  EXPECT_EQ(read_text_over(d, l.left + 10, l.top + 20, BLACK), "maxim : 25.0");
   EXPECT_EQ(lit_pixels(l), 0);
 }
 
@@ -145,7 +145,7 @@ TEST_F(PeriodKinds, InputCountNotAPowerOfTwoIsRefusedAndTheSamplesStay) {
     std::vector<double> samples = example_inputs();
     use_inputs(48, kind);
     build_period_input(0);
-    EXPECT_EQ(text_at(30, getmaxy() - 19, LIGHTGRAY), "Eroare!!!") << kind;
+    EXPECT_EQ(read_text_over(30, getmaxy() - 19, LIGHTGRAY), "Eroare!!!") << kind;
     if (kind == 'f') {
       EXPECT_EQ(example_inputs(), samples);
     }
@@ -156,13 +156,13 @@ TEST_F(PeriodKinds, ChoosePeriodUnderTheFrequencyKindReturnsAfterTheRefusal) {
   // The same choice under the time kind leaves the plot as the refused
   // frequency kind must leave it too: no frame over it.
   WorkArea u = upper_work_area();
-  keys("r0{Enter}dd{Enter}{Esc}");
+  install_keys("r0{Enter}dd{Enter}{Esc}");
   choose_period(u.left, u.top, u.right, u.bottom);
   std::vector<uint8_t> plot_after_time_kind = region(u);
   TearDown();
   SetUp();
   use_inputs(48, 'f');
-  keys("r0{Enter}dd{Enter}{Esc}");
+  install_keys("r0{Enter}dd{Enter}{Esc}");
   choose_period(u.left, u.top, u.right, u.bottom);
   EXPECT_TRUE(keys_used_up());
   EXPECT_DOUBLE_EQ(net.example_input[0], (28 - 128.0) / 128.0);

@@ -9,7 +9,7 @@
 #include "analysis/indices.h"
 #include "analysis/signal.h"
 #include "analysis/workbench.h"
-#include "records/external.h"
+#include "analysis/external.h"
 #include "shell/state.h"
 #include "screen.h"
 
@@ -86,9 +86,9 @@ TEST_P(RecordingWindow, RespiratoryFrequencyIsPhysiologicalAndMatchesTheCountedB
   Screen s = read_pgm(dir.file("indices.pgm"));
   ASSERT_FALSE(s.empty());
   WorkArea l = {12, s.height / 2 + 3, 0, 0};
-  std::string freq_max = text_at(s, l.left + 10, l.top + 30, 0);
-  std::string freq_min = text_at(s, l.left + 10, l.top + 40, 0);
-  std::string freq_mean = text_at(s, l.left + 10, l.top + 50, 0);
+  std::string freq_max = read_text_over(s, l.left + 10, l.top + 30, 0);
+  std::string freq_min = read_text_over(s, l.left + 10, l.top + 40, 0);
+  std::string freq_mean = read_text_over(s, l.left + 10, l.top + 50, 0);
   ASSERT_EQ(freq_mean.substr(0, 5), "medie") << freq_mean;
   double mean = shown_value(freq_mean), lowest = shown_value(freq_min), highest = shown_value(freq_max);
   // At rest an adult breathes 8 to 30 times a minute.
@@ -97,7 +97,7 @@ TEST_P(RecordingWindow, RespiratoryFrequencyIsPhysiologicalAndMatchesTheCountedB
   EXPECT_GE(mean, 8.0) << freq_mean;
   EXPECT_LE(mean, 30.0) << freq_mean;
   EXPECT_NEAR(mean, rate, 1.5) << freq_mean;
-  std::string volume_mean = text_at(s, l.left + 10, l.top + 90, 0);
+  std::string volume_mean = read_text_over(s, l.left + 10, l.top + 90, 0);
   EXPECT_GT(shown_value(volume_mean), GetParam().volume_low) << volume_mean;
   EXPECT_LT(shown_value(volume_mean), GetParam().volume_high) << volume_mean;
 }
@@ -127,7 +127,7 @@ TEST(RecordingRun, PeriodOfARealBreathIsFramedAndSketched) {
   Screen f = read_pgm(framed), s = read_pgm(sketched);
   ASSERT_FALSE(f.empty());
   ASSERT_FALSE(s.empty());
-  EXPECT_EQ(text_at(f, 50, f.height - 20, 7), "Alegeti perioada <ENTER> ( <ESC>=iesire !!)");
+  EXPECT_EQ(read_text_over(f, 50, f.height - 20, 7), "Alegeti perioada <ENTER> ( <ESC>=iesire !!)");
   // The frame (light red, exclusive-or) stands in the upper work area.
   int red = 0;
   for (int y = 27; y <= f.height / 2 - 5; ++y)
@@ -145,7 +145,7 @@ TEST(RecordingInProcess, IndicesOfTheFirstRestingWindow) {
   cmd_external_signal();
   ASSERT_EQ(app_state.signal_stored, 'd');
   double rate = counted_rate(read_file(app_state.chosen_path));
-  keys("{Down}{Down}{Down}{Enter}r50{Enter}dd{Enter}{Esc}");
+  install_keys("{Down}{Down}{Down}{Enter}r50{Enter}dd{Enter}{Esc}");
   cmd_analysis();
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(app_state.indices_calculated, 'd');

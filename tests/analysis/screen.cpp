@@ -36,20 +36,10 @@ void start_session(void) {
 
 void fresh_screen(void) {
   start_session();
-  int driver = DETECT, mode = 0;
-  initgraph(&driver, &mode, "");
-  app_state = AppState{};
   respiratory_indices = RespiratoryIndices{};
   std::memset(AnalysisSignal, SIGNAL_ZERO, sizeof AnalysisSignal);
-  draw_main_screen();
-  keys("");
-}
-
-void keys(const std::string& script) {
-  std::vector<ScriptItem> items;
-  std::string error;
-  ASSERT_TRUE(script_parse(script, &items, &error)) << error;
-  script_install(items);
+  start_main_screen();
+  install_keys("");
 }
 
 bool keys_used_up(void) { return !script_kbhit(); }
@@ -121,40 +111,7 @@ void clean_wave(const std::vector<std::pair<int, int>>& e) {
   }
 }
 
-InScratchDir::InScratchDir() : before(std::filesystem::current_path()) { std::filesystem::current_path(dir.path); }
-
-InScratchDir::~InScratchDir() { std::filesystem::current_path(before); }
-
 std::string recording(const std::string& name) { return source_dir() + "/tests/data/recordings/" + name; }
-
-std::string text_at(const Screen& s, int x, int y, int background) {
-  std::string out;
-  for (int cx = x; cx + 8 <= s.width; cx += 8) {
-    unsigned char cell[8];
-    for (int r = 0; r < 8; ++r) {
-      cell[r] = 0;
-      for (int c = 0; c < 8; ++c)
-        if (s.at(cx + c, y + r) != background) cell[r] |= static_cast<unsigned char>(0x80 >> c);
-    }
-    int found = -1;
-    for (int g = 32; g < 127 && found < 0; ++g)
-      if (std::memcmp(cell, FontGlyphs[g], 8) == 0) found = g;
-    if (found < 0) break;
-    out.push_back(static_cast<char>(found));
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
-Screen screen_now(void) {
-  Screen s;
-  s.width = SCREEN_WIDTH;
-  s.height = getmaxy() + 1;
-  s.pixels.assign(framebuffer_pixels(), framebuffer_pixels() + s.width * s.height);
-  return s;
-}
-
-std::string text_at(int x, int y, int background) { return text_at(screen_now(), x, y, background); }
 
 namespace {
 // Sets every element of a matrix to 0.

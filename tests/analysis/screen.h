@@ -1,6 +1,5 @@
 // In-process helpers of the analysis tests: a headless screen with the main
-// screen drawn, key scripts, screen regions, the beep count and a scratch
-// working directory.
+// screen drawn, screen regions, the beep count, the recordings and a test network.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,13 +8,13 @@
 #include <vector>
 
 #include "analysis/signal.h"
+#include "support/headless.h"
 #include "support/run.h"
+#include "support/screen.h"
 
 // Starts headless graphics (once per program, with a beep log), clears the
 // screen, draws the main screen and resets the analysis state.
 void fresh_screen(void);
-// Installs a key script; the test fails when it is malformed.
-void keys(const std::string& script);
 // True when the installed script has no key left.
 bool keys_used_up(void);
 // The number of beeps so far.
@@ -40,24 +39,8 @@ std::vector<uint8_t> prompt_with_text(int x, const char* text);
 // level before the first and after the last.
 void clean_wave(const std::vector<std::pair<int, int>>& extremes);
 
-// Runs the test in a fresh scratch directory as the working directory.
-struct InScratchDir {
-  ScratchDir dir;
-  std::filesystem::path before;
-  InScratchDir();
-  ~InScratchDir();
-};
-
 // The path of a file of the real recordings.
 std::string recording(const std::string& name);
-
-// The text drawn in the 8x8 font from (x, y) on, up to the first cell that
-// holds no glyph; pixels of colour background count as empty.
-std::string text_at(const Screen& s, int x, int y, int background);
-// The same on the screen now.
-std::string text_at(int x, int y, int background);
-// The screen now as a Screen.
-Screen screen_now(void);
 
 // Defines a network of n inputs (8 and 8 hidden, 11 outputs) with zero
 // weights and example_input filled with fill; releases the one before.

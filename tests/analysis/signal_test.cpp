@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 
 #include "analysis/signal.h"
 #include "platform/graphics.h"
@@ -67,6 +68,9 @@ struct MagnifierCase {
   MagnifierRect expected;
   bool redraw;
 };
+
+// A case is named by what it does, so that ctest -R can pick it.
+void PrintTo(const MagnifierCase& c, std::ostream* os) { *os << c.what; }
 
 class MagnifierBounds : public ::testing::TestWithParam<MagnifierCase> {};
 
@@ -168,7 +172,7 @@ TEST(Magnifier, EnterEnlargesAndEscLeavesThePlotAsItWas) {
   only(0, 351, 250);
   plot_signal(AnalysisSignal, u.left, u.top, u.right, u.bottom);
   std::vector<uint8_t> plot = region(u);
-  keys("{Right}{Space}{CtrlRight}{Enter}{dump:" + scratch.dir.file("during.pgm") + "}{Esc}");
+  install_keys("{Right}{Space}{CtrlRight}{Enter}{dump:" + scratch.dir.file("during.pgm") + "}{Esc}");
   magnifier(u.left, u.top, u.right, u.bottom);
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(region(u), plot);

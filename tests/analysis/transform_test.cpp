@@ -17,6 +17,8 @@
 #include "shell/panel.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
+#include "support/headless.h"
+#include "support/screen.h"
 
 #if __has_include(<fftw3.h>)
 #include <fftw3.h>
@@ -25,52 +27,15 @@
 
 namespace {
 
-constexpr unsigned long SPECTRUM_HEAP = 4000000UL;
-
-// True when text is drawn in white at (x, y) of the framebuffer, its cells otherwise clear of white.
-bool shown_at(int x, int y, const std::string& text) {
-  const uint8_t* pixels = framebuffer_pixels();
-  int width = getmaxx() + 1;
-  for (size_t c = 0; c < text.size(); ++c) {
-    const unsigned char* glyph = FontGlyphs[static_cast<unsigned char>(text[c])];
-    for (int r = 0; r < 8; ++r)
-      for (int b = 0; b < 8; ++b) {
-        bool ink = glyph[r] & (0x80 >> b);
-        bool white = pixels[static_cast<size_t>(y + r) * width + x + static_cast<int>(c) * 8 + b] == WHITE;
-        if (ink != white) return false;
-      }
-  }
-  return true;
-}
-
-// Installs a key script as the keyboard.
-void install_keys(const std::string& keys) {
-  std::vector<ScriptItem> items;
-  std::string error;
-  ASSERT_TRUE(script_parse(keys, &items, &error)) << error;
-  script_install(items);
-}
-
 // The transform's messages sit at x = 30 of the prompt line.
-bool transform_said(const std::string& text) { return shown_at(30, getmaxy() - 19, text); }
+bool transform_said(const std::string& text) { return text_shown(30, getmaxy() - 19, text); }
 
-class Spectrum : public ::testing::Test {
+// A headless main screen drawing in white.
+class Spectrum : public MainScreenTest {
  protected:
   void SetUp() override {
-    TheSession.headless = true;
-    clock_configure(true, -1, -1, -1, -1, -1, -1);
-    heap_set_budget(SPECTRUM_HEAP);
-    initgraph(nullptr, nullptr, "");
-    cleardevice();
-    draw_main_screen();
+    MainScreenTest::SetUp();
     setcolor(WHITE);
-    alloc_failed = 0;
-    app_state = AppState{};
-  }
-  void TearDown() override {
-    heap_set_budget(SPECTRUM_HEAP);
-    EXPECT_EQ(farcoreleft(), SPECTRUM_HEAP) << "blocks left behind";
-    alloc_failed = 0;
   }
 };
 
@@ -125,7 +90,7 @@ TEST_F(Spectrum, ShortOfMemoryLeavesTheVectorAndRaisesTheFlag) {
   const unsigned long rooms[] = {0, 4 * 64, 8 * 64};
   for (unsigned long room : rooms) {
     clear_prompt_line();
-    heap_set_budget(SPECTRUM_HEAP - farcoreleft() + room);
+    heap_set_budget(TEST_HEAP - farcoreleft() + room);
     std::vector<double> v(64, -1.5);
     alloc_failed = 0;
     spectrum_transform(nullptr, 64, v.data());
@@ -133,7 +98,7 @@ TEST_F(Spectrum, ShortOfMemoryLeavesTheVectorAndRaisesTheFlag) {
     EXPECT_EQ(alloc_failed, 1) << room;
     EXPECT_EQ(farcoreleft(), room) << "blocks kept";
     EXPECT_TRUE(transform_said("Nu se poate realiza")) << room;
-    heap_set_budget(SPECTRUM_HEAP);
+    heap_set_budget(TEST_HEAP);
   }
 }
 
@@ -145,8 +110,8 @@ TEST_F(Spectrum, DisplayModeRewritesTheFreeMemoryCell) {
   install_keys("{Esc}");  // leaves the Fourier view
   spectrum_transform(samples.data(), 8192, nullptr);
   char text[16];
-  std::snprintf(text, sizeof text, "%lu", SPECTRUM_HEAP - 8 * 8192);  // both arrays taken, the power table not yet
-  EXPECT_TRUE(shown_at(maxx - 70, 365, text));
+  std::snprintf(text, sizeof text, "%lu", TEST_HEAP - 8 * 8192);  // both arrays taken, the power table not yet
+  EXPECT_TRUE(text_shown(maxx - 70, 365, text));
   EXPECT_EQ(alloc_failed, 0);
 }
 

@@ -44,7 +44,7 @@ class Workbench : public ::testing::Test {
 };
 
 TEST_F(Workbench, UpAndDownStopAtTheFirstAndLastEntries) {
-  keys("{Up}{dump:" + dump("up") + "}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{dump:" + dump("down") +
+  install_keys("{Up}{dump:" + dump("up") + "}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{dump:" + dump("down") +
        "}{Up}{dump:" + dump("back") + "}{Esc}");
   workbench_menu();
   EXPECT_TRUE(keys_used_up());
@@ -55,16 +55,16 @@ TEST_F(Workbench, UpAndDownStopAtTheFirstAndLastEntries) {
   // The six labels, the highlighted one inverted.
   WorkArea p = panel();
   const char* labels[] = {"Lupa", "Filtrare", "Fourier", "Calcul", "Retea", "Stop"};
-  EXPECT_EQ(text_at(up, p.left + 10, p.top + 12, WHITE), "Lupa");
+  EXPECT_EQ(read_text_over(up, p.left + 10, p.top + 12, WHITE), "Lupa");
   for (int e = 1; e < WORKBENCH_ENTRIES; ++e)
-    EXPECT_EQ(text_at(up, p.left + 10, p.top + 12 + 10 * e, BLACK), labels[e]) << e;
+    EXPECT_EQ(read_text_over(up, p.left + 10, p.top + 12 + 10 * e, BLACK), labels[e]) << e;
 }
 
 TEST_F(Workbench, StopAndEscCloseAndPutTheCornerBack) {
   for (const char* script : {"{Down}{Down}{Down}{Down}{Down}{Enter}", "{Esc}", "{Down}x{Esc}"}) {
     show_message("vechi");
     std::vector<uint8_t> corner = region(panel());
-    keys(script);
+    install_keys(script);
     workbench_menu();
     EXPECT_TRUE(keys_used_up()) << script;
     EXPECT_EQ(region(panel()), corner) << script;
@@ -76,7 +76,7 @@ TEST_F(Workbench, AnalysisPlotsFramesAndLeavesTheFrame) {
   WorkArea u = upper_work_area();
   int maxy = getmaxy(), right = getmaxx() * 3 / 4 + 2;
   EXPECT_EQ(pixel(10, 300), BLACK);
-  keys("{dump:" + dump("open") + "}{Esc}");
+  install_keys("{dump:" + dump("open") + "}{Esc}");
   cmd_analysis();
   EXPECT_TRUE(keys_used_up());
   Screen open = read_pgm(dump("open"));
@@ -92,7 +92,7 @@ TEST_F(Workbench, AnalysisPlotsFramesAndLeavesTheFrame) {
   clearviewport();
   set_full_viewport();
   // Closed: the upper area is cleared, the frame stays.
-  keys("{Esc}");
+  install_keys("{Esc}");
   cmd_analysis();
   EXPECT_EQ(lit_pixels(u), 0);
   for (int y : {maxy / 2 + 10, 300, maxy - 30}) {
@@ -106,18 +106,18 @@ TEST_F(Workbench, ActionsReturnSAndStopOrUnknownEntriesReturnEsc) {
   EXPECT_EQ(workbench_action(5), 27);
   EXPECT_EQ(workbench_action(6), 27);
   EXPECT_EQ(workbench_action(-1), 27);
-  keys("{Esc}");
+  install_keys("{Esc}");
   EXPECT_EQ(workbench_action(0), 's');   // the magnifier, left with Esc
-  keys("r0{Enter}d");
+  install_keys("r0{Enter}d");
   EXPECT_EQ(workbench_action(1), 's');   // the rapid filter, h = 0
   EXPECT_EQ(app_state.signal_filtered, 'd');
-  keys("");
+  install_keys("");
   EXPECT_EQ(workbench_action(4), 's');   // no network: the period choice refuses
   EXPECT_TRUE(keys_used_up());
 }
 
 TEST_F(Workbench, SecondCalculShowsTheSameValuesWithoutAskingAboutFiltering) {
-  keys("{Down}{Down}{Down}{Enter}r0{Enter}dd{Enter}{Enter}x{Esc}");
+  install_keys("{Down}{Down}{Down}{Enter}r0{Enter}dd{Enter}{Enter}x{Esc}");
   workbench_menu();
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(app_state.indices_calculated, 'd');

@@ -15,7 +15,7 @@ constexpr int LEFT = 12, TOP = 243;  // the lower work area on a 480-line screen
 
 // True when text is drawn centred at (x, y) of the panel.
 bool centred(int x, int y, const std::string& text) {
-  return white_text_at(LEFT + x - static_cast<int>(text.size()) * 4, TOP + y, text);
+  return text_shown(LEFT + x - static_cast<int>(text.size()) * 4, TOP + y, text);
 }
 
 using ShapePanelTest = BreathTest;

@@ -50,8 +50,8 @@ TEST_F(ViewsTest, RandomExampleInTimeModeWritesSamplesAndCode) {
   const double expected[11] = {0.1, 0.1, 0.9, 0.1, 0.9, 0.1, 0.1, 0.9, 0.1, 0.9, 0.1};
   for (int k = 0; k < 11; ++k) EXPECT_DOUBLE_EQ(target[k], expected[k]) << k;
   // Clarity: the shape panel shows the example's own classes.
-  EXPECT_TRUE(white_text_at(12 + 44 - 40, LOWER_TOP + 12, "Inspiratia"));
-  EXPECT_TRUE(white_text_at(12 + 132 - 16, LOWER_TOP + 22, "mica"));  // the plateau's class
+  EXPECT_TRUE(text_shown(12 + 44 - 40, LOWER_TOP + 12, "Inspiratia"));
+  EXPECT_TRUE(text_shown(12 + 132 - 16, LOWER_TOP + 22, "mica"));  // the plateau's class
   // The first sample's circle sits at x 0, height trunc((208 + 0.6419 * 208) / 2) = 170.
   EXPECT_GT(white_pixels(UPPER_LEFT, UPPER_TOP + 167, UPPER_LEFT + 3, UPPER_TOP + 173), 0);
 }
@@ -155,8 +155,8 @@ TEST_F(ViewsTest, DemoExampleIsATrapezoidWithItsPanel) {
   const double expected[8] = {0.9, 0.9, 0.9, 0.1, 0.1, 0.1, 0.9, 0.9};
   for (int k = 0; k < 8; ++k) EXPECT_DOUBLE_EQ(target[k], expected[k]) << k;
   for (int k = 8; k < 11; ++k) EXPECT_EQ(target[k], 0.5) << k;
-  EXPECT_TRUE(white_text_at(12 + 44 - 40, LOWER_TOP + 12, "Inspiratia"));
-  EXPECT_TRUE(white_text_at(12 + 44 - 20, LOWER_TOP + 22, "medie"));
+  EXPECT_TRUE(text_shown(12 + 44 - 40, LOWER_TOP + 12, "Inspiratia"));
+  EXPECT_TRUE(text_shown(12 + 44 - 20, LOWER_TOP + 22, "medie"));
 }
 
 TEST_F(ViewsTest, DemoExampleInFrequencyModeDrawsOnlyTheSpectrum) {

@@ -20,7 +20,7 @@ double weight_of(int r) { return (r == 0 ? 0 : r - 1) / 32767.0 - 0.5; }
 
 // Runs "Retea Noua" on the typed answers.
 void new_network(const std::string& keys) {
-  type_keys(keys);
+  install_keys(keys);
   cmd_new_network();
 }
 
@@ -35,14 +35,10 @@ TEST_F(Creation, DialogAsksOutputsAgainBelow11AndParametersInsideZeroOne) {
   EXPECT_EQ(net.eta, 0.05);
   EXPECT_EQ(net.steps_done, 0);
   int maxx = getmaxx();
-  EXPECT_TRUE(screen_text(maxx - 50, 75, "  32"));
-  EXPECT_TRUE(screen_text(maxx - 50, 85, "  12"));
-  EXPECT_TRUE(screen_text(maxx - 50, 115, "0.99"));
-  EXPECT_TRUE(screen_text(maxx - 50, 125, "0.05"));
-  EXPECT_TRUE(screen_text(maxx - 80, 145, "     0"));
+  expect_network_cells(screen_now(), {.inputs = "  32", .hidden1 = "  12", .alfa = "0.99", .eta = "0.05", .steps = "     0"});
   char free_text[16];
   std::snprintf(free_text, sizeof free_text, "%lu", farcoreleft());
-  EXPECT_TRUE(screen_text(maxx - 70, 365, free_text));
+  EXPECT_TRUE(text_shown(maxx - 70, 365, free_text));
 }
 
 TEST_F(Creation, WeightsAreDrawnOnePerValueInTheirOrder) {
@@ -138,7 +134,7 @@ TEST_F(Creation, UnusableDimensionsDefineNoNetworkAndDrawNothing) {
 }
 
 TEST_F(Creation, ParametersWithoutANetworkChangeOnlyAlfaAndEta) {
-  type_keys("0.3{Enter}1{Enter}0.6{Enter}");
+  install_keys("0.3{Enter}1{Enter}0.6{Enter}");
   cmd_parameters();
   EXPECT_EQ(network_defined, 0);
   EXPECT_EQ(net.alpha, 0.3);
@@ -150,7 +146,7 @@ TEST_F(Creation, ParametersKeepTheWeightsOfADefinedNetwork) {
   new_network("4{Enter}3{Enter}2{Enter}11{Enter}0.5{Enter}0.5{Enter}");
   ASSERT_EQ(network_defined, 1);
   double w = net.w2[2][1];
-  type_keys("0.25{Enter}0.75{Enter}");
+  install_keys("0.25{Enter}0.75{Enter}");
   cmd_parameters();
   EXPECT_EQ(net.alpha, 0.25);
   EXPECT_EQ(net.eta, 0.75);

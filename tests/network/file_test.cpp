@@ -128,14 +128,10 @@ TEST_F(NetworkFile, AHandWrittenFileIsReadBackExactly) {
     EXPECT_EQ(net.b3_prev[k], 400 + k);
   }
   int maxx = getmaxx();
-  EXPECT_TRUE(screen_text(maxx - 50, 75, "   1"));
-  EXPECT_TRUE(screen_text(maxx - 50, 85, "  11"));
-  EXPECT_TRUE(screen_text(maxx - 50, 115, "0.50"));
-  EXPECT_TRUE(screen_text(maxx - 50, 125, "0.25"));
-  EXPECT_TRUE(screen_text(maxx - 80, 145, "16909060"));
+  expect_network_cells(screen_now(), {.inputs = "   1", .hidden1 = "  11", .alfa = "0.50", .eta = "0.25", .steps = "16909060"});
   char free_text[16];
   std::snprintf(free_text, sizeof free_text, "%lu", farcoreleft());
-  EXPECT_TRUE(screen_text(maxx - 70, 365, free_text));
+  EXPECT_TRUE(text_shown(maxx - 70, 365, free_text));
 
   // Saved again, the file is the one written by hand.
   network_save(dir.file("copy.ret"));

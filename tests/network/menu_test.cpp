@@ -20,7 +20,7 @@ const char NewNetwork[] = "32{Enter}10{Enter}8{Enter}11{Enter}0.5{Enter}0.25{Ent
 constexpr int MAXX = 639, MAXY = 479;
 
 // True when the prompt line's message position shows text.
-bool message(const Screen& s, const std::string& text) { return dumped_text(s, 50, MAXY - 19, text); }
+bool message(const Screen& s, const std::string& text) { return text_shown(s, 50, MAXY - 19, text); }
 
 TEST(NetworkMenu, NewNetworkShowsItsCellsAndFreeMemory) {
   ScratchDir dir;
@@ -29,14 +29,9 @@ TEST(NetworkMenu, NewNetworkShowsItsCellsAndFreeMemory) {
   RunResult r = run_respiro(o);
   ASSERT_EQ(r.status, 0) << r.err;
   Screen s = read_pgm(dir.file("s.pgm"));
-  EXPECT_TRUE(dumped_text(s, MAXX - 50, 75, "  32"));
-  EXPECT_TRUE(dumped_text(s, MAXX - 50, 85, "  11"));
-  EXPECT_TRUE(dumped_text(s, MAXX - 50, 95, "  10"));
-  EXPECT_TRUE(dumped_text(s, MAXX - 50, 105, "   8"));
-  EXPECT_TRUE(dumped_text(s, MAXX - 50, 115, "0.50"));
-  EXPECT_TRUE(dumped_text(s, MAXX - 50, 125, "0.25"));
-  EXPECT_TRUE(dumped_text(s, MAXX - 80, 145, "     0"));
-  EXPECT_FALSE(dumped_text(s, MAXX - 70, 365, "4000000")) << "free memory not redrawn";
+  expect_network_cells(s, {.inputs = "  32", .hidden1 = "  11", .hidden2 = "  10", .outputs = "   8", .alfa = "0.50",
+                           .eta = "0.25", .steps = "     0"});
+  EXPECT_FALSE(text_shown(s, MAXX - 70, 365, "4000000")) << "free memory not redrawn";
   EXPECT_EQ(r.log.find("beep"), std::string::npos);
 }
 
@@ -58,19 +53,18 @@ TEST(NetworkMenu, TheDialogsAskOnThePromptLineAndAskAgainWhenRefused) {
                              "Parametrul Eta :"};
   for (int k = 0; k < 8; ++k) {
     Screen s = read_pgm(dir.file("q" + std::to_string(k) + ".pgm"));
-    EXPECT_TRUE(dumped_text(s, 20, MAXY - 19, questions[k])) << k;
+    EXPECT_TRUE(text_shown(s, 20, MAXY - 19, questions[k])) << k;
     // Every question is asked on a cleared line: no echo of the last answer.
-    EXPECT_TRUE(dumped_text(s, 350, MAXY - 19, "    ")) << k;
+    EXPECT_TRUE(text_shown(s, 350, MAXY - 19, "    ")) << k;
   }
   Screen end = read_pgm(dir.file("end.pgm"));
-  EXPECT_TRUE(dumped_text(end, 20, MAXY - 19, "                    ")) << "prompt line not cleared after the dialog";
-  EXPECT_TRUE(dumped_text(end, MAXX - 50, 85, "  11"));
-  EXPECT_TRUE(dumped_text(read_pgm(dir.file("p.pgm")), 20, MAXY - 19, "Parametrul Alfa :"));
-  EXPECT_TRUE(dumped_text(read_pgm(dir.file("p2.pgm")), 20, MAXY - 19, "Parametrul Eta :"));
+  EXPECT_TRUE(text_shown(end, 20, MAXY - 19, "                    ")) << "prompt line not cleared after the dialog";
+  expect_network_cells(end, {.hidden1 = "  11"});
+  EXPECT_TRUE(text_shown(read_pgm(dir.file("p.pgm")), 20, MAXY - 19, "Parametrul Alfa :"));
+  EXPECT_TRUE(text_shown(read_pgm(dir.file("p2.pgm")), 20, MAXY - 19, "Parametrul Eta :"));
   Screen pend = read_pgm(dir.file("pend.pgm"));
-  EXPECT_TRUE(dumped_text(pend, MAXX - 50, 115, "0.75"));
-  EXPECT_TRUE(dumped_text(pend, MAXX - 50, 125, "0.50"));
-  EXPECT_TRUE(dumped_text(pend, MAXX - 50, 75, "  32")) << "the network's cells were lost";
+  expect_network_cells(pend, {.alfa = "0.75", .eta = "0.50"});
+  expect_network_cells(pend, {.inputs = "  32"}, "the network's cells were lost");
 }
 
 TEST(NetworkMenu, NewNetworkBeyondTheHeapBudgetIsRefused) {
@@ -84,7 +78,7 @@ TEST(NetworkMenu, NewNetworkBeyondTheHeapBudgetIsRefused) {
   ASSERT_EQ(r.status, 0) << r.err;
   Screen s = read_pgm(dir.file("s.pgm"));
   EXPECT_TRUE(message(s, "Memorie insuficienta !!"));
-  EXPECT_TRUE(dumped_text(s, MAXX - 50, 75, "    ")) << "network cells drawn for a refused network";
+  expect_network_cells(s, {.inputs = "    "}, "network cells drawn for a refused network");
   EXPECT_NE(r.log.find("beep"), std::string::npos);
   // Saving afterwards finds no network.
   EXPECT_TRUE(message(read_pgm(dir.file("t.pgm")), "Definiti mai intai o retea !!"));
@@ -98,10 +92,7 @@ TEST(NetworkMenu, ParametersWithoutANetworkShowAlfaAndEtaOnly) {
   RunResult r = run_respiro(o);
   ASSERT_EQ(r.status, 0) << r.err;
   Screen s = read_pgm(dir.file("s.pgm"));
-  EXPECT_TRUE(dumped_text(s, MAXX - 50, 115, "0.75"));
-  EXPECT_TRUE(dumped_text(s, MAXX - 50, 125, "0.50"));
-  EXPECT_TRUE(dumped_text(s, MAXX - 50, 75, "    "));
-  EXPECT_TRUE(dumped_text(s, MAXX - 80, 145, "      "));
+  expect_network_cells(s, {.inputs = "    ", .alfa = "0.75", .eta = "0.50", .steps = "      "});
 }
 
 TEST(NetworkMenu, SaveWithoutANetworkOpensNoChooser) {
@@ -127,8 +118,8 @@ TEST(NetworkMenu, SaveCancelledInTheChooserWritesNothing) {
   std::string shipped = read_file(source_dir() + "/lab/retea.ret");
   EXPECT_EQ(read_file(lab.file("retea.ret")), shipped) << "the listed network was overwritten";
   Screen s = read_pgm(dir.file("s.pgm"));
-  EXPECT_TRUE(dumped_text(s, MAXX - 50, 75, "  32")) << "the network's cells were lost";
-  EXPECT_TRUE(dumped_text(s, MAXX - 50, 125, "0.25"));
+  expect_network_cells(s, {.inputs = "  32"}, "the network's cells were lost");
+  expect_network_cells(s, {.eta = "0.25"});
   EXPECT_EQ(r.log.find("beep"), std::string::npos);
 }
 
@@ -148,9 +139,8 @@ TEST(NetworkMenu, SaveAndLoadThroughTheChooser) {
   EXPECT_EQ(first.size(), 8300u);
   EXPECT_EQ(read_file(lab.file("DOUA.RET")), first);
   Screen s = read_pgm(dir.file("s.pgm"));
-  EXPECT_TRUE(dumped_text(s, MAXX - 50, 115, "0.50")) << "the file's Alfa is not shown";
-  EXPECT_TRUE(dumped_text(s, MAXX - 50, 125, "0.25"));
-  EXPECT_TRUE(dumped_text(s, MAXX - 50, 75, "  32"));
+  expect_network_cells(s, {.alfa = "0.50"}, "the file's Alfa is not shown");
+  expect_network_cells(s, {.inputs = "  32", .eta = "0.25"});
   EXPECT_EQ(r.log.find("beep"), std::string::npos);
 }
 

@@ -172,23 +172,17 @@ TEST_F(Storage, NetworkCellsAreRedrawnInTheirForms) {
   net.eta = 0.05;
   net.steps_done = 123456;
   draw_network_fields();
-  EXPECT_TRUE(screen_text(maxx - 50, 75, "1024"));
+  expect_network_cells(screen_now(), {.inputs = "1024"});
   net.n_inputs = 512;
   net.steps_done = 1234;
   draw_network_fields();
-  EXPECT_TRUE(screen_text(maxx - 50, 75, " 512"));
-  EXPECT_TRUE(screen_text(maxx - 50, 85, "  11"));
-  EXPECT_TRUE(screen_text(maxx - 50, 95, "  10"));
-  EXPECT_TRUE(screen_text(maxx - 50, 105, "   8"));
-  EXPECT_TRUE(screen_text(maxx - 50, 115, "0.90"));
-  EXPECT_TRUE(screen_text(maxx - 50, 125, "0.05"));
-  EXPECT_TRUE(screen_text(maxx - 80, 145, "  1234"));
+  expect_network_cells(screen_now(), {.inputs = " 512", .hidden1 = "  11", .hidden2 = "  10", .outputs = "   8",
+                                      .alfa = "0.90", .eta = "0.05", .steps = "  1234"});
   EXPECT_EQ(getpixel(maxx - 100, 148), static_cast<unsigned>(getbkcolor())) << "steps row not cleared";
   network_defined = 0;
 }
 
 TEST_F(Storage, WithoutANetworkOnlyAlfaAndEtaAreShown) {
-  int maxx = getmaxx();
   network_defined = 1;
   net.n_inputs = 64;
   net.steps_done = 99;
@@ -197,10 +191,7 @@ TEST_F(Storage, WithoutANetworkOnlyAlfaAndEtaAreShown) {
   net.alpha = 0.3;
   net.eta = 0.7;
   draw_network_fields();
-  EXPECT_TRUE(screen_text(maxx - 50, 75, "    "));
-  EXPECT_TRUE(screen_text(maxx - 80, 145, "      "));
-  EXPECT_TRUE(screen_text(maxx - 50, 115, "0.30"));
-  EXPECT_TRUE(screen_text(maxx - 50, 125, "0.70"));
+  expect_network_cells(screen_now(), {.inputs = "    ", .alfa = "0.30", .eta = "0.70", .steps = "      "});
 }
 
 }  // namespace

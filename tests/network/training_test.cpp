@@ -120,20 +120,6 @@ void check_one_update(void) {
   for (int16_t j = 0; j < n.n_hidden1; ++j) EXPECT_EQ(n.delta1[j], d1[j]) << j;
 }
 
-// A scratch directory made current for the test (the log goes there).
-class InScratch {
- public:
-  InScratch() : old_(getcwd(nullptr, 0)) { EXPECT_EQ(chdir(dir.path.c_str()), 0); }
-  ~InScratch() {
-    EXPECT_EQ(chdir(old_), 0);
-    std::free(old_);
-  }
-  ScratchDir dir;
-
- private:
-  char* old_;
-};
-
 class Training : public NetworkTest {
  protected:
   // A 32-10-8-11 network with deterministic weights, Alfa 0.9, Eta 0.1.
@@ -233,7 +219,7 @@ int first_four_peaks(unsigned seed, int limit) {
 
 TEST_F(Training, RunOf2500StepsSavesAtTheEndWithTheNewCount) {
   make();
-  InScratch here;
+  InScratchDir here;
   app_state.chosen_path = here.dir.file("retea.ret");
   app_state.option_optimize = 'v';
   net.steps_done = 7;
@@ -255,7 +241,7 @@ TEST_F(Training, SaveEvery1000StepsKeepsTheOldCount) {
     if (failing_step > 1000) break;
   }
   ASSERT_LT(seed, 500u) << "no seed whose first four-peak breath comes after step 1000";
-  InScratch here;
+  InScratchDir here;
   app_state.option_optimize = 'v';
   // The reference: 1000 steps from the same weights and the same breaths.
   make(64);
@@ -278,7 +264,7 @@ TEST_F(Training, SaveEvery1000StepsKeepsTheOldCount) {
   std::srand(seed);
   train_network(2500);
   heap_set_budget(4000000UL);
-  EXPECT_TRUE(screen_text(30, getmaxy() - 19, "Nu se poate realiza"));
+  EXPECT_TRUE(text_shown(30, getmaxy() - 19, "Nu se poate realiza"));
   EXPECT_EQ(net.steps_done, 7);
   std::string saved = read_file(app_state.chosen_path);
   EXPECT_EQ(stored_steps(app_state.chosen_path), 7);
@@ -294,7 +280,7 @@ TEST_F(Training, SaveEvery1000StepsKeepsTheOldCount) {
 
 TEST_F(Training, RunOf450StepsLogsEvery200Steps) {
   make();
-  InScratch here;
+  InScratchDir here;
   app_state.chosen_path = here.dir.file("retea.ret");
   app_state.option_optimize = 'v';
   net.steps_done = 1000;
@@ -305,12 +291,12 @@ TEST_F(Training, RunOf450StepsLogsEvery200Steps) {
   // Speed mode computes no mean error: the log carries its starting value.
   EXPECT_EQ(read_file(here.dir.file("retea.rez")),
             "Parametrul ALFA 0.900000 \n           ETA  0.100000 \n1200 \n0.0000 \n\n1400 \n0.0000 \n\n");
-  EXPECT_TRUE(screen_text(getmaxx() - 80, 145, "  1450"));
+  expect_network_cells(screen_now(), {.steps = "  1450"});
 }
 
 TEST_F(Training, LogIsAppendedAndCarriesTheMeanErrorInClarity) {
   make();
-  InScratch here;
+  InScratchDir here;
   app_state.chosen_path = here.dir.file("sub.dir/Retea.old.ret");
   write_file(here.dir.file("Retea.rez"), "earlier run\n");
   std::srand(6);
@@ -327,7 +313,7 @@ TEST_F(Training, LogIsAppendedAndCarriesTheMeanErrorInClarity) {
 
 TEST_F(Training, NoLogWithoutAutomaticSaving) {
   make();
-  InScratch here;
+  InScratchDir here;
   app_state.chosen_path = here.dir.file("retea.ret");
   app_state.option_autosave = 'n';
   train_network(250);
@@ -338,7 +324,7 @@ TEST_F(Training, NoLogWithoutAutomaticSaving) {
 
 TEST_F(Training, ZeroStepsRunNothing) {
   make();
-  InScratch here;
+  InScratchDir here;
   app_state.chosen_path = here.dir.file("retea.ret");
   net.steps_done = 77;
   double w = net.w1[0][0];
@@ -351,9 +337,9 @@ TEST_F(Training, ZeroStepsRunNothing) {
 
 TEST_F(Training, EscAtStep37Of500EndsAfterIt) {
   make();
-  InScratch here;
+  InScratchDir here;
   app_state.chosen_path = here.dir.file("retea.ret");
-  type_keys("{poll:36}{Esc}");
+  install_keys("{poll:36}{Esc}");
   train_network(500);
   EXPECT_EQ(net.steps_done, 37);
   EXPECT_EQ(stored_steps(app_state.chosen_path), 37);
@@ -361,17 +347,17 @@ TEST_F(Training, EscAtStep37Of500EndsAfterIt) {
 
 TEST_F(Training, OtherKeysAreReadAndDropped) {
   make();
-  InScratch here;
+  InScratchDir here;
   app_state.chosen_path = here.dir.file("retea.ret");
   app_state.option_optimize = 'v';
-  type_keys("{poll:3}a{Down}{poll:10}x");
+  install_keys("{poll:3}a{Down}{poll:10}x");
   train_network(60);
   EXPECT_EQ(net.steps_done, 60);
 }
 
 TEST_F(Training, GeneratorOutOfMemoryEndsTheRunAtOnce) {
   make();
-  InScratch here;
+  InScratchDir here;
   app_state.chosen_path = here.dir.file("retea.ret");
   net.steps_done = 5;
   double w = net.w1[3][3];
@@ -381,13 +367,13 @@ TEST_F(Training, GeneratorOutOfMemoryEndsTheRunAtOnce) {
   EXPECT_EQ(alloc_failed, 0);
   EXPECT_EQ(net.steps_done, 5);
   EXPECT_EQ(net.w1[3][3], w);
-  EXPECT_TRUE(screen_text(30, getmaxy() - 19, "Nu se poate realiza"));
+  EXPECT_TRUE(text_shown(30, getmaxy() - 19, "Nu se poate realiza"));
   EXPECT_EQ(read_file(app_state.chosen_path), "") << "no final save";
   EXPECT_EQ(read_file(here.dir.file("retea.rez")), "Parametrul ALFA 0.900000 \n           ETA  0.100000 \n");
 }
 
 TEST_F(Training, AFileOfTenOutputsNeverReachesTraining) {
-  InScratch here;
+  InScratchDir here;
   // A well-formed file of a 4-2-2-10 network: header, then 46 weights and biases twice.
   std::string data(28 + 16 * (4 * 2 + 2 + 2 * 2 + 2 + 2 * 10 + 10), '\0');
   const int16_t dims[4] = {4, 2, 2, 10};
@@ -459,16 +445,16 @@ TEST(TrainingMenu, EscDuringStep37Of500) {
   RunResult r = run_respiro(o);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(stored_steps(dir.file("retea.ret")), 37);
-  EXPECT_TRUE(dumped_text(read_pgm(dir.file("s.pgm")), 639 - 80, 145, "    37"));
+  expect_network_cells(read_pgm(dir.file("s.pgm")), {.steps = "    37"});
   // During the run: the prompt, and the box at (10, 320) with the steps
   // asked, the steps done and the two errors.
   Screen run = read_pgm(dir.file("run.pgm"));
-  EXPECT_TRUE(dumped_text(run, 20, 479 - 19, "Reteaua se antreneaza ! Apasati ESC pentru a opri"));
-  EXPECT_TRUE(dumped_text(run, 15, 325, "Numarul de pasi :     500"));
-  EXPECT_TRUE(dumped_text(run, 15, 335, "Parcurs :              37"));
+  EXPECT_TRUE(text_shown(run, 20, 479 - 19, "Reteaua se antreneaza ! Apasati ESC pentru a opri"));
+  EXPECT_TRUE(text_shown(run, 15, 325, "Numarul de pasi :     500"));
+  EXPECT_TRUE(text_shown(run, 15, 335, "Parcurs :              37"));
   // Errors lie in 0 .. 0.64: "%6.3lf" gives " 0.ddd".
-  EXPECT_TRUE(dumped_text(run, 15, 345, "Eroare Momentana :  0."));
-  EXPECT_TRUE(dumped_text(run, 15, 355, "Eroare Medie :      0."));
+  EXPECT_TRUE(text_shown(run, 15, 345, "Eroare Momentana :  0."));
+  EXPECT_TRUE(text_shown(run, 15, 355, "Eroare Medie :      0."));
 }
 
 TEST(TrainingMenu, CancelledChooserTrainsNothing) {
@@ -479,7 +465,7 @@ TEST(TrainingMenu, CancelledChooserTrainsNothing) {
   o.keys = std::string(NewThenTrain) + "300{Enter}{Esc}{dump:" + dir.file("s.pgm") + "}" + ExitFromRetea;
   RunResult r = run_respiro(o);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(dumped_text(read_pgm(dir.file("s.pgm")), 639 - 80, 145, "     0"));
+  EXPECT_TRUE(text_shown(read_pgm(dir.file("s.pgm")), 639 - 80, 145, "     0"));
   EXPECT_EQ(read_file(dir.file("retea.rez")), "");
 }
 

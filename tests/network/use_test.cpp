@@ -68,7 +68,7 @@ class Use : public NetworkTest {
       EXPECT_EQ(net.delta3[k], answer[k] >= 0.5 ? 1.0 : 0.0) << k;
     }
     // The answer's block of the shape panel.
-    EXPECT_TRUE(screen_text(12 + 90 - 48, getmaxy() / 2 + 4 + 125, "Nr. Virfuri:"));
+    EXPECT_TRUE(text_shown(12 + 90 - 48, getmaxy() / 2 + 4 + 125, "Nr. Virfuri:"));
   }
 };
 
@@ -110,7 +110,7 @@ TEST_F(Use, DemonstrationAsksUntilInRangeAndStopsOnEsc) {
   make(64);
   app_state.option_optimize = 'v';
   // Pause 0 and 11 and steps 1 and 11 are asked again; ESC after the third breath.
-  type_keys("0{Enter}11{Enter}2{Enter}1{Enter}11{Enter}4{Enter}{poll:2}{Esc}");
+  install_keys("0{Enter}11{Enter}2{Enter}1{Enter}11{Enter}4{Enter}{poll:2}{Esc}");
   long long start = clock_hundredths();
   cmd_demonstration();
   EXPECT_EQ(clock_hundredths() - start, 3 * 200) << "three pauses of 2 s";
@@ -120,12 +120,12 @@ TEST_F(Use, DemonstrationAsksUntilInRangeAndStopsOnEsc) {
   EXPECT_EQ(net.example_input[40], 0);
   EXPECT_EQ(app_state.option_optimize, 'v') << "restored";
   // The work areas are cleared again.
-  EXPECT_FALSE(screen_text(12 + 90 - 48, getmaxy() / 2 + 4 + 125, "Nr. Virfuri:"));
+  EXPECT_FALSE(text_shown(12 + 90 - 48, getmaxy() / 2 + 4 + 125, "Nr. Virfuri:"));
 }
 
 TEST_F(Use, DemonstrationOf24InputsShowsNothing) {
   make(24);
-  type_keys("3{Enter}4{Enter}");
+  install_keys("3{Enter}4{Enter}");
   long long start = clock_hundredths();
   cmd_demonstration();
   EXPECT_EQ(clock_hundredths(), start) << "no pause";
@@ -140,7 +140,7 @@ TEST_F(Use, DemonstrationWithoutANetwork) {
 TEST_F(Use, EachKeyGivesANewExampleUntilEsc) {
   make(32);
   // x gives one example, an arrow two (0 and its scan code).
-  type_keys("x{Down}{Esc}");
+  install_keys("x{Down}{Esc}");
   std::srand(9);
   cmd_use();
   std::vector<double> shown(net.example_input, net.example_input + 32);
@@ -154,7 +154,7 @@ TEST_F(Use, EachKeyGivesANewExampleUntilEsc) {
 TEST_F(Use, EscFirstShowsNoExample) {
   make(32);
   app_state.option_optimize = 'v';
-  type_keys("{Esc}");
+  install_keys("{Esc}");
   cmd_use();
   EXPECT_EQ(net.example_input[0], 7);
   EXPECT_EQ(app_state.option_optimize, 'v');
@@ -198,14 +198,14 @@ TEST(UseMenu, TheShippedNetworkLoadsAndClassifies) {
   RunResult r = run_respiro(o);
   ASSERT_EQ(r.status, 0) << r.err;
   Screen s = read_pgm(dir.file("s.pgm"));
-  EXPECT_TRUE(dumped_text(s, 639 - 80, 145, "3000000"));
-  EXPECT_TRUE(dumped_text(s, 639 - 50, 75, "  64"));
+  EXPECT_TRUE(text_shown(s, 639 - 80, 145, "3000000"));
+  EXPECT_TRUE(text_shown(s, 639 - 50, 75, "  64"));
   // The example's classes and, under them, the network's answer.
-  EXPECT_TRUE(dumped_text(s, 12 + 90 - 48, 243 + 55, "Nr. Virfuri:"));
-  EXPECT_TRUE(dumped_text(s, 12 + 90 - 48, 243 + 125, "Nr. Virfuri:"));
-  EXPECT_TRUE(dumped_text(s, 20, 479 - 19, "Folosire !  ESC/orice pentru oprire/continuare"));
+  EXPECT_TRUE(text_shown(s, 12 + 90 - 48, 243 + 55, "Nr. Virfuri:"));
+  EXPECT_TRUE(text_shown(s, 12 + 90 - 48, 243 + 125, "Nr. Virfuri:"));
+  EXPECT_TRUE(text_shown(s, 20, 479 - 19, "Folosire !  ESC/orice pentru oprire/continuare"));
   // ESC clears both work areas.
-  EXPECT_FALSE(dumped_text(read_pgm(dir.file("t.pgm")), 12 + 90 - 48, 243 + 125, "Nr. Virfuri:"));
+  EXPECT_FALSE(text_shown(read_pgm(dir.file("t.pgm")), 12 + 90 - 48, 243 + 125, "Nr. Virfuri:"));
 }
 
 }  // namespace

@@ -26,10 +26,10 @@ TEST_F(Browser, DownOnTheLastRowShowsThePageFromTheSecondRecord) {
   write_seven(&order);
   ASSERT_TRUE(list_open(list_path(), "rb"));
   // Four Downs reach row 4 (R5); the fifth shows R2..R6 with the highlight on R6.
-  keys("{Down}{Down}{Down}{Down}{Down}{Enter}");
+  install_keys("{Down}{Down}{Down}{Down}{Down}{Enter}");
   EXPECT_EQ(browse_records(), order[5]);
   // Two pages on: R3..R7; no page after it, so a further Down stays on R7.
-  keys("{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Enter}");
+  install_keys("{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Enter}");
   EXPECT_EQ(browse_records(), order[6]);
 }
 
@@ -38,21 +38,21 @@ TEST_F(Browser, UpOnTheFirstRowMovesBackByOne) {
   write_seven(&order);
   ASSERT_TRUE(list_open(list_path(), "rb"));
   // To the page R3..R7, back to row 0 (R3), then Up shows R2..R6.
-  keys("{Down}{Down}{Down}{Down}{Down}{Down}{Up}{Up}{Up}{Up}{Up}{Enter}");
+  install_keys("{Down}{Down}{Down}{Down}{Down}{Down}{Up}{Up}{Up}{Up}{Up}{Enter}");
   EXPECT_EQ(browse_records(), order[1]);
   // Up on the head's page does nothing.
-  keys("{Up}{Up}{Enter}");
+  install_keys("{Up}{Up}{Enter}");
   EXPECT_EQ(browse_records(), order[0]);
 }
 
 TEST_F(Browser, TwoRecordsFillTwoRowsAndAnEmptyRowChoosesNothing) {
   write_list({{"Ionescu", "Ana", 2, 0}, {"Albu", "Dan", 0, 1}});
   ASSERT_TRUE(list_open(list_path(), "rb"));
-  keys("{Down}{Enter}");
+  install_keys("{Down}{Enter}");
   EXPECT_EQ(browse_records(), 1);
-  keys("{Down}{Down}{Enter}");
+  install_keys("{Down}{Down}{Enter}");
   EXPECT_EQ(browse_records(), 0);
-  keys("{Down}{Esc}");
+  install_keys("{Down}{Esc}");
   EXPECT_EQ(browse_records(), 0);
 }
 
@@ -64,7 +64,7 @@ TEST_F(Browser, PutsTheScreenBackAndShowsTheRowsInListOrder) {
   // What the window shows, read from a dump taken while it is open.
   ScratchDir pictures;
   std::string dump = pictures.file("window.pgm");
-  keys("{dump:" + dump + "}{Esc}");
+  install_keys("{dump:" + dump + "}{Esc}");
   EXPECT_EQ(browse_records(), 0);
   EXPECT_EQ(screen(), before);
 

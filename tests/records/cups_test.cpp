@@ -129,7 +129,7 @@ class CupsPrinting : public RecordsTest {
     if (child == 0) {
       setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
       setenv("RESPIRO_PRINTER", printer.c_str(), 1);
-      keys("d");
+      install_keys("d");
       print_report(record);
       std::vector<uint8_t> shown = screen();
       show_message("Nu se poate realiza");

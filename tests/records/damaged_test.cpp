@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "records/external.h"
+#include "analysis/external.h"
 #include "shell/prompt.h"
 
 namespace {
@@ -43,7 +43,7 @@ TEST_F(DamagedList, ACycleThroughEveryRecordEndsEachWalk) {
   }
   // The browser pages along the cycle without end.
   ASSERT_TRUE(list_open(list_path(), "rb"));
-  keys("{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Enter}");
+  install_keys("{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Enter}");
   int16_t n = browse_records();
   EXPECT_TRUE(list_has(n)) << n;
 }
@@ -53,7 +53,7 @@ TEST_F(DamagedList, ALinkPastTheEndEndsTheWalk) {
   write_list({{"Alfa", "", 0, 2}, {"BETA", "", 1, 40}, {"Omega", "", -7, 0}});
   ASSERT_TRUE(list_open(list_path(), "rb"));
   EXPECT_EQ(find_list_head(), 1);
-  keys("{Down}{Down}{Enter}");  // row 2 is empty: the walk ended at the bad link
+  install_keys("{Down}{Down}{Enter}");  // row 2 is empty: the walk ended at the bad link
   EXPECT_EQ(browse_records(), 0);
   list_close();
   save("Zulu", "", "9", true);
@@ -88,7 +88,7 @@ TEST_F(DamagedList, AMissingListCannotBeOpened) {
 TEST_F(DamagedList, ADirectoryIsNoListFile) {
   // The chooser's empty row leaves a path that ends in the separator.
   for (int operation : {0, 1, 2}) {
-    keys("");
+    install_keys("");
     app_state.chosen_path = dir.path + "/";
     cmd_record(operation, 1);
     std::vector<uint8_t> shown = screen();
@@ -122,7 +122,7 @@ TEST_F(DamagedList, ATypedNameOfAListThatCannotBeReadIsRefusedNotReplaced) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
-    keys("");
+    install_keys("");
     app_state.chosen_path = list_path();
     cmd_record(1, 0);
     std::vector<uint8_t> shown = screen();

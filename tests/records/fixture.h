@@ -18,7 +18,9 @@
 #include "records/records.h"
 #include "shell/panel.h"
 #include "shell/state.h"
+#include "support/headless.h"
 #include "support/run.h"
+#include "support/screen.h"
 
 // One record of a list written by a test: name, first name and links.
 struct ListEntry {
@@ -26,15 +28,25 @@ struct ListEntry {
   int16_t prev, next;
 };
 
+// The whole records of a list file, in file order.
+inline std::vector<PatientRecord> records_of(const std::string& path) {
+  std::string bytes = read_file(path);
+  std::vector<PatientRecord> out;
+  for (size_t at = 0; at + PATIENT_RECORD_SIZE <= bytes.size(); at += PATIENT_RECORD_SIZE) {
+    PatientRecord r;
+    record_decode(reinterpret_cast<const uint8_t*>(bytes.data() + at), &r);
+    out.push_back(r);
+  }
+  return out;
+}
+
 class RecordsTest : public ::testing::Test {
  protected:
-  ScratchDir dir;
-  std::string old_cwd;
+  InScratchDir scratch;
+  const ScratchDir& dir = scratch.dir;
 
   void SetUp() override {
-    char buf[4096];
-    old_cwd = getcwd(buf, sizeof buf) ? buf : "/";
-    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    ASSERT_TRUE(scratch.cwd.entered);
     app_state = AppState{};
     respiratory_indices = RespiratoryIndices{};
     clock_configure(true, 1994, 3, 5, 10, 0, 0);
@@ -46,22 +58,13 @@ class RecordsTest : public ::testing::Test {
 
   void TearDown() override {
     list_close();
-    if (chdir(old_cwd.c_str()) != 0) ADD_FAILURE() << "cannot return to " << old_cwd;
   }
 
   std::string list_path() const { return dir.file("pacienti.lst"); }
 
-  // Installs a key script.
-  void keys(const std::string& script) {
-    std::vector<ScriptItem> items;
-    std::string error;
-    ASSERT_TRUE(script_parse(script, &items, &error)) << error;
-    script_install(items);
-  }
-
   // Runs cmd_record on the list with the keys; every key must be used.
   void run_record(int operation, unsigned char existing, const std::string& script) {
-    keys(script);
+    install_keys(script);
     app_state.chosen_path = list_path();
     cmd_record(operation, existing);
     EXPECT_FALSE(script_kbhit()) << "keys left over after: " << script;
@@ -95,15 +98,8 @@ class RecordsTest : public ::testing::Test {
 
   // Reads the whole list file back; fails the test when its length is not whole records.
   std::vector<PatientRecord> read_list() {
-    std::string bytes = read_file(list_path());
-    EXPECT_EQ(bytes.size() % PATIENT_RECORD_SIZE, 0u);
-    std::vector<PatientRecord> out;
-    for (size_t at = 0; at + PATIENT_RECORD_SIZE <= bytes.size(); at += PATIENT_RECORD_SIZE) {
-      PatientRecord r;
-      record_decode(reinterpret_cast<const uint8_t*>(bytes.data() + at), &r);
-      out.push_back(r);
-    }
-    return out;
+    EXPECT_EQ(read_file(list_path()).size() % PATIENT_RECORD_SIZE, 0u);
+    return records_of(list_path());
   }
 
   // The names of the list in list order, walked from the head along next.
@@ -119,8 +115,5 @@ class RecordsTest : public ::testing::Test {
   }
 
   // The screen as it is now.
-  static std::vector<uint8_t> screen() {
-    const uint8_t* p = framebuffer_pixels();
-    return std::vector<uint8_t>(p, p + SCREEN_WIDTH * (getmaxy() + 1));
-  }
+  static std::vector<uint8_t> screen() { return screen_now().pixels; }
 };

@@ -29,7 +29,7 @@ TEST_F(ListOrder, ThreeRecordsAreLinkedAlphabeticallyWithoutCase) {
   // The browser shows them as Alfa, BETA, delta.
   const std::pair<const char*, int16_t> rows[] = {{"{Enter}", 2}, {"{Down}{Enter}", 3}, {"{Down}{Down}{Enter}", 1}};
   for (const auto& row : rows) {
-    keys(row.first);
+    install_keys(row.first);
     EXPECT_EQ(browse_records(), row.second) << row.first;
   }
 }

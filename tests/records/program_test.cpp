@@ -6,6 +6,7 @@
 
 #include "platform/graphics.h"
 #include "platform/text.h"
+#include "fixture.h"
 #include "records/patient.h"
 #include "support/run.h"
 
@@ -23,18 +24,6 @@ const char ExitFromSemnal[] = "{Right}{Right}{Right}{Enter}{Down}{Enter}";
 const char TypedList[] = "{Tab}pacienti.lst{Enter}";
 // In the chooser of a scratch directory (".." first): pick the list and confirm it.
 const char PickedList[] = "{Down}{Enter}d";
-
-// The records of a list file.
-std::vector<PatientRecord> records_of(const std::string& path) {
-  std::string bytes = read_file(path);
-  std::vector<PatientRecord> out;
-  for (size_t at = 0; at + PATIENT_RECORD_SIZE <= bytes.size(); at += PATIENT_RECORD_SIZE) {
-    PatientRecord r;
-    record_decode(reinterpret_cast<const uint8_t*>(bytes.data() + at), &r);
-    out.push_back(r);
-  }
-  return out;
-}
 
 // True when the status panel's signal cell at row y shows the text.
 bool cell_shows(const Screen& s, int y, const char* text) {

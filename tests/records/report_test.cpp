@@ -91,9 +91,9 @@ TEST_F(Report, ASaveAnsweredWithDPrintsTheReportOfTheRecord) {
 
 TEST_F(Report, EachReportIsAppendedToThePrinterFile) {
   respiratory_indices = clean_wave_indices();
-  keys("d");
+  install_keys("d");
   print_report(popescu());
-  keys("q{Enter}d");
+  install_keys("q{Enter}d");
   print_report(popescu());
   EXPECT_EQ(read_file(dir.file("printer.out")), std::string(CleanWaveReport) + CleanWaveReport);
   EXPECT_FALSE(script_kbhit());
@@ -101,7 +101,7 @@ TEST_F(Report, EachReportIsAppendedToThePrinterFile) {
 
 TEST_F(Report, AnsweringNPrintsNothing) {
   for (const char* answer : {"n", "N"}) {
-    keys(answer);
+    install_keys(answer);
     print_report(popescu());
   }
   EXPECT_EQ(read_file(dir.file("printer.out")), "");
@@ -118,7 +118,7 @@ TEST_F(Report, APrinterThatRefusesTheJobSaysSoOnThePromptLine) {
 
 TEST_F(Report, AnUnknownPrinterIsRefused) {
   setenv("RESPIRO_PRINTER", "lpt1", 1);
-  keys("d");
+  install_keys("d");
   print_report(popescu());
   std::vector<uint8_t> shown = screen();
   show_message("Nu se poate realiza");

@@ -29,7 +29,7 @@ Rows panel_rows(const Screen& s) {
     // An inverted row turns the box (colour 0) white and the white names black.
     bool lit = s.at(left + 11, top + 24 + 10 * r) == WHITE;
     if (lit) rows.highlighted = r;
-    rows.names.push_back(screen_text(s, left + 15, top + 20 + 10 * r, 15, lit ? BLACK : WHITE));
+    rows.names.push_back(read_text(s, left + 15, top + 20 + 10 * r, 15, lit ? BLACK : WHITE));
   }
   return rows;
 }
@@ -38,19 +38,26 @@ Rows panel_rows(const Screen& s) {
 void make_dir(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path; }
 void touch(const std::string& path) { write_file(path, "x"); }
 
+// Makes "lab" in the scratch directory with the subdirectories and files; returns its path.
+std::string made_lab(const ScratchDir& scratch, const std::vector<std::string>& dirs,
+                     const std::vector<std::string>& files) {
+  std::string path = scratch.file("lab");
+  make_dir(path);
+  for (const auto& d : dirs) make_dir(path + "/" + d);
+  for (const auto& f : files) touch(path + "/" + f);
+  return path;
+}
+
 // A scratch directory "lab" holding the given subdirectories and files; the
 // process is moved into it.
 struct ChooserDir {
   ScratchDir scratch;
-  KeepCwd keep;
   std::string path;
-  ChooserDir(const std::vector<std::string>& dirs, const std::vector<std::string>& files) {
-    path = scratch.file("lab");
-    make_dir(path);
-    for (const auto& d : dirs) make_dir(path + "/" + d);
-    for (const auto& f : files) touch(path + "/" + f);
-    EXPECT_EQ(chdir(path.c_str()), 0);
-    start_main_screen();
+  InDirectory in;
+  ChooserDir(const std::vector<std::string>& dirs, const std::vector<std::string>& files)
+      : path(made_lab(scratch, dirs, files)), in(path) {
+    EXPECT_TRUE(in.entered);
+    start_dialog_screen();
   }
   std::string dump(const std::string& name) const { return scratch.file(name + ".pgm"); }
 };
@@ -88,7 +95,7 @@ TEST(Chooser, ScrollsDownByTheSearchAndUpBySearchingAgain) {
   for (size_t i = 0; i < steps.size(); ++i)
     keys += std::string(steps[i].keys) + "{dump:" + d.dump(std::to_string(i)) + "}";
   install_keys(keys + "{Esc}");
-  Screen before = current_screen();
+  Screen before = screen_now();
   unsigned char existing = 0;
   EXPECT_EQ(choose_file("*.ret", CHOOSE_OPEN, &existing), 27);
   for (size_t i = 0; i < steps.size(); ++i) {
@@ -100,7 +107,7 @@ TEST(Chooser, ScrollsDownByTheSearchAndUpBySearchingAgain) {
   EXPECT_EQ(prompt_text(first, 20, 17), "Director curent :");
   EXPECT_EQ(prompt_text(first, 200, 35), app_state.current_dir.substr(0, 35));
   // Esc puts the screen under the panel back and clears the prompt line.
-  EXPECT_EQ(current_screen().pixels, before.pixels);
+  EXPECT_EQ(screen_now().pixels, before.pixels);
   EXPECT_EQ(existing, 0);
 }
 
@@ -130,9 +137,9 @@ TEST(Chooser, FewEntriesKeepTheHighlightOnTheFilledRows) {
 }
 
 TEST(Chooser, TheRootHasNoParentRow) {
-  KeepCwd keep;
-  ASSERT_EQ(chdir("/"), 0);
-  start_main_screen();
+  InDirectory in_root("/");
+  ASSERT_TRUE(in_root.entered);
+  start_dialog_screen();
   ScratchDir out;
   install_keys("{dump:" + out.file("root.pgm") + "}{Esc}");
   unsigned char existing = 0;

@@ -53,9 +53,9 @@ TEST(HelpTexts, TheMenuShowsTheirPages) {
     auto lines = file_lines(source_dir() + "/lab/" + c.file);
     Screen p1 = read_pgm(out.file("p1.pgm")), p2 = read_pgm(out.file("p2.pgm"));
     for (int l = 0; l < 19; ++l) {
-      EXPECT_EQ(screen_text(p1, 12, 27 + 10 * l + 2, 54, WHITE), lines[l]) << c.file << " line " << l + 1;
+      EXPECT_EQ(read_text(p1, 12, 27 + 10 * l + 2, 54, WHITE), lines[l]) << c.file << " line " << l + 1;
       std::string second = l + 19 < static_cast<int>(lines.size()) ? lines[l + 19] : "";
-      EXPECT_EQ(screen_text(p2, 12, 27 + 10 * l + 2, 54, WHITE), second) << c.file << " line " << l + 20;
+      EXPECT_EQ(read_text(p2, 12, 27 + 10 * l + 2, 54, WHITE), second) << c.file << " line " << l + 20;
     }
   }
 }
@@ -84,8 +84,8 @@ TEST(ChooserRuns, EscInTheChooserRunsNothing) {
   Screen open = read_pgm(out.file("open.pgm"));
   EXPECT_EQ(prompt_text(open, 20, 17), "Director curent :");
   int left = open.width - 1 - 153, top = open.height - 1 - 80;
-  EXPECT_EQ(screen_text(open, left + 15, top + 20, 15, BLACK), "..");
-  EXPECT_EQ(screen_text(open, left + 15, top + 30, 15, WHITE), "");
+  EXPECT_EQ(read_text(open, left + 15, top + 20, 15, BLACK), "..");
+  EXPECT_EQ(read_text(open, left + 15, top + 30, 15, WHITE), "");
   EXPECT_EQ(prompt_text(r.screen, 7, 60), "");
   EXPECT_EQ(r.log.find("beep"), std::string::npos) << r.log;
 }

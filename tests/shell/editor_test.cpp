@@ -28,7 +28,7 @@ TEST(Editors, ReadRealKeyRules) {
       {"{Up}{Right}7{Space}a{Tab}{Enter}", 7},   // nor arrows, letters or Tab
       {"5{Bksp}{Bksp}0.5{Enter}", 0.5},
   };
-  start_main_screen();
+  start_dialog_screen();
   for (const RealCase& c : cases) {
     install_keys(c.keys);
     EXPECT_DOUBLE_EQ(read_real(), c.value) << c.keys;
@@ -52,7 +52,7 @@ TEST(Editors, ReadLongKeyRules) {
       {"{Esc}{Esc}12{Enter}", 12},
       {"-{Up}{Down}3{Enter}", 3},
   };
-  start_main_screen();
+  start_dialog_screen();
   for (const LongCase& c : cases) {
     install_keys(c.keys);
     EXPECT_EQ(read_long(), c.value) << c.keys;
@@ -77,7 +77,7 @@ TEST(Editors, ReadFileNameKeyRules) {
       {"{Esc}x{Tab}-_~{Enter}", "x"},                        // Esc and other codes ignored
       {"{Up}{Down}{Enter}", "HP"},                           // an extended key's second code
   };
-  start_main_screen();
+  start_dialog_screen();
   for (const NameCase& c : cases) {
     install_keys(c.keys);
     std::string name = "old";
@@ -88,7 +88,7 @@ TEST(Editors, ReadFileNameKeyRules) {
 
 TEST(Editors, EchoesOnlyInTheirOwnArea) {
   ScratchDir out;
-  start_main_screen();
+  start_dialog_screen();
   prompt_question("Eticheta lunga a campului:");
   install_keys("12.5{dump:" + out.file("real.pgm") + "}{Enter}0{Enter}{dump:" + out.file("zero.pgm") + "}9{Enter}");
   EXPECT_DOUBLE_EQ(read_real(), 12.5);
@@ -98,8 +98,8 @@ TEST(Editors, EchoesOnlyInTheirOwnArea) {
   // A refused 0 leaves its echo until the next key.
   EXPECT_DOUBLE_EQ(read_real(), 9);
   EXPECT_EQ(prompt_text(read_pgm(out.file("zero.pgm")), 350, 10), "0");
-  EXPECT_EQ(prompt_text(current_screen(), 350, 10), "9");
-  EXPECT_EQ(prompt_text(current_screen(), 20, 26), "Eticheta lunga a campului:");
+  EXPECT_EQ(prompt_text(screen_now(), 350, 10), "9");
+  EXPECT_EQ(prompt_text(screen_now(), 20, 26), "Eticheta lunga a campului:");
 
   prompt_question("Nume:");
   install_keys("ab{Bksp}c{dump:" + out.file("name.pgm") + "}{Enter}");

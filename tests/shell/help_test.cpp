@@ -18,7 +18,7 @@ constexpr int AREA_LEFT = 12, AREA_TOP = 27;
 std::vector<std::string> page_lines(const Screen& s) {
   int lines = ((s.height - 1) / 2 - 4 - AREA_TOP) / 10 - 1;
   std::vector<std::string> shown;
-  for (int l = 0; l < lines; ++l) shown.push_back(screen_text(s, AREA_LEFT, AREA_TOP + 10 * l + 2, 20, WHITE));
+  for (int l = 0; l < lines; ++l) shown.push_back(read_text(s, AREA_LEFT, AREA_TOP + 10 * l + 2, 20, WHITE));
   return shown;
 }
 
@@ -41,11 +41,11 @@ std::vector<std::string> expected_page(int first, int last, int page_length) {
 // process works in it on a fresh main screen.
 struct HelpDir {
   ScratchDir scratch;
-  KeepCwd keep;
+  InDirectory in{scratch.path};
   HelpDir(const std::string& text, int height = 480) {
     write_file(scratch.file("aplicati.hlp"), text);
-    EXPECT_EQ(chdir(scratch.path.c_str()), 0);
-    start_main_screen(height);
+    EXPECT_TRUE(in.entered);
+    start_dialog_screen(height);
   }
   ~HelpDir() { graphics_set_mode_height(480); }
   std::string dump(const std::string& name) const { return scratch.file(name + ".pgm"); }
@@ -65,7 +65,7 @@ TEST(Help, ThirtyLinesMakeTwoPagesOnA480LineScreen) {
   HelpDir d(numbered_lines(1, 30));
   auto s = d.run({"", "{PgUp}", "{PgDn}", "{PgUp}", "{PgDn}", "{PgDn}", "{PgUp}", "{PgDn}"});
   // Before any key: only the key line, no page.
-  EXPECT_EQ(screen_text(s[0], AREA_LEFT + 20, AREA_TOP + 20, 37, WHITE), "Folositi    Page Up/Page Down sau ESC");
+  EXPECT_EQ(read_text(s[0], AREA_LEFT + 20, AREA_TOP + 20, 37, WHITE), "Folositi    Page Up/Page Down sau ESC");
   EXPECT_EQ(page_lines(s[0])[0], "");
   EXPECT_EQ(s[1].pixels, s[0].pixels) << "a first Page Up does nothing";
   EXPECT_EQ(page_lines(s[2]), expected_page(1, 19, 19));
@@ -75,7 +75,7 @@ TEST(Help, ThirtyLinesMakeTwoPagesOnA480LineScreen) {
   EXPECT_EQ(page_lines(s[6]), expected_page(1, 19, 19));
   EXPECT_EQ(page_lines(s[7]), expected_page(20, 30, 19));
   // Esc clears the area and gives the whole screen back.
-  Screen after = current_screen();
+  Screen after = screen_now();
   EXPECT_EQ(page_lines(after), expected_page(1, 0, 19));
   viewporttype v;
   getviewsettings(&v);
@@ -164,19 +164,19 @@ TEST(Help, PagesBeyondSixtyFourKilobytesComeBackWhole) {
 }
 
 TEST(Help, AMissingFileIsReportedWithoutABeep) {
-  ScratchDir dir;
-  KeepCwd keep;
-  ASSERT_EQ(chdir(dir.path.c_str()), 0);
-  start_main_screen();
+  InScratchDir scratch;
+  ASSERT_TRUE(scratch.cwd.entered);
+  const ScratchDir& dir = scratch.dir;
+  start_dialog_screen();
   std::string log = dir.file("events.log");
   TheSession.log_path = log;
   setcolor(WHITE);
   outtextxy(20, getmaxy() - 19, "ABC");
   install_keys("");
-  Screen before = current_screen();
+  Screen before = screen_now();
   show_help(1, AREA_LEFT, AREA_TOP, getmaxx() * 3 / 4, getmaxy() / 2 - 4);
   TheSession.log_path.clear();
-  Screen after = current_screen();
+  Screen after = screen_now();
   EXPECT_EQ(prompt_text(after, 50), "Fisierul nu se poate deschide");
   EXPECT_EQ(prompt_text(after, 20, 3), "ABC") << "the prompt line is not cleared first";
   EXPECT_EQ(page_lines(after), page_lines(before)) << "nothing is drawn in the area";

@@ -19,11 +19,11 @@ namespace {
 // The number of items of a menu, as its table lists them.
 int items_of(int m) {
   int n = 0;
-  while (n + 1 < MENU_ENTRIES && std::strcmp(MenuTable[m][n + 1], "\\") != 0) ++n;
+  while (n + 1 < MENU_ENTRIES && std::strcmp(MenuTable[m][n + 1].text, "\\") != 0) ++n;
   return n;
 }
 
-bool heading(int m, int i) { return MenuTable[m][i + 1][0] == ' '; }
+bool heading(int m, int i) { return MenuTable[m][i + 1].text[0] == ' '; }
 
 // The bar cell of menu m.
 Rect bar_cell(int m) { return {MenuCells[m].cell_x, 0, MenuCells[m].cell_x + MenuCells[m].cell_width, 15}; }
@@ -86,7 +86,7 @@ TEST_F(Menus, BarTitlesShowWhiteOnBlue) {
       ASSERT_TRUE(c == BLUE || c == WHITE) << "pixel " << x << "," << y << " is " << c;
     }
   for (int m = 0; m < MENU_COUNT; ++m) {
-    const char* title = MenuTable[m][0];
+    const char* title = MenuTable[m][0].text;
     int x = MenuCells[m].cell_x + MenuCells[m].cell_width / 2 - 4 * static_cast<int>(std::strlen(title));
     EXPECT_EQ(text_mismatch(s, x, 4, title, WHITE, BLUE), "") << "menu " << m;
   }
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Every menu opens on its first selectable item, in its frame, with its items.
 TEST_F(Menus, PullDownDrawsItsFrameAndItems) {
   for (int m = 0; m < MENU_COUNT; ++m) {
-    SCOPED_TRACE(MenuTable[m][0]);
+    SCOPED_TRACE(MenuTable[m][0].text);
     const int first = m == 0 ? 1 : 0;
     const int n = items_of(m), x = MenuCells[m].cell_x, w = MenuCells[m].pulldown_width;
     Screen open = screen_after(to_menu(m) + "{Enter}");
@@ -142,7 +142,7 @@ TEST_F(Menus, PullDownDrawsItsFrameAndItems) {
       }
     // Items in white, headings in light red, one line every 10 pixels.
     for (int i = 0; i < n; ++i)
-      EXPECT_EQ(text_mismatch(unlit, x + 10, 15 + 10 * i + 6, MenuTable[m][i + 1], heading(m, i) ? LIGHTRED : WHITE,
+      EXPECT_EQ(text_mismatch(unlit, x + 10, 15 + 10 * i + 6, MenuTable[m][i + 1].text, heading(m, i) ? LIGHTRED : WHITE,
                               BLUE),
                 "");
     // The highlight is where it should be: only that row differs.
@@ -185,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
         ItemWalk{1, "{Down}{Down}{Down}{Down}{Down}{Down}", 4},
         ItemWalk{1, "{Up}", 0},
         ItemWalk{1, "{Down}{Down}{Up}", 1},
-        ItemWalk{2, "{Down}{Down}{Down}{Down}", 3},
+        ItemWalk{2, "{Down}{Down}{Down}{Down}", 4},           // "Export", the last item
+        ItemWalk{2, "{Down}{Down}{Down}{Down}{Down}{Down}", 4},
         ItemWalk{3, "{Down}{Down}", 2},
         ItemWalk{4, "{Down}{Down}", 1},
         ItemWalk{5, "{Down}", 1},
@@ -193,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Menus, EscInAPullDownRestoresTheScreenExactly) {
   for (int m = 0; m < MENU_COUNT; ++m) {
-    SCOPED_TRACE(MenuTable[m][0]);
+    SCOPED_TRACE(MenuTable[m][0].text);
     ScratchDir lab;
     copy_lab_files(lab.path);
     RunOptions o;
@@ -273,7 +274,7 @@ TEST(Dispatch, CodesWithoutACommandDoNothingAndGoOn) {
   graphics_reset();
   app_state.signal_stored = 'n';
   const std::vector<uint8_t> before(framebuffer_pixels(), framebuffer_pixels() + SCREEN_WIDTH * 480);
-  for (int code : {0, 3, 5, 6, 9, 15, 19, 24, 29, 34, 39, 42, 49, 52, 59, 60, 99, -1, 1000})
+  for (int code : {0, 3, 5, 6, 9, 15, 19, 25, 29, 34, 39, 42, 49, 52, 59, 60, 99, -1, 1000})
     EXPECT_EQ(dispatch(code), 's') << "code " << code;
   EXPECT_EQ(std::vector<uint8_t>(framebuffer_pixels(), framebuffer_pixels() + SCREEN_WIDTH * 480), before);
   EXPECT_EQ(dispatch(50), ' ');
@@ -283,7 +284,7 @@ TEST(Dispatch, CodesWithoutACommandDoNothingAndGoOn) {
 TEST(MenuTables, GeometryCellsTouchAndFitTheirTitles) {
   EXPECT_EQ(MenuCells[0].cell_x, 5);
   for (int m = 0; m < MENU_COUNT; ++m) {
-    EXPECT_EQ(MenuCells[m].cell_width, 8 * static_cast<int>(std::strlen(MenuTable[m][0])) + 16) << m;
+    EXPECT_EQ(MenuCells[m].cell_width, 8 * static_cast<int>(std::strlen(MenuTable[m][0].text)) + 16) << m;
     if (m > 0) {
       EXPECT_EQ(MenuCells[m].cell_x, MenuCells[m - 1].cell_x + MenuCells[m - 1].cell_width) << m;
     }
@@ -293,7 +294,7 @@ TEST(MenuTables, GeometryCellsTouchAndFitTheirTitles) {
     EXPECT_LE(10 * items_of(m) + 10, 90);
     int widest = 0;
     for (int i = 0; i < items_of(m); ++i)
-      widest = std::max(widest, 8 * static_cast<int>(std::strlen(MenuTable[m][i + 1])));
+      widest = std::max(widest, 8 * static_cast<int>(std::strlen(MenuTable[m][i + 1].text)));
     EXPECT_LE(10 + widest - 1, MenuCells[m].pulldown_width - 5) << m;  // inside the blue
   }
 }

@@ -39,12 +39,12 @@ const ToggleCase Toggles[] = {
 };
 
 // The text of an option cell on a screen.
-std::string cell_text(const Screen& s, int row) { return screen_text(s, s.width - 1 - 80, row, 9, WHITE); }
+std::string cell_text(const Screen& s, int row) { return read_text(s, s.width - 1 - 80, row, 9, WHITE); }
 
 TEST(Options, EachToggleAsksStoresAndShowsTheAnswer) {
   ScratchDir out;
   for (const ToggleCase& c : Toggles) {
-    start_main_screen();
+    start_dialog_screen();
     // Start from another value, so that the cell has to change.
     char other = c.row == ROW_OPTIMIZE ? (c.value == 'c' ? 'v' : 'c')
                : c.row == ROW_NET_KIND ? (c.value == 't' ? 'f' : 't')
@@ -56,19 +56,19 @@ TEST(Options, EachToggleAsksStoresAndShowsTheAnswer) {
     EXPECT_EQ(app_state.*c.option, c.value) << c.code << " " << c.keys;
     Screen asked = read_pgm(out.file("q.pgm"));
     EXPECT_EQ(prompt_text(asked, 20, 50), c.question);
-    Screen after = current_screen();
+    Screen after = screen_now();
     EXPECT_EQ(cell_text(after, c.row), c.cell) << c.code << " " << c.keys;
     EXPECT_EQ(prompt_text(after, 7, 60), "") << "the prompt line is cleared";
   }
 }
 
 TEST(Options, AnsweringTheCurrentValueRedrawsTheSameText) {
-  start_main_screen();
-  Screen before = current_screen();
+  start_dialog_screen();
+  Screen before = screen_now();
   install_keys("c");
   dispatch(31);
   EXPECT_EQ(app_state.option_optimize, 'c');
-  EXPECT_EQ(current_screen().pixels, before.pixels);
+  EXPECT_EQ(screen_now().pixels, before.pixels);
 }
 
 TEST(Options, TheMenuReachesEveryToggle) {

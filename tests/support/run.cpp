@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 ScratchDir::ScratchDir() {
   char tmpl[] = "/tmp/respiro-test-XXXXXX";
   char* p = mkdtemp(tmpl);
@@ -23,6 +25,17 @@ ScratchDir::~ScratchDir() {
     std::string cmd = "chmod -R u+rwx '" + path + "' 2>/dev/null; rm -rf '" + path + "'";
     if (std::system(cmd.c_str()) != 0) {}
   }
+}
+
+InDirectory::InDirectory(const std::string& path) {
+  char buf[4096];
+  before = getcwd(buf, sizeof buf) ? buf : "/";
+  entered = chdir(path.c_str()) == 0;
+  if (!entered) ADD_FAILURE() << "cannot work in " << path;
+}
+
+InDirectory::~InDirectory() {
+  if (chdir(before.c_str()) != 0) ADD_FAILURE() << "cannot return to " << before;
 }
 
 std::string source_dir() { return RESPIRO_SOURCE_DIR; }

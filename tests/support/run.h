@@ -1,4 +1,4 @@
-// Helpers for whole-program tests: a scratch directory, a scripted run of
+// Helpers for whole-program tests: a scratch directory (and one to work in), a scripted run of
 // build/respiro, and the screen it dumped.
 #pragma once
 #include <cstdint>
@@ -15,6 +15,23 @@ struct ScratchDir {
   ScratchDir& operator=(const ScratchDir&) = delete;
   // The path of a file inside the directory.
   std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+// Moves the process into a directory (entered says whether it could) and
+// back to where it was when it ends.
+struct InDirectory {
+  std::string before;
+  bool entered = false;
+  explicit InDirectory(const std::string& path);
+  ~InDirectory();
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+};
+
+// A fresh scratch directory that is the working directory while it lives.
+struct InScratchDir {
+  ScratchDir dir;
+  InDirectory cwd{dir.path};
 };
 
 // A screen dump: colour indexes, 640 wide.

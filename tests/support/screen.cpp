@@ -8,6 +8,7 @@
 #include "platform/graphics.h"
 #include "platform/text.h"
 
+#include <gtest/gtest.h>
 #include <png.h>
 #include <vector>
 
@@ -100,4 +101,90 @@ RgbPicture read_png_file(const std::string& path) {
   for (size_t i = 0; i < out.pixels.size(); ++i)
     out.pixels[i] = static_cast<uint32_t>(buffer[3 * i] << 16 | buffer[3 * i + 1] << 8 | buffer[3 * i + 2]);
   return out;
+}
+
+Screen screen_now(void) {
+  Screen s;
+  s.width = SCREEN_WIDTH;
+  s.height = getmaxy() + 1;
+  const uint8_t* p = framebuffer_pixels();
+  s.pixels.assign(p, p + static_cast<size_t>(s.width) * s.height);
+  return s;
+}
+
+bool text_shown(const Screen& screen, int x, int y, const std::string& text, int colour) {
+  if (screen.empty()) return false;
+  for (size_t c = 0; c < text.size(); ++c) {
+    const unsigned char* glyph = FontGlyphs[static_cast<unsigned char>(text[c])];
+    for (int r = 0; r < 8; ++r)
+      for (int b = 0; b < 8; ++b) {
+        bool ink = glyph[r] & (0x80 >> b);
+        if (ink != (screen.at(x + static_cast<int>(c) * 8 + b, y + r) == colour)) return false;
+      }
+  }
+  return true;
+}
+
+bool text_shown(int x, int y, const std::string& text, int colour) {
+  return text_shown(screen_now(), x, y, text, colour);
+}
+
+namespace {
+// The printable character whose glyph is the 8x8 cell at (x, y), the pixels
+// that ink() accepts being set; 0 when none is.
+template <typename Ink>
+char glyph_at(const Screen& s, int x, int y, Ink ink) {
+  unsigned char cell[8] = {};
+  for (int r = 0; r < 8; ++r)
+    for (int b = 0; b < 8; ++b)
+      if (ink(s.at(x + b, y + r))) cell[r] |= static_cast<unsigned char>(0x80 >> b);
+  for (int c = 32; c < 127; ++c)
+    if (std::memcmp(cell, FontGlyphs[c], 8) == 0) return static_cast<char>(c);
+  return 0;
+}
+
+// The text without its trailing spaces.
+std::string trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+}  // namespace
+
+std::string read_text(const Screen& screen, int x, int y, int cells, int ink) {
+  std::string text;
+  for (int i = 0; i < cells; ++i) {
+    char c = glyph_at(screen, x + 8 * i, y, [ink](int p) { return p == ink; });
+    text.push_back(c ? c : '~');
+  }
+  return trimmed(text);
+}
+
+std::string read_text_over(const Screen& screen, int x, int y, int background) {
+  std::string text;
+  for (int cx = x; cx + 8 <= screen.width; cx += 8) {
+    char c = glyph_at(screen, cx, y, [background](int p) { return p != background; });
+    if (!c) break;
+    text.push_back(c);
+  }
+  return trimmed(text);
+}
+
+std::string read_text_over(int x, int y, int background) { return read_text_over(screen_now(), x, y, background); }
+
+void expect_network_cells(const Screen& screen, const NetworkCells& cells, const std::string& note) {
+  // The cells' texts end 50 pixels (the steps 80) before the right edge.
+  struct Cell {
+    const char* name;
+    const std::string& text;
+    int from_right, y;
+  };
+  const Cell all[] = {{"inputs", cells.inputs, 50, 75},   {"hidden1", cells.hidden1, 50, 85},
+                      {"hidden2", cells.hidden2, 50, 95}, {"outputs", cells.outputs, 50, 105},
+                      {"alfa", cells.alfa, 50, 115},      {"eta", cells.eta, 50, 125},
+                      {"steps", cells.steps, 80, 145}};
+  for (const Cell& c : all) {
+    if (c.text.empty()) continue;
+    EXPECT_TRUE(text_shown(screen, screen.width - 1 - c.from_right, c.y, c.text))
+        << c.name << " cell is not \"" << c.text << "\" " << note;
+  }
 }

@@ -1,6 +1,6 @@
 // The plain signal file ("Semnal"/"Extern"): its first 8192 bytes become the
 // analysed signal; a standard biosignal file is imported instead.
-#include "records/external.h"
+#include "analysis/external.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,6 +9,7 @@
 #include "analysis/signal.h"
 #include "platform/graphics.h"
 #include "records/list.h"
+#include "shell/messages.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
@@ -24,7 +25,7 @@ void cmd_external_signal(void) {
     // A directory (an empty row or an empty typed name) is no signal file.
     FILE* f = open_data_file(app_state.chosen_path, "rb");
     if (!f) {
-      show_message("Fisierul nu se poate deschide");
+      say(MSG_CANNOT_OPEN);
       return;
     }
     // A shorter file fills only the front; the rest keeps its former samples.
