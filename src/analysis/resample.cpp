@@ -7,7 +7,7 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 constexpr double ZERO_CROSSINGS = 16.0;   // kernel half-width in cutoff periods
-constexpr double CUTOFF = 0.9;            // fraction of the lower Nyquist frequency kept
+constexpr double CUTOFF = 0.9;            // fraction of the new Nyquist frequency kept when reducing
 
 // The Blackman window at u in [-1, 1].
 double blackman(double u) { return 0.42 + 0.5 * std::cos(PI * u) + 0.08 * std::cos(2.0 * PI * u); }
@@ -35,8 +35,10 @@ long resampled_length(long n, double in_rate, double out_rate) {
 }
 
 void resample(const double* x, long n, double in_rate, double out_rate, long first, long count, double* out) {
-  // Kernel in input-sample units: cutoff fc (a fraction of the input Nyquist).
-  double fc = CUTOFF * (out_rate < in_rate ? out_rate / in_rate : 1.0);
+  // Kernel in input-sample units, cutoff fc a fraction of the input Nyquist:
+  // below the new one when reducing the rate; otherwise the input's own band,
+  // so that the samples themselves are kept where the times meet.
+  double fc = out_rate < in_rate ? CUTOFF * out_rate / in_rate : 1.0;
   double half = ZERO_CROSSINGS / fc;
   for (long m = 0; m < count; ++m) {
     double pos = (first + m) * in_rate / out_rate;

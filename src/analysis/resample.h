@@ -10,8 +10,9 @@ bool hold_gaps(double* x, long n);
 long resampled_length(long n, double in_rate, double out_rate);
 
 // Resamples x (n samples at in_rate) to out_rate through a Blackman-windowed
-// sinc low-pass whose cutoff lies below both rates' Nyquist frequencies, so
-// that nothing above the new rate's band folds into it. Writes count output
+// sinc: when reducing the rate its cutoff lies below the new Nyquist
+// frequency, so that nothing above the new band folds into it; otherwise it
+// interpolates (at the same rate it gives the samples back). Writes count output
 // samples from output index first (time first / out_rate) into out; the
 // signal is held at its first and last sample beyond its ends.
 void resample(const double* x, long n, double in_rate, double out_rate, long first, long count, double* out);

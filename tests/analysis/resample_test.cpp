@@ -73,6 +73,14 @@ TEST(Resampler, AConstantStaysExactlyConstantToTheEnds) {
   for (double v : y) ASSERT_NEAR(v, 42.5, 1e-9);
 }
 
+TEST(Resampler, AtTheSameRateTheSamplesComeBack) {
+  std::vector<double> x = sine(3000, 100.0, 0.3, 100.0);
+  for (size_t i = 0; i < x.size(); i += 7) x[i] += 5;   // sharp steps too
+  std::vector<double> y = resampled(x, 100.0, 100.0);
+  ASSERT_EQ(y.size(), x.size());
+  for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(y[i], x[i], 1e-9) << i;
+}
+
 TEST(Resampler, AWindowFromAnOffsetEqualsThatPartOfTheWhole) {
   std::vector<double> x = sine(5000, 125.0, 0.25, 300.0);
   std::vector<double> whole = resampled(x, 125.0, 100.0);
