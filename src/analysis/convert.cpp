@@ -29,6 +29,12 @@ int refuse(const std::string& reason) {
   return 2;
 }
 
+// A reason of the prompt line as the middle of a sentence.
+std::string lower_first(std::string s) {
+  if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] - 'A' + 'a');
+  return s;
+}
+
 // A whole number of at least min; false when the text is none.
 bool whole_number(const char* text, long min, long* out) {
   char* end = nullptr;
@@ -90,11 +96,14 @@ int import_command(int argc, char** argv) {
   if (!reason.empty()) return refuse(reason);
   bool sim = ends_with(a.output, ".sim");
   if (!sim && !ends_with(a.output, ".dat")) return refuse("--out cere un nume .dat sau .sim: " + a.output);
+  std::FILE* in = std::fopen(a.input.c_str(), "rb");
+  if (!in) return refuse("fisierul nu se poate deschide: " + a.input);
+  std::fclose(in);
   BiosignalFile file;
   switch (biosignal_open(a.input, &file, &reason)) {
     case BIOSIGNAL_UNKNOWN: return refuse("format necunoscut: " + a.input);
     case BIOSIGNAL_ARCHIVE: return refuse("fisierul este o arhiva arj, nu un semnal: " + a.input);
-    case BIOSIGNAL_DAMAGED: return refuse(reason + ": " + a.input);
+    case BIOSIGNAL_DAMAGED: return refuse(lower_first(reason) + ": " + a.input);
     case BIOSIGNAL_OK: break;
   }
   long channels = static_cast<long>(file.channels.size());
@@ -103,7 +112,7 @@ int import_command(int argc, char** argv) {
                   " canale)");
   int channel = a.channel > 0 ? static_cast<int>(a.channel - 1) : default_channel(file);
   std::vector<double> x100;
-  if (!channel_at_100hz(file, channel, &x100, &reason)) return refuse(reason);
+  if (!channel_at_100hz(file, channel, &x100, &reason)) return refuse(lower_first(reason));
   std::vector<uint8_t> out;
   const std::string& unit = file.channels[channel].unit;
   if (sim) {
@@ -114,7 +123,7 @@ int import_command(int argc, char** argv) {
   } else {
     out.resize(SIGNAL_SAMPLES);
     bool percentile = false;
-    if (!window_from(x100, a.start, unit, out.data(), &percentile, &reason)) return refuse(reason);
+    if (!window_from(x100, a.start, unit, out.data(), &percentile, &reason)) return refuse(lower_first(reason));
   }
   if (!write_atomic(a.output, out)) return refuse("nu se poate scrie " + a.output);
   return 0;
