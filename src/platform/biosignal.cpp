@@ -40,15 +40,22 @@ bool recognised(HDRTYPE* hdr) {
   return !t.empty() && t != "unknown" && t != "noFile";
 }
 
-// True when the file starts with the arj archive mark (0x60 0xEA).
-bool is_arj(const std::string& path) {
+// The first 8 bytes of a file (fewer when it is shorter).
+std::string first_bytes(const std::string& path) {
+  char mark[8];
   FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  unsigned char mark[2] = {0, 0};
-  bool arj = std::fread(mark, 1, 2, f) == 2 && mark[0] == 0x60 && mark[1] == 0xEA;
+  if (!f) return "";
+  size_t n = std::fread(mark, 1, sizeof mark, f);
   std::fclose(f);
-  return arj;
+  return std::string(mark, n);
 }
+
+// True when the file starts with the arj archive mark (0x60 0xEA).
+bool is_arj(const std::string& mark) { return mark.size() >= 2 && mark[0] == '\x60' && mark[1] == '\xEA'; }
+
+// True when the file starts as an EDF or BDF file does. These go to libedf
+// without libbiosig: its sopen reads past its buffer on a damaged EDF header.
+bool is_edf_mark(const std::string& mark) { return mark == "0       " || mark == "\xFF" "BIOSEMI"; }
 
 // The WFDB header beside a data file (same name, extension .hea in either
 // case) that names the file among its signals; empty when there is none.
@@ -80,13 +87,28 @@ void biosig_channels(HDRTYPE* hdr, BiosignalFile* file) {
   }
 }
 
+// An EDF or BDF file by its mark, through libedf; one of a plain signal's
+// length that libedf cannot open is a plain signal file.
+BiosignalStatus open_edf_file(const std::string& path, BiosignalFile* file, std::string* reason) {
+  file->path = path;
+  file->reader = READER_EDFLIB;
+  if (edf_open_header(path, file, reason) && !file->channels.empty()) return BIOSIGNAL_OK;
+  if (file->channels.empty() && reason->empty()) *reason = "Fisierul nu are niciun canal";
+  std::error_code ec;
+  bool plain = std::filesystem::file_size(path, ec) == PLAIN_SIGNAL_BYTES;
+  *file = BiosignalFile{};
+  return plain ? BIOSIGNAL_UNKNOWN : BIOSIGNAL_DAMAGED;
+}
+
 }  // namespace
 
 BiosignalStatus biosignal_open(const std::string& path, BiosignalFile* file, std::string* reason) {
   *file = BiosignalFile{};
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return BIOSIGNAL_UNKNOWN;
-  if (is_arj(path)) return BIOSIGNAL_ARCHIVE;
+  std::string mark = first_bytes(path);
+  if (is_arj(mark)) return BIOSIGNAL_ARCHIVE;
+  if (is_edf_mark(mark)) return open_edf_file(path, file, reason);
   std::string header = path;
   HDRTYPE* hdr = sopen(path.c_str(), "r", nullptr);
   if (!recognised(hdr)) {

@@ -49,9 +49,14 @@ struct EdfAnnotation {
   std::string text;
 };
 
+// When an EDF+ recording starts.
+struct EdfStart {
+  int year = 1985, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+
 // Writes an EDF+ file of one signal (samples in unit at rate, which must be
 // a whole number, between phys_min and phys_max) and its annotations,
 // through a temporary file and a rename. False with a reason on a write error.
 bool edf_write_signal(const std::string& path, const char* label, const char* unit, const double* samples,
                       long n, int rate, double phys_min, double phys_max,
-                      const std::vector<EdfAnnotation>& annotations, std::string* reason);
+                      const std::vector<EdfAnnotation>& annotations, const EdfStart& start, std::string* reason);

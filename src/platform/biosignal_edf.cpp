@@ -106,7 +106,8 @@ namespace {
 
 // Writes the EDF+ file itself; false on any failure of libedf.
 bool write_edf(const std::string& path, const char* label, const char* unit, const double* samples, long n, int rate,
-               double phys_min, double phys_max, const std::vector<EdfAnnotation>& annotations) {
+               double phys_min, double phys_max, const std::vector<EdfAnnotation>& annotations,
+               const EdfStart& t) {
   // Data records of 64 samples' duration, so that 8192 samples fill whole records.
   constexpr int RECORD_SAMPLES = 64;
   int h = edfopen_file_writeonly(path.c_str(), EDFLIB_FILETYPE_EDFPLUS, 1);
@@ -119,7 +120,8 @@ bool write_edf(const std::string& path, const char* label, const char* unit, con
             edf_set_digital_maximum(h, 0, 32767) == 0 && edf_set_digital_minimum(h, 0, -32768) == 0 &&
             edf_set_label(h, 0, label) == 0 && edf_set_physical_dimension(h, 0, unit) == 0 &&
             edf_set_number_of_annotation_signals(h, annotation_signals < 64 ? annotation_signals : 64) == 0 &&
-            edf_set_equipment(h, "respiro") == 0;
+            edf_set_equipment(h, "respiro") == 0 &&
+            edf_set_startdatetime(h, t.year, t.month, t.day, t.hour, t.minute, t.second) == 0;
   double block[RECORD_SAMPLES];
   for (long r = 0; ok && r < records; ++r) {
     for (int i = 0; i < RECORD_SAMPLES; ++i) {
@@ -141,9 +143,9 @@ bool write_edf(const std::string& path, const char* label, const char* unit, con
 
 bool edf_write_signal(const std::string& path, const char* label, const char* unit, const double* samples, long n,
                       int rate, double phys_min, double phys_max, const std::vector<EdfAnnotation>& annotations,
-                      std::string* reason) {
+                      const EdfStart& start, std::string* reason) {
   std::string temp = path + ".tmp";
-  bool ok = n > 0 && rate > 0 && write_edf(temp, label, unit, samples, n, rate, phys_min, phys_max, annotations);
+  bool ok = n > 0 && rate > 0 && write_edf(temp, label, unit, samples, n, rate, phys_min, phys_max, annotations, start);
   std::error_code ec;
   if (ok) {
     std::filesystem::rename(temp, path, ec);

@@ -7,6 +7,7 @@
 
 #include "analysis/indices.h"
 #include "analysis/signal.h"
+#include "platform/clock.h"
 #include "platform/speaker.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
@@ -60,6 +61,24 @@ std::string indices_text(void) {
   return out + "\n";
 }
 
+// Now, by the program's clock, as an EDF+ start (EDF dates run 1985-2084).
+EdfStart clock_start(void) {
+  struct date d;
+  struct time t;
+  getdate(&d);
+  gettime(&t);
+  EdfStart s;
+  if (d.da_year >= 1985 && d.da_year <= 2084) {
+    s.year = d.da_year;
+    s.month = d.da_mon;
+    s.day = d.da_day;
+    s.hour = t.ti_hour;
+    s.minute = t.ti_min;
+    s.second = t.ti_sec;
+  }
+  return s;
+}
+
 // Writes a text through a temporary file and a rename; false on any error.
 bool write_atomic(const std::string& path, const std::string& text) {
   std::string temp = path + ".tmp";
@@ -107,7 +126,7 @@ bool export_signal(const std::string& base, std::string* reason) {
   std::vector<double> ml(SIGNAL_SAMPLES);
   for (int i = 0; i < SIGNAL_SAMPLES; ++i) ml[i] = sample_ml(AnalysisSignal[i]);
   if (!edf_write_signal(base + ".edf", "Respiratie", "ml", ml.data(), SIGNAL_SAMPLES, RATE, sample_ml(0),
-                        sample_ml(255), breath_annotations(), reason))
+                        sample_ml(255), breath_annotations(), clock_start(), reason))
     return false;
   if (!write_atomic(base + ".csv", export_csv_text())) {
     *reason = "Eroare la scrierea fisierului .csv";

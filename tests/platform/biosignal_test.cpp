@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <biosig.h>
+
 #include "platform/biosignal.h"
 #include "support/biosignal_files.h"
 #include "support/run.h"
@@ -124,6 +126,44 @@ TEST_F(Biosignal, AnEdfFileThatCannotBeReadIsRefusedWithAReason) {
     EXPECT_FALSE(reason.empty());
   }
   EXPECT_EQ(open("whole.edf"), BIOSIGNAL_OK);
+}
+
+TEST_F(Biosignal, AGdfFileIsReadThroughLibbiosig) {
+  // Written through libbiosig's own writer: 100 s of a volume at 50 Hz beside an ECG.
+  HDRTYPE* w = constructHDR(2, 0);
+  biosig_set_filetype(w, GDF);
+  biosig_set_samplerate(w, 50);
+  biosig_set_number_of_samples(w, 100, 50);
+  const char* labels[] = {"ECG", "Flux resp"};
+  for (int c = 0; c < 2; ++c) {
+    CHANNEL_TYPE* ch = biosig_get_channel(w, c);
+    biosig_channel_set_label(ch, labels[c]);
+    biosig_channel_set_physdimcode(ch, PhysDimCode(c ? "ml" : "mV"));
+    biosig_channel_set_datatype_to_int16(ch);
+    biosig_channel_set_scaling(ch, 2000, -2000, 32767, -32768);
+    biosig_channel_set_samples_per_record(ch, 50);
+  }
+  w = sopen(dir.file("flux.gdf").c_str(), "w", w);
+  ASSERT_EQ(biosig_check_error(w), 0);
+  std::vector<double> data(2 * 5000);
+  for (int i = 0; i < 5000; ++i) {
+    data[i] = 1.0;
+    data[5000 + i] = 500 * std::sin(i / 50.0);
+  }
+  ASSERT_EQ(swrite(data.data(), 100, w), 100u);
+  sclose(w);
+  destructHDR(w);
+
+  ASSERT_EQ(open("flux.gdf"), BIOSIGNAL_OK) << reason;
+  EXPECT_EQ(file.reader, READER_BIOSIG);
+  ASSERT_EQ(file.channels.size(), 2u);
+  EXPECT_EQ(file.channels[1].label, "Flux resp");
+  EXPECT_EQ(file.channels[1].unit, "ml");
+  double rate = 0;
+  std::vector<double> x = channel(file, 1, &rate);
+  EXPECT_EQ(rate, 50);
+  ASSERT_EQ(x.size(), 5000u);
+  for (int i = 0; i < 5000; ++i) ASSERT_NEAR(x[i], 500 * std::sin(i / 50.0), 0.1) << i;
 }
 
 TEST_F(Biosignal, PlainSignalFilesAndArchivesAreNoStandardFiles) {

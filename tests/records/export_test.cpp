@@ -148,11 +148,12 @@ std::string semnal(int item) {
 // From "Semnal" to "Iesire"/"Da".
 const char ExitFromSemnal[] = "{Right}{Right}{Right}{Enter}{Down}{Enter}";
 
-// A whole-program run in dir.
+// A whole-program run in dir on the 5th of March 1994.
 RunResult run_in(const ScratchDir& dir, const std::string& keys) {
   RunOptions o;
   o.keys = keys;
   o.cwd = dir.path;
+  o.extra_args = {"--date", "1994-03-05", "--time", "10:20:30"};
   return run_respiro(o);
 }
 
@@ -176,6 +177,17 @@ TEST(ExportProgram, DemoDatGoesOutAndComesBackTheSame) {
             "");
   ASSERT_TRUE(std::filesystem::exists(dir.file("proba.csv")));
   std::string demo = demo_signal();
+  // The recording starts when the program's clock says.
+  HDRTYPE* hdr = sopen(dir.file("proba.edf").c_str(), "r", nullptr);
+  struct tm start = {};
+  ASSERT_EQ(biosig_check_error(hdr), 0);
+  biosig_get_startdatetime(hdr, &start);
+  sclose(hdr);
+  destructHDR(hdr);
+  EXPECT_EQ(start.tm_year + 1900, 1994);
+  EXPECT_EQ(start.tm_mon + 1, 3);
+  EXPECT_EQ(start.tm_mday, 5);
+  EXPECT_EQ(start.tm_hour, 10);
 
   // Back through "Extern" (channel and start second by Enter), then exported again.
   r = run_in(dir, semnal(3) + "{Tab}proba.edf{Enter}{Enter}{Enter}{Enter}{Down}{Down}{Down}{Down}{Enter}{Tab}inapoi{Enter}" +
