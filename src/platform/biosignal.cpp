@@ -109,16 +109,22 @@ BiosignalStatus biosignal_open(const std::string& path, BiosignalFile* file, std
   std::string mark = first_bytes(path);
   if (is_arj(mark)) return BIOSIGNAL_ARCHIVE;
   if (is_edf_mark(mark)) return open_edf_file(path, file, reason);
-  std::string header = path;
-  HDRTYPE* hdr = sopen(path.c_str(), "r", nullptr);
-  if (!recognised(hdr)) {
-    sclose(hdr);
-    destructHDR(hdr);
-    // A WFDB signal file is recognised through the header beside it.
-    header = sibling_header(path);
-    if (header.empty()) return BIOSIGNAL_UNKNOWN;
+  // A WFDB signal file is recognised through the header beside it that
+  // names it (its samples alone may look like anything to libbiosig).
+  std::string header = sibling_header(path);
+  HDRTYPE* hdr = nullptr;
+  if (!header.empty()) {
     hdr = sopen(header.c_str(), "r", nullptr);
     if (type_name(hdr) != "MIT") {
+      sclose(hdr);
+      destructHDR(hdr);
+      hdr = nullptr;
+    }
+  }
+  if (!hdr) {
+    header = path;
+    hdr = sopen(path.c_str(), "r", nullptr);
+    if (!recognised(hdr)) {
       sclose(hdr);
       destructHDR(hdr);
       return BIOSIGNAL_UNKNOWN;

@@ -87,6 +87,29 @@ TEST_F(Import, AWfdbRespirationChannelAt125HzComesInAsWritten) {
   EXPECT_EQ(message(), ScaledMessage);
 }
 
+TEST(ImportProgram, ThePromptLineListsTheChannelsThenAsksTheStartSecond) {
+  ScratchDir dir;
+  copy_lab_files(dir.path);
+  WfdbSignalSpec ecg{"ECG", 4, 200, 0, "mV", std::vector<int>(40000, 300)};
+  WfdbSignalSpec resp{"RESP", 1, 200, 0, "mV", std::vector<int>(10000, 5)};
+  write_wfdb(dir.path, "rsp", 16, 100, {ecg, resp});
+  const std::string to_file = "x{Right}{Right}{Enter}{Down}{Down}{Down}{Enter}{Tab}rsp.dat{Enter}";
+  struct Case { std::string keys, prompt; };
+  const Case cases[] = {
+    {to_file, "Canal [2] 1:ECG 2:RESP"},
+    {to_file + "3{Enter}", "Canal [2] 1:ECG 2:RESP"},   // no third channel: asked again
+    {to_file + "{Enter}", "Secunda de inceput (0-18) ?"},
+  };
+  for (const Case& c : cases) {
+    RunOptions o;
+    o.keys = c.keys;
+    o.cwd = dir.path;
+    RunResult r = run_respiro(o);
+    EXPECT_EQ(r.status, 3);   // the script ends at the question
+    EXPECT_EQ(text_mismatch(r.screen, PROMPT_X, r.screen.height - 1 - 19, c.prompt, WHITE, LIGHTGRAY), "") << c.keys;
+  }
+}
+
 TEST_F(Import, TheRestRecordingAt25HzInLitresMatchesTheOriginal) {
   std::vector<uint8_t> rest = rest_recording();
   ASSERT_EQ(rest.size(), 30000u);
