@@ -8,7 +8,7 @@
 #include "analysis/import.h"
 #include "analysis/signal.h"
 #include "platform/graphics.h"
-#include "records/list.h"
+#include "platform/files.h"
 #include "shell/messages.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"

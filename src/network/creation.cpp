@@ -40,15 +40,16 @@ double random_weight(void) {
   return whole / static_cast<double>(RAND_SPAN) - 0.5;
 }
 
-// Fills a matrix and its previous values, rows outer, columns inner.
-void randomize_matrix(Matrix m, Matrix prev, int16_t rows, int16_t cols) {
-  for (int16_t i = 0; i < rows; ++i)
+// Fills a stored array and its previous values, rows outer, columns inner.
+void randomize_array(const NetworkArray& a, const NetworkArray& previous) {
+  const int16_t cols = net.*a.cols;
+  if (!a.rows) {
+    for (int16_t j = 0; j < cols; ++j) (net.*a.vector)[j] = (net.*previous.vector)[j] = random_weight();
+    return;
+  }
+  Matrix m = net.*a.matrix, prev = net.*previous.matrix;
+  for (int16_t i = 0; i < net.*a.rows; ++i)
     for (int16_t j = 0; j < cols; ++j) m[i][j] = prev[i][j] = random_weight();
-}
-
-// Fills a vector and its previous values.
-void randomize_vector(Vector v, Vector prev, int16_t n) {
-  for (int16_t j = 0; j < n; ++j) v[j] = prev[j] = random_weight();
 }
 
 }  // namespace
@@ -73,13 +74,10 @@ void ask_network_shape(void) {
 }
 
 void network_randomize(void) {
-  Network& n = net;
-  randomize_matrix(n.w1, n.w1_prev, n.n_inputs, n.n_hidden1);
-  randomize_vector(n.b1, n.b1_prev, n.n_hidden1);
-  randomize_matrix(n.w2, n.w2_prev, n.n_hidden1, n.n_hidden2);
-  randomize_vector(n.b2, n.b2_prev, n.n_hidden2);
-  randomize_matrix(n.w3, n.w3_prev, n.n_hidden2, n.n_outputs);
-  randomize_vector(n.b3, n.b3_prev, n.n_outputs);
+  for (int i = 0; i < NETWORK_ARRAY_COUNT; ++i) {
+    const int previous = network_previous_index(i);
+    if (previous >= 0) randomize_array(NETWORK_ARRAYS[i], NETWORK_ARRAYS[previous]);
+  }
 }
 
 void cmd_new_network(void) {

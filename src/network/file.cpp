@@ -87,31 +87,25 @@ bool header_plausible(const FileHeader& h) {
          std::isfinite(h.eta);
 }
 
-// A matrix, a vector and their place in the file, in file order.
-struct Section {
-  Matrix* matrix;
-  Vector* vector;
-  int16_t* rows;
-  int16_t* cols;
-};
-
-// The twelve stored arrays in file order.
-const Section Sections[] = {
-  {&net.w1, nullptr, &net.n_inputs, &net.n_hidden1},      {&net.w1_prev, nullptr, &net.n_inputs, &net.n_hidden1},
-  {nullptr, &net.b1, nullptr, &net.n_hidden1},            {nullptr, &net.b1_prev, nullptr, &net.n_hidden1},
-  {&net.w2, nullptr, &net.n_hidden1, &net.n_hidden2},     {&net.w2_prev, nullptr, &net.n_hidden1, &net.n_hidden2},
-  {nullptr, &net.b2, nullptr, &net.n_hidden2},            {nullptr, &net.b2_prev, nullptr, &net.n_hidden2},
-  {&net.w3, nullptr, &net.n_hidden2, &net.n_outputs},     {&net.w3_prev, nullptr, &net.n_hidden2, &net.n_outputs},
-  {nullptr, &net.b3, nullptr, &net.n_outputs},            {nullptr, &net.b3_prev, nullptr, &net.n_outputs},
-};
-
-// The blocks of one section: each matrix row, or the vector, as (block, length).
+// The blocks of one array: each matrix row, or the vector, as (block, length).
 template <typename Visit>
-void for_each_block(const Section& s, Visit visit) {
-  if (s.matrix) {
-    for (int16_t i = 0; i < *s.rows; ++i) visit((*s.matrix)[i], *s.cols);
+void for_each_block(const NetworkArray& a, Visit visit) {
+  if (a.rows) {
+    for (int16_t i = 0; i < net.*a.rows; ++i) visit((net.*a.matrix)[i], net.*a.cols);
   } else {
-    visit(*s.vector, *s.cols);
+    visit(net.*a.vector, net.*a.cols);
+  }
+}
+
+// The stored arrays in file order: each weight and bias array, in table
+// order, followed by its previous values.
+template <typename Visit>
+void for_each_stored_block(Visit visit) {
+  for (int i = 0; i < NETWORK_ARRAY_COUNT; ++i) {
+    const int previous = network_previous_index(i);
+    if (previous < 0) continue;
+    for_each_block(NETWORK_ARRAYS[i], visit);
+    for_each_block(NETWORK_ARRAYS[previous], visit);
   }
 }
 
@@ -127,11 +121,9 @@ std::string encode_network(void) {
   put_double(out, net.alpha);
   put_double(out, net.eta);
   put_bytes(out, static_cast<uint32_t>(net.steps_done), 4);
-  for (const Section& s : Sections) {
-    for_each_block(s, [&out](const double* block, int16_t n) {
-      for (int16_t k = 0; k < n; ++k) put_double(out, block[k]);
-    });
-  }
+  for_each_stored_block([&out](const double* block, int16_t n) {
+    for (int16_t k = 0; k < n; ++k) put_double(out, block[k]);
+  });
   return out;
 }
 
@@ -139,18 +131,16 @@ std::string encode_network(void) {
 bool network_read_body(std::FILE* f) {
   bool ok = true;
   std::string row;
-  for (const Section& s : Sections) {
-    for_each_block(s, [&](double* block, int16_t n) {
-      if (!ok) return;
-      row.resize(static_cast<size_t>(n) * 8);
-      if (std::fread(row.data(), 1, row.size(), f) != row.size()) {
-        ok = false;
-        return;
-      }
-      const unsigned char* p = reinterpret_cast<const unsigned char*>(row.data());
-      for (int16_t k = 0; k < n; ++k) block[k] = get_double(p + 8 * k);
-    });
-  }
+  for_each_stored_block([&](double* block, int16_t n) {
+    if (!ok) return;
+    row.resize(static_cast<size_t>(n) * 8);
+    if (std::fread(row.data(), 1, row.size(), f) != row.size()) {
+      ok = false;
+      return;
+    }
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(row.data());
+    for (int16_t k = 0; k < n; ++k) block[k] = get_double(p + 8 * k);
+  });
   return ok;
 }
 

@@ -18,8 +18,9 @@ double saturating_exp(double x) {
 // One layer: dest[j] = logistic(sum over i of w[i][j] * source[i] + b[j]).
 // The destination element is the accumulator; every sum takes its terms in
 // ascending i, row by row of the weights, so each row is read in one sweep.
-// Built with the loop vectorizer: the inner loop runs over contiguous rows.
-__attribute__((optimize("O3"))) void layer(const double* source, int16_t n_source, Matrix w, const double* b, double* dest, int16_t n_dest) {
+// The file is built with the loop vectorizer (CMakeLists.txt): the inner
+// loop runs over contiguous rows.
+void layer(const double* source, int16_t n_source, Matrix w, const double* b, double* dest, int16_t n_dest) {
   for (int16_t j = 0; j < n_dest; ++j) dest[j] = 0;
   for (int16_t i = 0; i < n_source; ++i) {
     const double* row = w[i];
@@ -32,10 +33,10 @@ __attribute__((optimize("O3"))) void layer(const double* source, int16_t n_sourc
 }  // namespace
 
 void forward_pass(void) {
-  Network& n = net;
-  layer(n.act0, n.n_inputs, n.w1, n.b1, n.act1, n.n_hidden1);
-  layer(n.act1, n.n_hidden1, n.w2, n.b2, n.act2, n.n_hidden2);
-  layer(n.act2, n.n_hidden2, n.w3, n.b3, n.act3, n.n_outputs);
+  for (int l = 1; l <= NETWORK_LAYERS; ++l) {
+    const NetworkLayer x = network_layer(l);
+    layer(x.source, x.n_source, x.weights, x.biases, x.activations, x.n);
+  }
 }
 
 void decode_outputs(double* code, const double* outputs) {

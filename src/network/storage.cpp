@@ -73,80 +73,48 @@ uint32_t matrix_bytes(int16_t rows, int16_t cols) {
 
 // ---- The network's storage -------------------------------------------------
 
+// The bytes an array counts for in the memory estimate.
+static uint32_t estimate_term(const NetworkArray& a) {
+  const int16_t cols = net.*a.cols;
+  switch (a.estimate) {
+    case ESTIMATE_OWN: return a.rows ? matrix_bytes(net.*a.rows, cols) : vector_bytes(cols);
+    case ESTIMATE_COLUMN: return matrix_bytes(cols, 1);
+    case ESTIMATE_NONE: break;
+  }
+  return 0;
+}
+
 uint32_t network_memory_need(void) {
-  const Network& n = net;
-  return vector_bytes(n.n_inputs) + 2u * matrix_bytes(n.n_inputs, n.n_hidden1) +
-         4u * vector_bytes(n.n_hidden1) + 2u * matrix_bytes(n.n_hidden1, n.n_hidden2) +
-         4u * vector_bytes(n.n_hidden2) + 2u * matrix_bytes(n.n_hidden2, n.n_outputs) +
-         5u * vector_bytes(n.n_outputs) + matrix_bytes(n.n_inputs, 1);
+  uint32_t need = 0;
+  for (const NetworkArray& a : NETWORK_ARRAYS) need += estimate_term(a);
+  return need;
 }
 
 void network_allocate(void) {
-  Network& n = net;
-  n.example_input = alloc_vector(n.n_inputs);
-  n.example_target = alloc_vector(n.n_outputs);
-  n.act0 = alloc_vector(n.n_inputs);
-  n.w1_prev = alloc_matrix(n.n_inputs, n.n_hidden1);
-  n.w1 = alloc_matrix(n.n_inputs, n.n_hidden1);
-  n.b1_prev = alloc_vector(n.n_hidden1);
-  n.b1 = alloc_vector(n.n_hidden1);
-  n.act1 = alloc_vector(n.n_hidden1);
-  n.delta1 = alloc_vector(n.n_hidden1);
-  n.w2_prev = alloc_matrix(n.n_hidden1, n.n_hidden2);
-  n.w2 = alloc_matrix(n.n_hidden1, n.n_hidden2);
-  n.b2_prev = alloc_vector(n.n_hidden2);
-  n.b2 = alloc_vector(n.n_hidden2);
-  n.act2 = alloc_vector(n.n_hidden2);
-  n.delta2 = alloc_vector(n.n_hidden2);
-  n.w3_prev = alloc_matrix(n.n_hidden2, n.n_outputs);
-  n.w3 = alloc_matrix(n.n_hidden2, n.n_outputs);
-  n.b3_prev = alloc_vector(n.n_outputs);
-  n.b3 = alloc_vector(n.n_outputs);
-  n.act3 = alloc_vector(n.n_outputs);
-  n.delta3 = alloc_vector(n.n_outputs);
-  n.target = alloc_vector(n.n_outputs);
+  for (const NetworkArray& a : NETWORK_ARRAYS) {
+    if (a.rows) {
+      net.*a.matrix = alloc_matrix(net.*a.rows, net.*a.cols);
+    } else {
+      net.*a.vector = alloc_vector(net.*a.cols);
+    }
+  }
   // The generator writes only the first 11 target positions; the rest are 0.1 (a 0 bit).
-  if (n.example_target) {
-    for (int16_t k = 0; k < n.n_outputs; ++k) n.example_target[k] = 0.1;
+  if (net.example_target) {
+    for (int16_t k = 0; k < net.n_outputs; ++k) net.example_target[k] = 0.1;
   }
 }
 
-// Releases a vector and forgets it.
-static void drop(Vector& v) {
-  free_vector(v);
-  v = nullptr;
-}
-
-// Releases a matrix of rows rows and forgets it.
-static void drop(Matrix& m, int16_t rows) {
-  free_matrix(m, rows);
-  m = nullptr;
-}
-
 void network_release(void) {
-  Network& n = net;
-  drop(n.target);
-  drop(n.delta3);
-  drop(n.act3);
-  drop(n.b3);
-  drop(n.b3_prev);
-  drop(n.w3, n.n_hidden2);
-  drop(n.w3_prev, n.n_hidden2);
-  drop(n.delta2);
-  drop(n.act2);
-  drop(n.b2);
-  drop(n.b2_prev);
-  drop(n.w2, n.n_hidden1);
-  drop(n.w2_prev, n.n_hidden1);
-  drop(n.delta1);
-  drop(n.act1);
-  drop(n.b1);
-  drop(n.b1_prev);
-  drop(n.w1, n.n_inputs);
-  drop(n.w1_prev, n.n_inputs);
-  drop(n.act0);
-  drop(n.example_target);
-  drop(n.example_input);
+  for (int i = NETWORK_ARRAY_COUNT - 1; i >= 0; --i) {
+    const NetworkArray& a = NETWORK_ARRAYS[i];
+    if (a.rows) {
+      free_matrix(net.*a.matrix, net.*a.rows);
+      net.*a.matrix = nullptr;
+    } else {
+      free_vector(net.*a.vector);
+      net.*a.vector = nullptr;
+    }
+  }
 }
 
 // Beeps and says that memory is short.

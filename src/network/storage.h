@@ -40,6 +40,127 @@ struct Network {
 };
 
 extern Network net;
+
+// ---- The table of the 22 arrays ----------------------------------------------
+
+// What an array holds in its layer (layer 0 is the input, 3 the output).
+enum ArrayRole : uint8_t {
+  ROLE_EXAMPLE_INPUT,   // the current example, as written by its generator
+  ROLE_EXAMPLE_TARGET,  // the current example's desired code
+  ROLE_ACTIVATIONS,
+  ROLE_WEIGHTS_PREV,    // the weights before the last update
+  ROLE_WEIGHTS,         // [source neuron of the layer below][neuron of this layer]
+  ROLE_BIASES_PREV,
+  ROLE_BIASES,
+  ROLE_DELTAS,
+  ROLE_TARGET,          // the training copy of the desired code
+};
+
+// How the fixed memory estimate counts an array: by its own bytes, as a
+// matrix of its length by one column, or not at all.
+enum EstimateTerm : uint8_t { ESTIMATE_OWN, ESTIMATE_COLUMN, ESTIMATE_NONE };
+
+// One dimension of the network record.
+typedef int16_t Network::*Dimension;
+
+// One of the 22 arrays: its name, layer and role, rows x columns (rows null
+// for a vector), the member that holds it (vector or matrix) and its term of
+// the memory estimate.
+struct NetworkArray {
+  const char* name;
+  int8_t layer;
+  ArrayRole role;
+  Dimension rows;
+  Dimension cols;
+  Vector Network::*vector;
+  Matrix Network::*matrix;
+  EstimateTerm estimate;
+};
+
+constexpr int NETWORK_ARRAY_COUNT = 22;
+
+// The 22 arrays in allocation order.
+inline constexpr NetworkArray NETWORK_ARRAYS[NETWORK_ARRAY_COUNT] = {
+  {"example_input", 0, ROLE_EXAMPLE_INPUT, nullptr, &Network::n_inputs, &Network::example_input, nullptr, ESTIMATE_COLUMN},
+  {"example_target", 3, ROLE_EXAMPLE_TARGET, nullptr, &Network::n_outputs, &Network::example_target, nullptr, ESTIMATE_NONE},
+  {"act0", 0, ROLE_ACTIVATIONS, nullptr, &Network::n_inputs, &Network::act0, nullptr, ESTIMATE_OWN},
+  {"w1_prev", 1, ROLE_WEIGHTS_PREV, &Network::n_inputs, &Network::n_hidden1, nullptr, &Network::w1_prev, ESTIMATE_OWN},
+  {"w1", 1, ROLE_WEIGHTS, &Network::n_inputs, &Network::n_hidden1, nullptr, &Network::w1, ESTIMATE_OWN},
+  {"b1_prev", 1, ROLE_BIASES_PREV, nullptr, &Network::n_hidden1, &Network::b1_prev, nullptr, ESTIMATE_OWN},
+  {"b1", 1, ROLE_BIASES, nullptr, &Network::n_hidden1, &Network::b1, nullptr, ESTIMATE_OWN},
+  {"act1", 1, ROLE_ACTIVATIONS, nullptr, &Network::n_hidden1, &Network::act1, nullptr, ESTIMATE_OWN},
+  {"delta1", 1, ROLE_DELTAS, nullptr, &Network::n_hidden1, &Network::delta1, nullptr, ESTIMATE_OWN},
+  {"w2_prev", 2, ROLE_WEIGHTS_PREV, &Network::n_hidden1, &Network::n_hidden2, nullptr, &Network::w2_prev, ESTIMATE_OWN},
+  {"w2", 2, ROLE_WEIGHTS, &Network::n_hidden1, &Network::n_hidden2, nullptr, &Network::w2, ESTIMATE_OWN},
+  {"b2_prev", 2, ROLE_BIASES_PREV, nullptr, &Network::n_hidden2, &Network::b2_prev, nullptr, ESTIMATE_OWN},
+  {"b2", 2, ROLE_BIASES, nullptr, &Network::n_hidden2, &Network::b2, nullptr, ESTIMATE_OWN},
+  {"act2", 2, ROLE_ACTIVATIONS, nullptr, &Network::n_hidden2, &Network::act2, nullptr, ESTIMATE_OWN},
+  {"delta2", 2, ROLE_DELTAS, nullptr, &Network::n_hidden2, &Network::delta2, nullptr, ESTIMATE_OWN},
+  {"w3_prev", 3, ROLE_WEIGHTS_PREV, &Network::n_hidden2, &Network::n_outputs, nullptr, &Network::w3_prev, ESTIMATE_OWN},
+  {"w3", 3, ROLE_WEIGHTS, &Network::n_hidden2, &Network::n_outputs, nullptr, &Network::w3, ESTIMATE_OWN},
+  {"b3_prev", 3, ROLE_BIASES_PREV, nullptr, &Network::n_outputs, &Network::b3_prev, nullptr, ESTIMATE_OWN},
+  {"b3", 3, ROLE_BIASES, nullptr, &Network::n_outputs, &Network::b3, nullptr, ESTIMATE_OWN},
+  {"act3", 3, ROLE_ACTIVATIONS, nullptr, &Network::n_outputs, &Network::act3, nullptr, ESTIMATE_OWN},
+  {"delta3", 3, ROLE_DELTAS, nullptr, &Network::n_outputs, &Network::delta3, nullptr, ESTIMATE_OWN},
+  {"target", 3, ROLE_TARGET, nullptr, &Network::n_outputs, &Network::target, nullptr, ESTIMATE_OWN},
+};
+
+// The index in NETWORK_ARRAYS of the array of that layer and role, or -1.
+constexpr int network_array_index(int layer, ArrayRole role) {
+  for (int i = 0; i < NETWORK_ARRAY_COUNT; ++i) {
+    if (NETWORK_ARRAYS[i].layer == layer && NETWORK_ARRAYS[i].role == role) return i;
+  }
+  return -1;
+}
+
+// The index of the previous-value array of a stored array (the weights and
+// biases, the only arrays the file holds and the randomisation fills), or -1.
+constexpr int network_previous_index(int i) {
+  const NetworkArray& a = NETWORK_ARRAYS[i];
+  if (a.role == ROLE_WEIGHTS) return network_array_index(a.layer, ROLE_WEIGHTS_PREV);
+  if (a.role == ROLE_BIASES) return network_array_index(a.layer, ROLE_BIASES_PREV);
+  return -1;
+}
+
+// One computing layer (1 .. 3) as the passes see it: its source is the
+// activations of the layer below, whose error terms are source_delta (null
+// for the input layer).
+struct NetworkLayer {
+  Vector source;
+  int16_t n_source;
+  Matrix weights, weights_prev;
+  Vector biases, biases_prev, activations, deltas, source_delta;
+  int16_t n;
+};
+constexpr int NETWORK_LAYERS = 3;
+
+// Where the arrays of one computing layer sit in the table.
+struct NetworkLayerIndex {
+  int source, source_delta, weights, weights_prev, biases, biases_prev, activations, deltas;
+};
+
+// The table positions of computing layer l's arrays (source_delta -1 for layer 1).
+constexpr NetworkLayerIndex network_layer_index(int l) {
+  return {network_array_index(l - 1, ROLE_ACTIVATIONS), network_array_index(l - 1, ROLE_DELTAS),
+          network_array_index(l, ROLE_WEIGHTS),         network_array_index(l, ROLE_WEIGHTS_PREV),
+          network_array_index(l, ROLE_BIASES),          network_array_index(l, ROLE_BIASES_PREV),
+          network_array_index(l, ROLE_ACTIVATIONS),     network_array_index(l, ROLE_DELTAS)};
+}
+
+inline constexpr NetworkLayerIndex NETWORK_LAYER_INDEX[NETWORK_LAYERS + 1] = {
+  {}, network_layer_index(1), network_layer_index(2), network_layer_index(3)};
+
+// The arrays of computing layer l (1 .. NETWORK_LAYERS) of the network in
+// memory; inline, so the passes pay no more than the loads.
+inline NetworkLayer network_layer(int l) {
+  const NetworkLayerIndex& x = NETWORK_LAYER_INDEX[l];
+  const auto vector_at = [](int i) { return i < 0 ? nullptr : net.*NETWORK_ARRAYS[i].vector; };
+  const auto matrix_at = [](int i) { return net.*NETWORK_ARRAYS[i].matrix; };
+  return {vector_at(x.source),        net.*NETWORK_ARRAYS[x.source].cols, matrix_at(x.weights),
+          matrix_at(x.weights_prev),  vector_at(x.biases),                vector_at(x.biases_prev),
+          vector_at(x.activations),   vector_at(x.deltas),                vector_at(x.source_delta),
+          net.*NETWORK_ARRAYS[x.activations].cols};
+}
 // 1 while a network is defined (all 22 arrays allocated with its dimensions).
 extern int16_t network_defined;
 // 1 when an allocation failed since the flag was last cleared.

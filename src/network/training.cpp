@@ -44,11 +44,15 @@ double scaled_delta[NETWORK_DIMENSION_MAX];
 
 // Updates a layer's weights and biases with momentum and accumulates, for
 // every source neuron, the error propagated through the old weights; the
-// source's error terms land in source_delta (null for the input layer).
-// Rows are walked one at a time; every weight gets the same arithmetic as
-// the rule's destination-major order, and every sum runs over k ascending.
-__attribute__((optimize("O3"))) void update_layer(Matrix w, Matrix w_prev, double* b, double* b_prev, const double* delta, const double* source,
-                  int16_t n_source, int16_t n_dest, double* source_delta) {
+// source's error terms land in the layer's source_delta (null for the input
+// layer). Rows are walked one at a time; every weight gets the same
+// arithmetic as the rule's destination-major order, and every sum runs over k
+// ascending. The file is built with the loop vectorizer (CMakeLists.txt).
+void update_layer(const NetworkLayer& x) {
+  Matrix w = x.weights, w_prev = x.weights_prev;
+  double *b = x.biases, *b_prev = x.biases_prev, *source_delta = x.source_delta;
+  const double *delta = x.deltas, *source = x.source;
+  const int16_t n_source = x.n_source, n_dest = x.n;
   const double alpha = net.alpha, eta = net.eta;
   double* __restrict de = scaled_delta;
   for (int16_t k = 0; k < n_dest; ++k) de[k] = delta[k] * eta;
@@ -194,9 +198,7 @@ void training_update(void) {
   for (int16_t k = 0; k < n.n_outputs; ++k) {
     n.delta3[k] = n.act3[k] * (1 - n.act3[k]) * (n.target[k] - n.act3[k]);
   }
-  update_layer(n.w3, n.w3_prev, n.b3, n.b3_prev, n.delta3, n.act2, n.n_hidden2, n.n_outputs, n.delta2);
-  update_layer(n.w2, n.w2_prev, n.b2, n.b2_prev, n.delta2, n.act1, n.n_hidden1, n.n_hidden2, n.delta1);
-  update_layer(n.w1, n.w1_prev, n.b1, n.b1_prev, n.delta1, n.act0, n.n_inputs, n.n_hidden1, nullptr);
+  for (int l = NETWORK_LAYERS; l >= 1; --l) update_layer(network_layer(l));
 }
 
 double momentary_error(void) {

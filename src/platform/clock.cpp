@@ -19,7 +19,7 @@ struct ClockState {
   int64_t real_offset = 0;          // --date/--time on the real clock: hundredths added to it
   unsigned long next = 1;           // the generator's state
 };
-ClockState C;
+ClockState Clock;
 
 // Days since 1970-01-01 of a civil date.
 int64_t days_from_civil(int64_t y, unsigned m, unsigned d) {
@@ -57,7 +57,7 @@ int64_t real_local_hundredths() {
 }
 
 int64_t now_hundredths() {
-  return C.virtual_clock ? C.virtual_hundredths : real_local_hundredths() + C.real_offset;
+  return Clock.virtual_clock ? Clock.virtual_hundredths : real_local_hundredths() + Clock.real_offset;
 }
 
 }  // namespace
@@ -68,16 +68,16 @@ void clock_configure(bool virtual_clock, int year, int month, int day, int hour,
   int64_t of_day = real % HUNDREDTHS_PER_DAY;
   if (year > 0) days = days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
   if (hour >= 0) of_day = (hour * 3600LL + minute * 60 + second) * 100;
-  C.virtual_clock = virtual_clock;
-  C.virtual_hundredths = days * HUNDREDTHS_PER_DAY + of_day;
-  C.virtual_ms = 0;
+  Clock.virtual_clock = virtual_clock;
+  Clock.virtual_hundredths = days * HUNDREDTHS_PER_DAY + of_day;
+  Clock.virtual_ms = 0;
   // On the real clock a given date or time of day runs on from where it was set.
-  C.real_offset = virtual_clock ? 0 : C.virtual_hundredths - real;
+  Clock.real_offset = virtual_clock ? 0 : Clock.virtual_hundredths - real;
 }
 
 void gettime(struct time* timep) {
   int64_t h = now_hundredths() % HUNDREDTHS_PER_DAY;
-  if (C.virtual_clock) ++C.virtual_hundredths;
+  if (Clock.virtual_clock) ++Clock.virtual_hundredths;
   timep->ti_hund = static_cast<unsigned char>(h % 100);
   timep->ti_sec = static_cast<unsigned char>(h / 100 % 60);
   timep->ti_min = static_cast<unsigned char>(h / 6000 % 60);
@@ -93,11 +93,11 @@ void getdate(struct date* datep) {
 }
 
 void delay(unsigned milliseconds) {
-  if (C.virtual_clock) {
+  if (Clock.virtual_clock) {
     // Short delays add up: the milliseconds left over carry to the next one.
-    unsigned long total = static_cast<unsigned long>(C.virtual_ms) + milliseconds;
-    C.virtual_hundredths += static_cast<int64_t>(total / 10);
-    C.virtual_ms = static_cast<unsigned>(total % 10);
+    unsigned long total = static_cast<unsigned long>(Clock.virtual_ms) + milliseconds;
+    Clock.virtual_hundredths += static_cast<int64_t>(total / 10);
+    Clock.virtual_ms = static_cast<unsigned>(total % 10);
     return;
   }
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
@@ -110,7 +110,7 @@ void delay(unsigned milliseconds) {
 }
 
 void wait_next_hundredth(void) {
-  if (C.virtual_clock) return;
+  if (Clock.virtual_clock) return;
   using namespace std::chrono;
   auto now = system_clock::now().time_since_epoch();
   auto next = (duration_cast<milliseconds>(now).count() / 10 + 1) * 10;
@@ -124,8 +124,8 @@ long clock_seconds(void) {
 }
 
 extern "C" int rand(void) noexcept {
-  C.next = (C.next * 1103515245UL + 12345UL) & 0xffffffffUL;
-  return static_cast<int>((C.next / 65536) % 32768);
+  Clock.next = (Clock.next * 1103515245UL + 12345UL) & 0xffffffffUL;
+  return static_cast<int>((Clock.next / 65536) % 32768);
 }
 
-extern "C" void srand(unsigned seed) noexcept { C.next = seed; }
+extern "C" void srand(unsigned seed) noexcept { Clock.next = seed; }

@@ -10,7 +10,7 @@ bool display_is_open(void);
 void display_present(bool force);
 // Moves window events into the key queue; waits up to timeout_ms for one,
 // showing a changed framebuffer as soon as the rate allows. A SIGTERM or
-// SIGINT received meanwhile ends the program through session_exit.
+// SIGINT received meanwhile ends the program (exit with 128 + the signal).
 void display_pump(int timeout_ms);
 // True when a key code waits in the queue; display_take_key removes it.
 bool display_has_key(void);

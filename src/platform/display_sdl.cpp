@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "platform/graphics.h"
-#include "platform/session.h"
 
 namespace {
 
@@ -76,7 +75,7 @@ void handle(const SDL_Event& e) {
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(e.text.text); *p; ++p)
       if (*p < 128) D.keys.push_back(*p);
   } else if (e.type == SDL_QUIT) {
-    session_exit(0);
+    std::exit(0);
   } else if (e.type == SDL_WINDOWEVENT) {
     D.shown_generation = ~0ULL;  // exposed or resized: draw again
     D.full_redraw = true;
@@ -177,7 +176,7 @@ static Uint32 until_next_frame() {
 
 void display_present(bool force) {
   if (!D.window) return;
-  if (StopSignal) session_exit(128 + StopSignal);
+  if (StopSignal) std::exit(128 + StopSignal);
   Uint32 now = SDL_GetTicks();
   uint64_t gen = framebuffer_generation();
   if (gen == D.shown_generation) return;
@@ -218,7 +217,7 @@ void display_present(bool force) {
 
 void display_pump(int timeout_ms) {
   if (!D.window) return;
-  if (StopSignal) session_exit(128 + StopSignal);
+  if (StopSignal) std::exit(128 + StopSignal);
   Uint32 now = SDL_GetTicks();
   if (timeout_ms == 0 && now - D.last_pump < PUMP_INTERVAL_MS) return;
   D.last_pump = now;

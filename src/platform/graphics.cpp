@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "platform/display.h"
-#include "platform/session.h"
 #include "platform/text.h"
 
 namespace {
@@ -106,12 +105,24 @@ void changed() { ++G.generation; }
 
 struct ImageHeader { uint16_t width, height; };
 
+// Where initgraph shows the screen: nowhere until the run says so.
+struct DisplayChoice {
+  bool shown = false;
+  bool window = false;
+  int scale = 2;
+};
+DisplayChoice Shown;
+
 }  // namespace
 
 void EGAVGA_driver(void) {}
 
 int registerbgidriver(void (*driver)(void)) {
   return driver == EGAVGA_driver ? 0 : grInvalidDriver;
+}
+
+void graphics_set_display(bool shown, bool window, int scale) {
+  Shown = {shown, window, scale};
 }
 
 void graphics_set_mode_height(int height) {
@@ -134,9 +145,9 @@ void graphics_reset(void) {
 
 void initgraph(int* graphdriver, int* graphmode, const char*) {
   graphics_reset();
-  if (!TheSession.headless) {
+  if (Shown.shown) {
     const char* reason = nullptr;
-    if (!display_open(TheSession.window, TheSession.scale, &reason)) {
+    if (!display_open(Shown.window, Shown.scale, &reason)) {
       G.result = grNotDetected;
       G.failure_reason = reason;
       if (graphdriver) *graphdriver = grNotDetected;
@@ -245,12 +256,8 @@ void bar(int left, int top, int right, int bottom) {
   for (int y = top; y <= bottom; ++y) {
     int sy = y + G.view.top;
     for (int x = left; x <= right; ++x) {
-      int colour = G.fill_color;
-      if (G.fill_style == EMPTY_FILL) colour = 0;
-      else if (G.fill_style == USER_FILL) {
-        int sx = x + G.view.left;
-        colour = (G.fill_pattern[sy & 7] & (0x80 >> (sx & 7))) ? G.fill_color : 0;
-      }
+      int sx = x + G.view.left;
+      int colour = (G.fill_pattern[sy & 7] & (0x80 >> (sx & 7))) ? G.fill_color : 0;
       plot(x, y, colour, COPY_PUT);
     }
   }

@@ -78,6 +78,9 @@ void putimage(int left, int top, const void* bitmap, int op);
 const uint8_t* framebuffer_pixels(void);
 // Counts every change of the screen; the display redraws when it moved.
 uint64_t framebuffer_generation(void);
+// Chooses whether the next initgraph shows the screen in the SDL window
+// (full screen, or a window of the scale); until chosen it draws only here.
+void graphics_set_display(bool shown, bool window, int scale);
 // Chooses the screen height used by the next initgraph (480 or 350).
 void graphics_set_mode_height(int height);
 // Puts the whole graphics state back as it is before initgraph.

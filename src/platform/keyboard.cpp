@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/display.h"
 #include "platform/script.h"
-#include "platform/session.h"
 
 namespace {
 bool ConsoleEnded = false;
@@ -20,7 +20,7 @@ int console_getch() {
   if (::read(0, &c, 1) == 1) return c;
   if (ConsoleEnded) {
     std::fprintf(stderr, "input exhausted\n");
-    session_exit(3);
+    std::exit(3);
   }
   ConsoleEnded = true;
   return KEY_ENTER;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/session.h"
+#include "platform/picture.h"
 
 namespace {
 
@@ -64,15 +64,14 @@ void reach_pictures() {
   while (S.next < S.items.size() &&
          (S.items[S.next].kind == ScriptItem::DUMP || S.items[S.next].kind == ScriptItem::PNG)) {
     const ScriptItem& it = S.items[S.next++];
-    std::string path = session_path(it.path);
-    bool ok = it.kind == ScriptItem::DUMP ? write_pgm(path) : write_png(path);
-    if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    bool ok = it.kind == ScriptItem::DUMP ? write_pgm(it.path) : write_png(it.path);
+    if (!ok) std::fprintf(stderr, "cannot write %s\n", it.path.c_str());
   }
 }
 
 [[noreturn]] void exhausted() {
   std::fprintf(stderr, "script exhausted\n");
-  session_exit(3);
+  std::exit(3);
 }
 
 }  // namespace

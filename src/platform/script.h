@@ -7,7 +7,7 @@
 struct ScriptItem {
   enum Kind { KEY, EXTENDED, WAIT, POLL, DUMP, PNG } kind;
   int value;            // key code, or the polls left
-  std::string path;     // for DUMP and PNG
+  std::string path;     // for DUMP and PNG: the file written, as given
 };
 
 // Parses a script; false with a message in *error when it is malformed.

@@ -1,7 +1,6 @@
 // The run's settings, the event log, the pictures and the program's ends.
 #include "platform/session.h"
 
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -12,9 +11,9 @@
 #include <sstream>
 
 #include "platform/clock.h"
-#include "platform/display.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
+#include "platform/picture.h"
 #include "platform/script.h"
 
 Session TheSession;
@@ -60,6 +59,130 @@ int bad(const std::string& message) {
   return 2;
 }
 
+// What the flags gathered besides the session's own fields.
+struct FlagValues {
+  std::string script_text;
+  bool have_script = false;
+  int year = -1, month = -1, day = -1, hour = -1, minute = -1, second = -1;
+};
+FlagValues Given;
+
+bool take_scale(const char* v, std::string*) {
+  if (std::atoi(v) < 1 || std::atoi(v) > 8) return false;
+  TheSession.scale = std::atoi(v);
+  return true;
+}
+
+bool take_mode(const char* v, std::string*) {
+  if (std::strcmp(v, "vga") != 0 && std::strcmp(v, "ega") != 0) return false;
+  TheSession.ega = std::strcmp(v, "ega") == 0;
+  return true;
+}
+
+bool take_keys(const char* v, std::string*) {
+  Given.script_text = v;
+  Given.have_script = true;
+  return true;
+}
+
+bool take_keys_file(const char* v, std::string* refusal) {
+  if (!read_whole_file(session_path(v), &Given.script_text)) {
+    *refusal = std::string("cannot read key file ") + v;
+    return false;
+  }
+  Given.have_script = true;
+  return true;
+}
+
+bool take_seed(const char* v, std::string*) {
+  char* end = nullptr;
+  unsigned long n = std::strtoul(v, &end, 10);
+  if (*v == '\0' || *end != '\0' || n > 0xffffffffUL) return false;
+  TheSession.seeded = true;
+  TheSession.seed = static_cast<unsigned>(n);
+  return true;
+}
+
+bool take_date(const char* v, std::string*) { return parse_date(v, &Given.year, &Given.month, &Given.day); }
+
+bool take_time(const char* v, std::string*) { return parse_clock(v, &Given.hour, &Given.minute, &Given.second); }
+
+// One flag: a switch (a field set true), a file (a field given the path
+// from the starting directory) or a value read by its own procedure; the
+// refusal is said when the value is missing or not taken.
+struct FlagRule {
+  const char* name;
+  bool Session::*on;
+  std::string Session::*file;
+  bool (*take)(const char* value, std::string* refusal);
+  const char* refusal;
+};
+
+const FlagRule FlagRules[] = {
+    {"--headless", &Session::headless, nullptr, nullptr, nullptr},
+    {"--window", &Session::window, nullptr, nullptr, nullptr},
+    {"--scale", nullptr, nullptr, take_scale, "--scale takes 1 to 8"},
+    {"--mode", nullptr, nullptr, take_mode, "--mode takes vga or ega"},
+    {"--keys", nullptr, nullptr, take_keys, "--keys needs a script"},
+    {"--keys-file", nullptr, nullptr, take_keys_file, "--keys-file needs a file"},
+    {"--dump", nullptr, &Session::dump_path, nullptr, "--dump needs a file"},
+    {"--png", nullptr, &Session::png_path, nullptr, "--png needs a file"},
+    {"--log", nullptr, &Session::log_path, nullptr, "--log needs a file"},
+    {"--seed", nullptr, nullptr, take_seed, "--seed needs a number"},
+    {"--date", nullptr, nullptr, take_date, "--date takes YYYY-MM-DD"},
+    {"--time", nullptr, nullptr, take_time, "--time takes HH:MM:SS"},
+};
+
+// The rule of a flag, or null for an unknown argument.
+const FlagRule* find_flag(const std::string& name) {
+  for (const FlagRule& rule : FlagRules)
+    if (name == rule.name) return &rule;
+  return nullptr;
+}
+
+// Reads the command line into the session and Given; -1, or status 2.
+int read_flags(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const FlagRule* rule = find_flag(argv[i]);
+    if (!rule) return bad(std::string("unknown argument ") + argv[i]);
+    if (rule->on) {
+      TheSession.*rule->on = true;
+      continue;
+    }
+    if (i + 1 >= argc) return bad(rule->refusal);
+    const char* v = argv[++i];
+    std::string refusal = rule->refusal;
+    if (rule->file) TheSession.*rule->file = session_path(v);
+    else if (!rule->take(v, &refusal)) return bad(refusal);
+  }
+  return -1;
+}
+
+// Installs the key script of a scripted or headless run, its picture
+// tokens' paths taken from the starting directory; -1, or status 2.
+int start_script(void) {
+  if (!Given.have_script && !TheSession.headless) return -1;
+  std::vector<ScriptItem> items;
+  std::string error;
+  if (!script_parse(Given.script_text, &items, &error)) {
+    std::fprintf(stderr, "respiro: malformed key script: %s\n", error.c_str());
+    return 2;
+  }
+  for (ScriptItem& item : items)
+    if (item.kind == ScriptItem::DUMP || item.kind == ScriptItem::PNG) item.path = session_path(item.path);
+  script_install(items);
+  return -1;
+}
+
+// The end of every started run: pictures written, log and window closed.
+void session_finish(void) {
+  session_write_pictures();
+  std::fflush(stdout);
+  if (LogFile) std::fclose(LogFile);
+  LogFile = nullptr;
+  closegraph();
+}
+
 }  // namespace
 
 std::string session_setting(const char* name, const char* fallback) {
@@ -70,76 +193,23 @@ std::string session_setting(const char* name, const char* fallback) {
 int session_parse(int argc, char** argv) {
   char cwd[4096];
   TheSession.start_dir = getcwd(cwd, sizeof cwd) ? cwd : ".";
-  std::string script_text;
-  bool have_script = false;
-  int year = -1, month = -1, day = -1, hour = -1, minute = -1, second = -1;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&](const char** out) {
-      if (i + 1 >= argc) return false;
-      *out = argv[++i];
-      return true;
-    };
-    const char* v = nullptr;
-    if (a == "--headless") TheSession.headless = true;
-    else if (a == "--window") TheSession.window = true;
-    else if (a == "--scale") {
-      if (!value(&v) || std::atoi(v) < 1 || std::atoi(v) > 8) return bad("--scale takes 1 to 8");
-      TheSession.scale = std::atoi(v);
-    } else if (a == "--mode") {
-      if (!value(&v) || (std::strcmp(v, "vga") != 0 && std::strcmp(v, "ega") != 0)) return bad("--mode takes vga or ega");
-      TheSession.ega = std::strcmp(v, "ega") == 0;
-    } else if (a == "--keys") {
-      if (!value(&v)) return bad("--keys needs a script");
-      script_text = v;
-      have_script = true;
-    } else if (a == "--keys-file") {
-      if (!value(&v)) return bad("--keys-file needs a file");
-      if (!read_whole_file(session_path(v), &script_text)) return bad(std::string("cannot read key file ") + v);
-      have_script = true;
-    } else if (a == "--dump") {
-      if (!value(&v)) return bad("--dump needs a file");
-      TheSession.dump_path = session_path(v);
-    } else if (a == "--png") {
-      if (!value(&v)) return bad("--png needs a file");
-      TheSession.png_path = session_path(v);
-    } else if (a == "--log") {
-      if (!value(&v)) return bad("--log needs a file");
-      TheSession.log_path = session_path(v);
-    } else if (a == "--seed") {
-      char* end = nullptr;
-      if (!value(&v)) return bad("--seed needs a number");
-      unsigned long n = std::strtoul(v, &end, 10);
-      if (*v == '\0' || *end != '\0' || n > 0xffffffffUL) return bad("--seed needs a number");
-      TheSession.seeded = true;
-      TheSession.seed = static_cast<unsigned>(n);
-    } else if (a == "--date") {
-      if (!value(&v) || !parse_date(v, &year, &month, &day)) return bad("--date takes YYYY-MM-DD");
-    } else if (a == "--time") {
-      if (!value(&v) || !parse_clock(v, &hour, &minute, &second)) return bad("--time takes HH:MM:SS");
-    } else {
-      return bad("unknown argument " + a);
-    }
-  }
-  if (have_script || TheSession.headless) {
-    std::vector<ScriptItem> items;
-    std::string error;
-    if (!script_parse(script_text, &items, &error)) {
-      std::fprintf(stderr, "respiro: malformed key script: %s\n", error.c_str());
-      return 2;
-    }
-    script_install(items);
-  }
+  Given = FlagValues{};
+  int status = read_flags(argc, argv);
+  if (status < 0) status = start_script();
+  if (status >= 0) return status;
   if (!TheSession.log_path.empty()) {
     LogFile = std::fopen(TheSession.log_path.c_str(), "w");
     if (!LogFile) return bad("cannot write log file " + TheSession.log_path);
   }
-  clock_configure(TheSession.headless, year, month, day, hour, minute, second);
+  clock_configure(TheSession.headless, Given.year, Given.month, Given.day, Given.hour, Given.minute, Given.second);
   graphics_set_mode_height(TheSession.ega ? 350 : 480);
+  graphics_set_display(!TheSession.headless, TheSession.window, TheSession.scale);
   std::string heap = session_setting("RESPIRO_HEAP", "4000000");
   if (heap.size() > 18 || heap.find_first_not_of("0123456789") != std::string::npos)
     return bad("RESPIRO_HEAP takes a number of bytes, not " + heap);
   heap_set_budget(std::strtoul(heap.c_str(), nullptr, 10));
+  static bool finish_registered = false;
+  if (!finish_registered) finish_registered = std::atexit(session_finish) == 0;
   return -1;
 }
 
@@ -158,47 +228,6 @@ void session_log(const char* format, ...) {
   std::fflush(LogFile);
 }
 
-bool write_pgm(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  int h = getmaxy() + 1;
-  std::fprintf(f, "P5\n%d %d\n15\n", SCREEN_WIDTH, h);
-  size_t n = std::fwrite(framebuffer_pixels(), 1, static_cast<size_t>(SCREEN_WIDTH) * h, f);
-  bool ok = n == static_cast<size_t>(SCREEN_WIDTH) * h;
-  return std::fclose(f) == 0 && ok;
-}
-
-bool write_png(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  int h = getmaxy() + 1;
-  png_init_io(png, f);
-  png_set_IHDR(png, info, SCREEN_WIDTH, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<png_byte> row(SCREEN_WIDTH * 3);
-  const uint8_t* px = framebuffer_pixels();
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < SCREEN_WIDTH; ++x) {
-      uint32_t rgb = ega_rgb(getpalette_entry(px[y * SCREEN_WIDTH + x]));
-      row[x * 3] = static_cast<png_byte>(rgb >> 16);
-      row[x * 3 + 1] = static_cast<png_byte>(rgb >> 8);
-      row[x * 3 + 2] = static_cast<png_byte>(rgb);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
-}
-
 void session_write_pictures(void) {
   if (PicturesWritten) return;
   PicturesWritten = true;
@@ -208,11 +237,4 @@ void session_write_pictures(void) {
     std::fprintf(stderr, "cannot write %s\n", TheSession.png_path.c_str());
 }
 
-void session_exit(int status) {
-  session_write_pictures();
-  std::fflush(stdout);
-  if (LogFile) std::fclose(LogFile);
-  LogFile = nullptr;
-  closegraph();
-  std::exit(status);
-}
+void session_exit(int status) { std::exit(status); }

@@ -16,7 +16,8 @@ struct Session {
 };
 extern Session TheSession;
 
-// Reads the flags; returns -1 to go on, or an exit status (2 for bad flags).
+// Reads the flags and sets up the script, log, clock, graphics and heap;
+// returns -1 to go on, or an exit status (2 for bad flags).
 int session_parse(int argc, char** argv);
 // A path of a flag or token, taken from the directory the program started in.
 std::string session_path(const std::string& path);
@@ -24,11 +25,9 @@ std::string session_path(const std::string& path);
 void session_log(const char* format, ...);
 // Writes the --dump and --png pictures (once).
 void session_write_pictures(void);
-// Writes the screen as binary PGM of colour indexes; true on success.
-bool write_pgm(const std::string& path);
-// Writes the screen as PNG with the palette applied; true on success.
-bool write_png(const std::string& path);
-// Ends the program with an exit status: pictures, window closed.
+// Ends the program with an exit status. Every end of a started session
+// (this one, or exit() called from a room below) writes the pictures and
+// closes the log and the window first.
 [[noreturn]] void session_exit(int status);
 // An environment setting, or its default when unset or empty.
 std::string session_setting(const char* name, const char* fallback);

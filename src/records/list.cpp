@@ -3,7 +3,7 @@
 // damaged file can neither hang nor send a read outside the file.
 #include "records/list.h"
 
-#include <filesystem>
+#include "platform/files.h"
 
 ListFile list_file;
 
@@ -21,12 +21,6 @@ long file_length(FILE* f) {
 bool followable(int number, int16_t excluded) { return list_has(number) && number != excluded; }
 
 }  // namespace
-
-FILE* open_data_file(const std::string& path, const char* mode) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return nullptr;
-  return std::fopen(path.c_str(), mode);
-}
 
 bool list_open(const std::string& path, const char* mode) {
   list_close();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/files.h"  // open_data_file, for the list and its callers
 #include "records/patient.h"
 
 constexpr int LIST_MAX_RECORDS = 32767;
@@ -16,9 +17,6 @@ struct ListFile {
 };
 extern ListFile list_file;
 
-// Opens a file with an fopen mode; null when it cannot be opened or is a
-// directory (a path that ends in the directory separator names no file).
-FILE* open_data_file(const std::string& path, const char* mode);
 // Opens the list file with an fopen mode ("rb", "r+b", "wb"); false when it
 // cannot be opened or its length is not a whole number of records.
 bool list_open(const std::string& path, const char* mode);

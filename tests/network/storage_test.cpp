@@ -34,6 +34,40 @@ TEST_F(Storage, MemoryEstimateOfA32_10_8_11Network) {
   EXPECT_EQ(network_memory_need(), 9948u);
 }
 
+// Every computing layer chains onto the one below: its weights are
+// [neurons below][its neurons], its biases, activations and errors have its
+// width, and each stored array's previous values have the stored array's shape.
+TEST_F(Storage, TheArrayTableChainsTheLayers) {
+  net.n_inputs = 5;
+  net.n_hidden1 = 4;
+  net.n_hidden2 = 3;
+  net.n_outputs = 11;
+  ASSERT_TRUE(network_reserve());
+  const int16_t widths[] = {5, 4, 3, 11};
+  for (int l = 1; l <= NETWORK_LAYERS; ++l) {
+    SCOPED_TRACE(l);
+    const NetworkLayer x = network_layer(l);
+    EXPECT_EQ(x.n_source, widths[l - 1]);
+    EXPECT_EQ(x.n, widths[l]);
+    EXPECT_EQ(x.source, l == 1 ? net.act0 : l == 2 ? net.act1 : net.act2);
+    EXPECT_EQ(x.activations, l == 1 ? net.act1 : l == 2 ? net.act2 : net.act3);
+    EXPECT_EQ(x.source_delta, l == 1 ? nullptr : l == 2 ? net.delta1 : net.delta2);
+    EXPECT_EQ(x.weights, l == 1 ? net.w1 : l == 2 ? net.w2 : net.w3);
+    EXPECT_EQ(x.biases_prev, l == 1 ? net.b1_prev : l == 2 ? net.b2_prev : net.b3_prev);
+  }
+  int stored = 0;
+  for (int i = 0; i < NETWORK_ARRAY_COUNT; ++i) {
+    const int p = network_previous_index(i);
+    if (p < 0) continue;
+    ++stored;
+    SCOPED_TRACE(NETWORK_ARRAYS[i].name);
+    EXPECT_EQ(NETWORK_ARRAYS[p].rows, NETWORK_ARRAYS[i].rows);
+    EXPECT_EQ(NETWORK_ARRAYS[p].cols, NETWORK_ARRAYS[i].cols);
+  }
+  EXPECT_EQ(stored, 6);
+  network_release();
+}
+
 TEST_F(Storage, VectorsBeyondOneBlockOrEmptyAreFailures) {
   struct Case { int16_t n; bool ok; };
   const Case cases[] = {{0, false}, {-1, false}, {-32768, false}, {1, true}, {8191, true}, {8192, false}, {32767, false}};
@@ -103,6 +137,47 @@ TEST_F(Storage, ReserveAllocatesAllArraysAndReleaseGivesThemBack) {
   network_defined = 0;
   EXPECT_EQ(farcoreleft(), before);
   EXPECT_EQ(net.w1, nullptr);
+}
+
+// A heap that holds exactly the first k arrays (in allocation order) gives
+// those and refuses all that follow, for every k.
+TEST_F(Storage, ArraysAreAllocatedInTheirOrder) {
+  net.n_inputs = 5;
+  net.n_hidden1 = 4;
+  net.n_hidden2 = 3;
+  net.n_outputs = 11;
+  const Network& n = net;
+  // Each array in the expected order with its real bytes (a row reference is a pointer).
+  const auto vec = [](int16_t c) { return 8ul * c; };
+  const auto mat = [](int16_t r, int16_t c) { return r * sizeof(double*) + 8ul * r * c; };
+  struct Expected { const void* const* array; unsigned long bytes; };
+  const Expected order[] = {
+    {(const void* const*)&n.example_input, vec(5)}, {(const void* const*)&n.example_target, vec(11)},
+    {(const void* const*)&n.act0, vec(5)},          {(const void* const*)&n.w1_prev, mat(5, 4)},
+    {(const void* const*)&n.w1, mat(5, 4)},         {(const void* const*)&n.b1_prev, vec(4)},
+    {(const void* const*)&n.b1, vec(4)},            {(const void* const*)&n.act1, vec(4)},
+    {(const void* const*)&n.delta1, vec(4)},        {(const void* const*)&n.w2_prev, mat(4, 3)},
+    {(const void* const*)&n.w2, mat(4, 3)},         {(const void* const*)&n.b2_prev, vec(3)},
+    {(const void* const*)&n.b2, vec(3)},            {(const void* const*)&n.act2, vec(3)},
+    {(const void* const*)&n.delta2, vec(3)},        {(const void* const*)&n.w3_prev, mat(3, 11)},
+    {(const void* const*)&n.w3, mat(3, 11)},        {(const void* const*)&n.b3_prev, vec(11)},
+    {(const void* const*)&n.b3, vec(11)},           {(const void* const*)&n.act3, vec(11)},
+    {(const void* const*)&n.delta3, vec(11)},       {(const void* const*)&n.target, vec(11)},
+  };
+  unsigned long bytes = 0;
+  for (int k = 1; k <= 22; ++k) {
+    SCOPED_TRACE(k);
+    bytes += order[k - 1].bytes;
+    heap_set_budget(4000000UL);
+    leave_free(bytes);
+    alloc_failed = 0;
+    network_allocate();
+    for (int i = 0; i < 22; ++i) EXPECT_EQ(*order[i].array != nullptr, i < k) << i;
+    EXPECT_EQ(alloc_failed, k < 22 ? 1 : 0);
+    network_release();
+  }
+  alloc_failed = 0;
+  heap_set_budget(4000000UL);
 }
 
 TEST_F(Storage, TargetsBeyondTheCodeHoldAZeroBit) {
