@@ -13,6 +13,7 @@
 #include "analysis/import.h"
 #include "analysis/signal.h"
 #include "platform/biosignal.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -70,18 +71,6 @@ bool ends_with(const std::string& name, const char* ext) {
   return name.size() > n && strcasecmp(name.c_str() + name.size() - n, ext) == 0;
 }
 
-// Writes bytes through a temporary file and a rename; false on any error.
-bool write_atomic(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::string temp = path + ".tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fclose(f) == 0 && ok;
-  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temp.c_str());
-  return ok;
-}
-
 }  // namespace
 
 bool import_requested(int argc, char** argv) {
@@ -125,6 +114,6 @@ int import_command(int argc, char** argv) {
     bool percentile = false;
     if (!window_from(x100, a.start, unit, out.data(), &percentile, &reason)) return refuse(lower_first(reason));
   }
-  if (!write_atomic(a.output, out)) return refuse("nu se poate scrie " + a.output);
+  if (!write_file_atomic(a.output, out.data(), out.size())) return refuse("nu se poate scrie " + a.output);
   return 0;
 }

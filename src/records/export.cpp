@@ -8,6 +8,7 @@
 #include "analysis/indices.h"
 #include "analysis/signal.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/speaker.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
@@ -79,19 +80,6 @@ EdfStart clock_start(void) {
   return s;
 }
 
-// Writes a text through a temporary file and a rename; false on any error.
-bool write_atomic(const std::string& path, const std::string& text) {
-  std::string temp = path + ".tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temp.c_str());
-  return ok;
-}
-
 }  // namespace
 
 std::string export_csv_text(void) {
@@ -122,13 +110,23 @@ std::vector<EdfAnnotation> breath_annotations(void) {
   return out;
 }
 
+namespace {
+
+// Writes the CSV text as the whole file, atomically.
+bool write_csv(const std::string& path) {
+  std::string text = export_csv_text();
+  return write_file_atomic(path, text.data(), text.size());
+}
+
+}  // namespace
+
 bool export_signal(const std::string& base, std::string* reason) {
   std::vector<double> ml(SIGNAL_SAMPLES);
   for (int i = 0; i < SIGNAL_SAMPLES; ++i) ml[i] = sample_ml(AnalysisSignal[i]);
   if (!edf_write_signal(base + ".edf", "Respiratie", "ml", ml.data(), SIGNAL_SAMPLES, RATE, sample_ml(0),
                         sample_ml(255), breath_annotations(), clock_start(), reason))
     return false;
-  if (!write_atomic(base + ".csv", export_csv_text())) {
+  if (!write_csv(base + ".csv")) {
     *reason = "Eroare la scrierea fisierului .csv";
     return false;
   }
