@@ -209,4 +209,41 @@ TEST(ExportProgram, DemoDatGoesOutAndComesBackTheSame) {
     ASSERT_LE(std::abs(static_cast<uint8_t>(back[i]) - static_cast<uint8_t>(demo[i])), 1) << i;
 }
 
+TEST(ExportProgram, AfterCalculTheCsvAndTheEdfCarryTheIndicesAndTheBreaths) {
+  ScratchDir dir;
+  copy_lab_files(dir.path);
+  // Extern demo.dat; Analiza, Calcul with the rapid filter (75), confirmed; then Export.
+  RunResult r = run_in(dir, semnal(3) + "{Tab}demo.dat{Enter}{Left}{Left}{Enter}{Down}{Down}{Down}{Enter}"
+                                        "{Down}{Down}{Down}{Enter}r75{Enter}dd{Enter}{Esc}"
+                                        "{Right}{Right}{Enter}{Down}{Down}{Down}{Down}{Enter}{Tab}calcul{Enter}" +
+                                ExitFromSemnal);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines = lines_of(read_file(dir.file("calcul.csv")));
+  ASSERT_GT(lines.size(), 14u);
+  EXPECT_EQ(lines[0], "indice,valoare");
+  EXPECT_EQ(lines[3].rfind("Frecventa medie (resp/min),", 0), 0u) << lines[3];
+  EXPECT_EQ(lines[13], "timp (s),esantion,ml,respiratie");
+  int starts = 0, ends = 0;
+  for (const std::string& l : lines) {
+    starts += l.find("inceput") != std::string::npos;
+    ends += l.find("sfarsit") != std::string::npos;
+  }
+  EXPECT_GT(starts, 5);
+  EXPECT_EQ(starts, ends);
+  HDRTYPE* hdr = sopen(dir.file("calcul.edf").c_str(), "r", nullptr);
+  ASSERT_EQ(biosig_check_error(hdr), 0);
+  int breaths = 0;
+  for (size_t e = 0; e < biosig_get_number_of_events(hdr); ++e) {
+    uint16_t typ = 0, chn = 0;
+    uint32_t pos = 0, dur = 0;
+    gdf_time t = 0;
+    const char* desc = nullptr;
+    biosig_get_nth_event(hdr, e, &typ, &pos, &chn, &dur, &t, &desc);
+    breaths += desc && std::string(desc).rfind("Respiratie ", 0) == 0;
+  }
+  sclose(hdr);
+  destructHDR(hdr);
+  EXPECT_EQ(breaths, starts);
+}
+
 }  // namespace
