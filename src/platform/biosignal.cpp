@@ -57,15 +57,20 @@ bool is_arj(const std::string& mark) { return mark.size() >= 2 && mark[0] == '\x
 // without libbiosig: its sopen reads past its buffer on a damaged EDF header.
 bool is_edf_mark(const std::string& mark) { return mark == "0       " || mark == "\xFF" "BIOSEMI"; }
 
-// The WFDB header beside a data file (same name, extension .hea in either
-// case) that names the file among its signals; empty when there is none.
-std::string sibling_header(const std::string& path) {
+// The WFDB header of a file: the file itself when it is a record's header,
+// or the header beside a signal file (same name, extension .hea in either
+// case) whose record names that file or cannot be read; empty when neither.
+std::string wfdb_header_of(const std::string& path) {
+  if (wfdb_record_header(path)) return path;
   std::filesystem::path p(path);
   for (const char* ext : {".hea", ".HEA"}) {
     std::filesystem::path h = p;
     h.replace_extension(ext);
     std::error_code ec;
-    if (h != p && std::filesystem::is_regular_file(h, ec) && wfdb_header_names(h.string(), path)) return h.string();
+    std::string hs = h.string();
+    if (h != p && std::filesystem::is_regular_file(h, ec) && wfdb_record_header(hs) &&
+        (wfdb_header_names(hs, path) || !wfdb_our_formats(hs) || !wfdb_header_readable(hs)))
+      return hs;
   }
   return "";
 }
@@ -100,6 +105,54 @@ BiosignalStatus open_edf_file(const std::string& path, BiosignalFile* file, std:
   return plain ? BIOSIGNAL_UNKNOWN : BIOSIGNAL_DAMAGED;
 }
 
+// A WFDB record by its header: formats 16 and 212 through our reader (also
+// a damaged header: libbiosig crashes on a header that lacks a signal line),
+// any other format through libbiosig.
+BiosignalStatus open_wfdb_record(const std::string& header, BiosignalFile* file, std::string* reason) {
+  file->path = header;
+  if (wfdb_our_formats(header)) {
+    file->reader = READER_WFDB;
+    if (!wfdb_open_header(header, file, reason)) return BIOSIGNAL_DAMAGED;
+    return BIOSIGNAL_OK;
+  }
+  HDRTYPE* hdr = sopen(header.c_str(), "r", nullptr);
+  bool ok = biosig_check_error(hdr) == 0;
+  if (ok) biosig_channels(hdr, file);
+  file->format = type_name(hdr);
+  sclose(hdr);
+  destructHDR(hdr);
+  file->reader = READER_BIOSIG;
+  if (!ok) *reason = "Fisierul nu se poate deschide";
+  else if (file->channels.empty()) *reason = "Fisierul nu are niciun canal";
+  return ok && !file->channels.empty() ? BIOSIGNAL_OK : BIOSIGNAL_DAMAGED;
+}
+
+// Any other file: recognised by libbiosig. EDF and BDF without their mark go
+// to libedf; a file of a plain signal's length, or one only weakly
+// recognised, that libbiosig cannot open is a plain signal file.
+BiosignalStatus open_through_biosig(const std::string& path, BiosignalFile* file, std::string* reason) {
+  HDRTYPE* hdr = sopen(path.c_str(), "r", nullptr);
+  std::string format = type_name(hdr);
+  bool known = recognised(hdr), failed = biosig_check_error(hdr) != 0;
+  std::error_code ec;
+  bool plain = failed && (std::filesystem::file_size(path, ec) == PLAIN_SIGNAL_BYTES || weakly_recognised(format));
+  bool edf = is_edf_family(format.c_str());
+  if (known && !failed && !edf) biosig_channels(hdr, file);
+  sclose(hdr);
+  destructHDR(hdr);
+  if (!known || plain) {
+    *file = BiosignalFile{};
+    return BIOSIGNAL_UNKNOWN;
+  }
+  if (edf) return open_edf_file(path, file, reason);
+  file->path = path;
+  file->format = format;
+  file->reader = READER_BIOSIG;
+  if (failed) *reason = "Fisierul nu se poate deschide";
+  else if (file->channels.empty()) *reason = "Fisierul nu are niciun canal";
+  return !failed && !file->channels.empty() ? BIOSIGNAL_OK : BIOSIGNAL_DAMAGED;
+}
+
 }  // namespace
 
 BiosignalStatus biosignal_open(const std::string& path, BiosignalFile* file, std::string* reason) {
@@ -109,61 +162,9 @@ BiosignalStatus biosignal_open(const std::string& path, BiosignalFile* file, std
   std::string mark = first_bytes(path);
   if (is_arj(mark)) return BIOSIGNAL_ARCHIVE;
   if (is_edf_mark(mark)) return open_edf_file(path, file, reason);
-  // A WFDB signal file is recognised through the header beside it that
-  // names it (its samples alone may look like anything to libbiosig).
-  std::string header = sibling_header(path);
-  HDRTYPE* hdr = nullptr;
-  if (!header.empty()) {
-    hdr = sopen(header.c_str(), "r", nullptr);
-    if (type_name(hdr) != "MIT") {
-      sclose(hdr);
-      destructHDR(hdr);
-      hdr = nullptr;
-    }
-  }
-  if (!hdr) {
-    header = path;
-    hdr = sopen(path.c_str(), "r", nullptr);
-    if (!recognised(hdr)) {
-      sclose(hdr);
-      destructHDR(hdr);
-      return BIOSIGNAL_UNKNOWN;
-    }
-  }
-  file->format = type_name(hdr);
-  file->path = header;
-  bool failed = biosig_check_error(hdr) != 0;
-  // A file of a plain signal's length, or one only weakly recognised, that
-  // libbiosig cannot open is a plain signal file.
-  if (failed && header == path &&
-      (std::filesystem::file_size(path, ec) == PLAIN_SIGNAL_BYTES || weakly_recognised(file->format))) {
-    sclose(hdr);
-    destructHDR(hdr);
-    *file = BiosignalFile{};
-    return BIOSIGNAL_UNKNOWN;
-  }
-  bool ours = file->format == "MIT" && wfdb_our_formats(header);
-  if (!failed && !ours && !is_edf_family(file->format.c_str())) biosig_channels(hdr, file);
-  sclose(hdr);
-  destructHDR(hdr);
-  bool ok = true;
-  if (is_edf_family(file->format.c_str())) {
-    file->reader = READER_EDFLIB;
-    ok = edf_open_header(header, file, reason);
-  } else if (ours) {
-    file->reader = READER_WFDB;
-    ok = wfdb_open_header(header, file, reason);
-  } else if (failed) {
-    *reason = "Fisierul nu se poate deschide";
-    ok = false;
-  } else {
-    file->reader = READER_BIOSIG;
-  }
-  if (ok && file->channels.empty()) {
-    *reason = "Fisierul nu are niciun canal";
-    ok = false;
-  }
-  return ok ? BIOSIGNAL_OK : BIOSIGNAL_DAMAGED;
+  std::string header = wfdb_header_of(path);
+  if (!header.empty()) return open_wfdb_record(header, file, reason);
+  return open_through_biosig(path, file, reason);
 }
 
 namespace {

@@ -167,6 +167,27 @@ bool wfdb_open_header(const std::string& header_path, BiosignalFile* file, std::
   return true;
 }
 
+bool wfdb_record_header(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  for (int lines = 0; lines < 64 && std::getline(in, line); ++lines) {
+    size_t start = line.find_first_not_of(" \t\r");
+    if (start == std::string::npos || line[start] == '#') continue;
+    std::istringstream r(line);
+    std::string name, nsig;
+    if (!(r >> name >> nsig) || nsig.find_first_not_of("0123456789") != std::string::npos) return false;
+    name = name.substr(0, name.find('/'));
+    return name == std::filesystem::path(path).stem().string();
+  }
+  return false;
+}
+
+bool wfdb_header_readable(const std::string& header_path) {
+  WfdbHeader h;
+  std::string reason;
+  return read_header(header_path, &h, &reason);
+}
+
 bool wfdb_header_names(const std::string& header_path, const std::string& data_path) {
   WfdbHeader h;
   std::string reason;

@@ -95,6 +95,23 @@ TEST_F(Biosignal, AWfdbRecordIsCheckedAgainstItsHeader) {
   EXPECT_EQ(reason, "Fisier deteriorat: date incomplete");
 }
 
+TEST_F(Biosignal, ADamagedWfdbHeaderIsRefusedWithoutReachingLibbiosig) {
+  // libbiosig crashes on the first two (a signal line missing or cut short).
+  write_wfdb(dir.path, "rec", 16, 125, ecg_and_resp(300));
+  const char* headers[] = {
+    "rec 2 125 300\nrec.dat 16x4 100 12 0 -1000\n",
+    "rec 2 125 300\nrec.dat 16x4 100 12 0 -1000 0 0 ECG\nrec.dat",
+    "rec 2 125 300\nrec.dat sixteen 100\nrec.dat 16 50\n",
+  };
+  for (const char* h : headers) {
+    write_file(dir.file("rec.hea"), h);
+    for (const char* chosen : {"rec.hea", "rec.dat"}) {
+      EXPECT_EQ(open(chosen), BIOSIGNAL_DAMAGED) << chosen << ": " << h;
+      EXPECT_EQ(reason, "Fisier deteriorat: antet gresit");
+    }
+  }
+}
+
 TEST_F(Biosignal, ABdfOfFiveRatesIsReadSignalBySignal) {
   // libbiosig would convert these to their least common multiple, 51,948,000 Hz.
   std::vector<EdfSignalSpec> s;
