@@ -100,20 +100,12 @@ int import_command(int argc, char** argv) {
     return refuse("canal inexistent: " + std::to_string(a.channel) + " (fisierul are " + std::to_string(channels) +
                   " canale)");
   int channel = a.channel > 0 ? static_cast<int>(a.channel - 1) : default_channel(file);
-  std::vector<double> x100;
-  if (!channel_at_100hz(file, channel, &x100, &reason)) return refuse(lower_first(reason));
-  std::vector<uint8_t> out;
-  const std::string& unit = file.channels[channel].unit;
-  if (sim) {
-    long first = a.start * 100;
-    if (first >= static_cast<long>(x100.size())) return refuse("canalul se termina inainte de secunda " + std::to_string(a.start));
-    out.resize(x100.size() - first);
-    scale_to_units(x100.data() + first, static_cast<long>(out.size()), unit, out.data());
-  } else {
-    out.resize(SIGNAL_SAMPLES);
-    bool percentile = false;
-    if (!window_from(x100, a.start, unit, out.data(), &percentile, &reason)) return refuse(lower_first(reason));
-  }
+  ImportChannel c;
+  if (!read_import_channel(file, channel, &c, &reason)) return refuse(lower_first(reason));
+  std::vector<uint8_t> out(SIGNAL_SAMPLES);
+  bool percentile = false;
+  bool made = sim ? stream_from(c, a.start, &out, &reason) : window_from(c, a.start, out.data(), &percentile, &reason);
+  if (!made) return refuse(lower_first(reason));
   if (!write_file_atomic(a.output, out.data(), out.size())) return refuse("nu se poate scrie " + a.output);
   return 0;
 }

@@ -71,22 +71,22 @@ int default_channel(const BiosignalFile& file) {
   return 0;
 }
 
-bool channel_at_100hz(const BiosignalFile& file, int channel, std::vector<double>* out, std::string* reason) {
-  std::vector<double> raw;
-  double rate = 0;
-  if (!biosignal_read(file, channel, &raw, &rate, reason)) return false;
-  if (rate <= 0 || raw.empty()) {
+bool read_import_channel(const BiosignalFile& file, int channel, ImportChannel* out, std::string* reason) {
+  if (!biosignal_read(file, channel, &out->samples, &out->rate, reason)) return false;
+  out->unit = file.channels[channel].unit;
+  if (out->rate <= 0 || out->samples.empty()) {
     *reason = "Canal gol";
     return false;
   }
-  if (!hold_gaps(raw.data(), static_cast<long>(raw.size()))) {
+  if (!hold_gaps(out->samples.data(), static_cast<long>(out->samples.size()))) {
     *reason = "Canal fara esantioane valide";
     return false;
   }
-  long n = resampled_length(static_cast<long>(raw.size()), rate, WORK_RATE);
-  out->assign(static_cast<size_t>(n), 0.0);
-  resample(raw.data(), static_cast<long>(raw.size()), rate, WORK_RATE, 0, n, out->data());
   return true;
+}
+
+long length_at_100hz(const ImportChannel& c) {
+  return resampled_length(static_cast<long>(c.samples.size()), c.rate, WORK_RATE);
 }
 
 bool scale_to_units(const double* x, long count, const std::string& unit, uint8_t* out) {
@@ -101,17 +101,39 @@ bool scale_to_units(const double* x, long count, const std::string& unit, uint8_
   return true;
 }
 
-bool window_from(const std::vector<double>& x100, long start_s, const std::string& unit, uint8_t* window,
-                 bool* percentile, std::string* reason) {
-  long first = start_s * static_cast<long>(WORK_RATE);
-  if (start_s < 0 || first + SIGNAL_SAMPLES > static_cast<long>(x100.size())) {
+namespace {
+
+// count samples at 100 Hz from output index first.
+std::vector<double> at_100hz(const ImportChannel& c, long first, long count) {
+  std::vector<double> y(static_cast<size_t>(count));
+  resample(c.samples.data(), static_cast<long>(c.samples.size()), c.rate, WORK_RATE, first, count, y.data());
+  return y;
+}
+
+}  // namespace
+
+bool window_from(const ImportChannel& c, long start_s, uint8_t* window, bool* percentile, std::string* reason) {
+  long first = start_s * static_cast<long>(WORK_RATE), length = length_at_100hz(c);
+  if (start_s < 0 || first + SIGNAL_SAMPLES > length) {
     char text[64];
-    std::snprintf(text, sizeof text, "Canal prea scurt de la secunda %ld (%.1f s)", start_s,
-                  x100.size() / WORK_RATE);
+    std::snprintf(text, sizeof text, "Canal prea scurt de la secunda %ld (%.1f s)", start_s, length / WORK_RATE);
     *reason = text;
     return false;
   }
-  *percentile = scale_to_units(x100.data() + first, SIGNAL_SAMPLES, unit, window);
+  std::vector<double> y = at_100hz(c, first, SIGNAL_SAMPLES);
+  *percentile = scale_to_units(y.data(), SIGNAL_SAMPLES, c.unit, window);
+  return true;
+}
+
+bool stream_from(const ImportChannel& c, long start_s, std::vector<uint8_t>* out, std::string* reason) {
+  long first = start_s * static_cast<long>(WORK_RATE), length = length_at_100hz(c);
+  if (first >= length) {
+    *reason = "canalul se termina inainte de secunda " + std::to_string(start_s);
+    return false;
+  }
+  std::vector<double> y = at_100hz(c, first, length - first);
+  out->resize(y.size());
+  scale_to_units(y.data(), static_cast<long>(y.size()), c.unit, out->data());
   return true;
 }
 
@@ -123,10 +145,9 @@ ImportOutcome import_signal_file(const std::string& path, uint8_t* window, bool*
     case BIOSIGNAL_ARCHIVE: reason = "Fisierul este o arhiva arj, nu un semnal"; break;
     case BIOSIGNAL_DAMAGED: break;
     case BIOSIGNAL_OK: {
-      int channel = ask_channel(file);
-      std::vector<double> x100;
-      if (!channel_at_100hz(file, channel, &x100, &reason)) break;
-      long last = (static_cast<long>(x100.size()) - SIGNAL_SAMPLES) / static_cast<long>(WORK_RATE);
+      ImportChannel c;
+      if (!read_import_channel(file, ask_channel(file), &c, &reason)) break;
+      long last = (length_at_100hz(c) - SIGNAL_SAMPLES) / static_cast<long>(WORK_RATE);
       std::string q = "Secunda de inceput (0-" + std::to_string(last < 0 ? 0 : last) + ") ?";
       long start = 0;
       if (last >= 0) {
@@ -134,7 +155,7 @@ ImportOutcome import_signal_file(const std::string& path, uint8_t* window, bool*
         start = read_long();
       }
       clear_prompt_line();
-      if (!window_from(x100, start, file.channels[channel].unit, window, percentile, &reason)) break;
+      if (!window_from(c, start, window, percentile, &reason)) break;
       return IMPORT_LOADED;
     }
   }

@@ -18,19 +18,32 @@ enum ImportOutcome {
 // dimension says respiration, else the first.
 int default_channel(const BiosignalFile& file);
 
-// The whole channel at 100 samples a second in its physical unit, gaps held
-// at the last valid sample; false with a reason.
-bool channel_at_100hz(const BiosignalFile& file, int channel, std::vector<double>* out, std::string* reason);
+// A channel read for import: its samples in its physical unit, gaps held at
+// the last valid sample, and their rate.
+struct ImportChannel {
+  std::vector<double> samples;
+  double rate = 0;
+  std::string unit;
+};
 
-// Scales count samples of a channel in unit to 0..255 (volume units: 4000 ml
-// = 255 around 128; anything else: the 1st-99th percentile span to 10-245);
-// returns true when the percentile scaling was used.
+// Reads a channel of the file for import; false with a reason.
+bool read_import_channel(const BiosignalFile& file, int channel, ImportChannel* out, std::string* reason);
+
+// The number of samples at 100 Hz that the channel covers.
+long length_at_100hz(const ImportChannel& c);
+
+// Scales count samples in unit to 0..255 (volume units: 4000 ml = 255 around
+// 128; anything else: the 1st-99th percentile span to 10-245); returns true
+// when the percentile scaling was used.
 bool scale_to_units(const double* x, long count, const std::string& unit, uint8_t* out);
 
-// The 8192-sample window from start second start_s of a channel at 100 Hz:
-// false with a reason when the channel is shorter than that.
-bool window_from(const std::vector<double>& x100, long start_s, const std::string& unit, uint8_t* window,
-                 bool* percentile, std::string* reason);
+// The 8192-sample window from start second start_s, resampled to 100 Hz and
+// scaled; false with a reason when the channel is shorter than that.
+bool window_from(const ImportChannel& c, long start_s, uint8_t* window, bool* percentile, std::string* reason);
+
+// The channel at 100 Hz from start second start_s to its end, scaled as a
+// whole; false with a reason when it ends before that second.
+bool stream_from(const ImportChannel& c, long start_s, std::vector<uint8_t>* out, std::string* reason);
 
 // "Semnal"/"Extern" on a chosen file: recognises a standard file, asks for
 // the channel and the start second on the prompt line and fills window.
