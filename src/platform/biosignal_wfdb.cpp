@@ -207,40 +207,57 @@ bool wfdb_our_formats(const std::string& header_path) {
   return true;
 }
 
+namespace {
+
+// Where a signal lies in the frames of its file: the frame's size and the
+// signal's first place in it (every signal of one file shares its format).
+bool frame_layout(const WfdbHeader& h, int channel, int* frame, int* at) {
+  const WfdbSignal& sig = h.signals[channel];
+  *frame = *at = 0;
+  for (int i = 0; i < static_cast<int>(h.signals.size()); ++i) {
+    if (h.signals[i].file != sig.file) continue;
+    if (h.signals[i].format != sig.format) return false;
+    if (i == channel) *at = *frame;
+    *frame += h.signals[i].spf;
+  }
+  return true;
+}
+
+// The decoded samples of a signal's file from its byte offset; false when
+// the file cannot be opened.
+bool read_stream(const std::string& header_path, const WfdbSignal& sig, std::vector<int>* stream) {
+  std::ifstream in(beside(header_path, sig.file), std::ios::binary);
+  if (!in) return false;
+  std::ostringstream bytes;
+  in.seekg(sig.offset);
+  bytes << in.rdbuf();
+  decode(sig.format, bytes.str(), stream);
+  return true;
+}
+
+}  // namespace
+
 bool wfdb_read_channel(const BiosignalFile& file, int channel, std::vector<double>* samples, double* rate,
                        std::string* reason) {
   WfdbHeader h;
   if (!read_header(file.path, &h, reason) || channel >= static_cast<int>(h.signals.size())) return false;
   const WfdbSignal& sig = h.signals[channel];
-  // The signals of this one file, in order, make up its frames.
   int frame = 0, at = 0;
-  for (int i = 0; i < static_cast<int>(h.signals.size()); ++i) {
-    if (h.signals[i].file != sig.file) continue;
-    if (h.signals[i].format != sig.format) {
-      *reason = "Fisier deteriorat: antet gresit";
-      return false;
-    }
-    if (i == channel) at = frame;
-    frame += h.signals[i].spf;
+  if (!frame_layout(h, channel, &frame, &at)) {
+    *reason = "Fisier deteriorat: antet gresit";
+    return false;
   }
-  std::ifstream in(beside(file.path, sig.file), std::ios::binary);
-  if (!in) {
+  std::vector<int> stream;
+  if (!read_stream(file.path, sig, &stream)) {
     *reason = "Fisierul de date lipseste: " + sig.file;
     return false;
   }
-  std::ostringstream bytes;
-  in.seekg(sig.offset);
-  bytes << in.rdbuf();
-  std::vector<int> stream;
-  decode(sig.format, bytes.str(), &stream);
   long long frames = static_cast<long long>(stream.size()) / frame;
-  if (h.frames >= 0) {
-    if (frames < h.frames) {
-      *reason = "Fisier deteriorat: date incomplete";
-      return false;
-    }
-    frames = h.frames;
+  if (h.frames >= 0 && frames < h.frames) {
+    *reason = "Fisier deteriorat: date incomplete";
+    return false;
   }
+  if (h.frames >= 0) frames = h.frames;
   int invalid = sig.format == 16 ? -32768 : -2048;
   int16_t sum = 0;
   samples->reserve(static_cast<size_t>(frames * sig.spf));
