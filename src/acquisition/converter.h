@@ -1,4 +1,5 @@
-// The external 8-bit converter on the parallel port.
+// The external 8-bit converter: on the parallel port, or on a serial line
+// that sends one byte per sample.
 #pragma once
 #include <cstdint>
 
@@ -8,3 +9,15 @@ constexpr int16_t adc_settle_count = 3;
 // One conversion by successive approximation through the data and status
 // registers: 0 is the bottom of the range, 255 the top.
 uint8_t adc_read(void);
+
+// One sample of the converter that port_open opened: a conversion through
+// the registers, or the newest byte of the serial converter (*sample left
+// holding the last sample when no byte came). False when the serial
+// converter is gone.
+bool converter_sample(uint8_t* sample);
+// Why the serial converter could not be opened or went away, in a few
+// words for the prompt line; nullptr when the port failed otherwise.
+const char* converter_failure_reason(void);
+// Lists the machine's serial ports (name and description) in the current
+// viewport, from its top left corner, as many as fit.
+void show_serial_ports(void);

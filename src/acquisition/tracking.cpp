@@ -43,6 +43,7 @@ struct Tracking {
   long last_x = 0, last_index = 0;                 // the end of the trace drawn so far
   long next_unheld = 0;                            // first index of the page not yet converted
   uint8_t last_sample = SIGNAL_ZERO;               // the latest conversion
+  bool unplugged = false;                          // the serial converter went away
   bool recording = false;
   long recorded = 0, start_index = 0;
   long last_second = 0, seconds = 0;
@@ -95,6 +96,15 @@ void report_failure(Message message, bool beep) {
   else say(message);
 }
 
+// Refuses with a message for a converter that cannot be had or went away;
+// the serial converter adds why. Leaves the viewport on the full screen.
+void report_port_failure(Message message) {
+  const char* reason = converter_failure_reason();
+  set_full_viewport();
+  if (reason) refuse_because(message, reason);
+  else refuse(message);
+}
+
 // Takes SampleBuffer and the signal source; false (reported) when either
 // cannot be had.
 bool start_tracking(Tracking& t) {
@@ -114,7 +124,9 @@ bool start_tracking(Tracking& t) {
     // A first page shorter than a whole one is shown with the zero line after its end.
     if (std::fread(t.page, 1, PAGE_SAMPLES, t.file) < static_cast<size_t>(PAGE_SAMPLES)) {}
   } else if (!port_open()) {
-    report_failure(MSG_CANNOT_DO, true);
+    // A serial converter also shows which serial ports there are.
+    if (converter_failure_reason()) show_serial_ports();
+    report_port_failure(MSG_CANNOT_DO);
     farfree(t.page);
     return false;
   }
@@ -122,13 +134,16 @@ bool start_tracking(Tracking& t) {
 }
 
 // Converts the input at index r; the indices the clock stepped over since
-// the last conversion of the page hold this same sample.
-void convert(Tracking& t, long r) {
-  uint8_t v = adc_read();
+// the last conversion of the page hold this same sample. False (nothing
+// stored) when the converter is gone.
+bool convert(Tracking& t, long r) {
+  uint8_t v = t.last_sample;
+  if (!converter_sample(&v)) return false;
   for (long i = t.next_unheld; i < r; ++i) t.page[i] = v;
   t.page[r] = v;
   if (r + 1 > t.next_unheld) t.next_unheld = r + 1;
   t.last_sample = v;
+  return true;
 }
 
 // Copies the page into the recording; when the recording is full it becomes
@@ -244,7 +259,10 @@ void cmd_track(char source, int left, int top, int right, int bottom) {
       continue;
     }
     t.previous_r = r;
-    if (!t.replay && r < PAGE_SAMPLES) convert(t, r);
+    if (!t.replay && r < PAGE_SAMPLES && !convert(t, r)) {
+      t.unplugged = true;   // a recording in progress is dropped
+      break;
+    }
     if (r >= PAGE_SAMPLES) {
       if (!complete_page(t, now)) break;
     } else {
@@ -255,4 +273,5 @@ void cmd_track(char source, int left, int top, int right, int bottom) {
     wait_next_hundredth();
   }
   end_tracking(t);
+  if (t.unplugged) report_port_failure(MSG_NO_CONVERTER);
 }

@@ -18,8 +18,16 @@ struct ClockState {
   unsigned virtual_ms = 0;          // milliseconds of delay not yet a whole hundredth
   int64_t real_offset = 0;          // --date/--time on the real clock: hundredths added to it
   unsigned long next = 1;           // the generator's state
+  void (*tick_hook)(long long) = nullptr;   // told of each move of the virtual clock
 };
 ClockState Clock;
+
+// Moves the virtual clock on by some hundredths and tells the tick hook.
+void advance_virtual(int64_t hundredths) {
+  if (hundredths == 0) return;
+  Clock.virtual_hundredths += hundredths;
+  if (Clock.tick_hook) Clock.tick_hook(Clock.virtual_hundredths);
+}
 
 // Days since 1970-01-01 of a civil date.
 int64_t days_from_civil(int64_t y, unsigned m, unsigned d) {
@@ -77,7 +85,7 @@ void clock_configure(bool virtual_clock, int year, int month, int day, int hour,
 
 void gettime(struct time* timep) {
   int64_t h = now_hundredths() % HUNDREDTHS_PER_DAY;
-  if (Clock.virtual_clock) ++Clock.virtual_hundredths;
+  if (Clock.virtual_clock) advance_virtual(1);
   timep->ti_hund = static_cast<unsigned char>(h % 100);
   timep->ti_sec = static_cast<unsigned char>(h / 100 % 60);
   timep->ti_min = static_cast<unsigned char>(h / 6000 % 60);
@@ -96,7 +104,7 @@ void delay(unsigned milliseconds) {
   if (Clock.virtual_clock) {
     // Short delays add up: the milliseconds left over carry to the next one.
     unsigned long total = static_cast<unsigned long>(Clock.virtual_ms) + milliseconds;
-    Clock.virtual_hundredths += static_cast<int64_t>(total / 10);
+    advance_virtual(static_cast<int64_t>(total / 10));
     Clock.virtual_ms = static_cast<unsigned>(total % 10);
     return;
   }
@@ -118,6 +126,8 @@ void wait_next_hundredth(void) {
 }
 
 long long clock_hundredths(void) { return now_hundredths(); }
+
+void clock_on_virtual_tick(void (*hook)(long long hundredths)) { Clock.tick_hook = hook; }
 
 long clock_seconds(void) {
   return static_cast<long>(now_hundredths() / 100);

@@ -23,6 +23,11 @@ long long clock_hundredths(void);
 // Seconds since 1970 on the program's clock (virtual in headless runs).
 long clock_seconds(void);
 
+// Calls hook with the new reading each time the virtual clock moves on: a
+// device outside the program (a converter that sends its samples) can be
+// played in step with it. nullptr removes it.
+void clock_on_virtual_tick(void (*hook)(long long hundredths));
+
 // Chooses the virtual clock (headless) or the real one, and the date and time
 // of day it starts from (on the real clock they run on from there); -1 keeps
 // the real value.

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "platform/display.h"
-#include "platform/text.h"
 
 namespace {
 
@@ -32,6 +31,7 @@ struct GraphicsState {
   uint64_t generation = 0;
 };
 GraphicsState G;
+unsigned Resets = 0;   // graphics_reset calls so far; the text settings follow it
 
 // Writes one pixel in screen coordinates through the viewport's clip.
 inline void plot_screen(int sx, int sy, int colour, int mode) {
@@ -129,6 +129,8 @@ void graphics_set_mode_height(int height) {
   G.requested_height = height == 350 ? 350 : SCREEN_MAX_HEIGHT;
 }
 
+unsigned graphics_resets(void) { return Resets; }
+
 void graphics_reset(void) {
   int requested = G.requested_height;
   uint64_t generation = G.generation;
@@ -140,7 +142,7 @@ void graphics_reset(void) {
   std::memset(G.pixels, 0, sizeof G.pixels);
   std::memset(G.fill_pattern, 0xff, sizeof G.fill_pattern);
   G.view = {0, 0, SCREEN_WIDTH - 1, G.height - 1, 1};
-  text_reset();
+  ++Resets;
 }
 
 void initgraph(int* graphdriver, int* graphmode, const char*) {

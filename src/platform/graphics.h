@@ -85,3 +85,6 @@ void graphics_set_display(bool shown, bool window, int scale);
 void graphics_set_mode_height(int height);
 // Puts the whole graphics state back as it is before initgraph.
 void graphics_reset(void);
+// How many times the graphics state was reset; state kept beside it (the
+// text settings) starts anew when this changes.
+unsigned graphics_resets(void);

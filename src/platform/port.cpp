@@ -1,5 +1,6 @@
-// The converter's port: the real parallel port through ppdev, or the
-// virtual converter that plays a sample file against the program's clock.
+// The converter's port: the real parallel port through ppdev, the virtual
+// converter that plays a sample file against the program's clock, or a
+// serial converter.
 #include "platform/port.h"
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/clock.h"
@@ -18,13 +20,14 @@ namespace {
 const char DefaultPort[] = "/dev/parport0";
 const char DevicePrefix[] = "/dev/parport";
 const char SimPrefix[] = "sim:";
+const char SerialPrefix[] = "serial:";
 constexpr uint8_t COMPARATOR_BIT = 0x80;
 
-enum PortKind { PORT_NONE, PORT_DEVICE, PORT_SIM };
+enum PortKind { PORT_NONE, PORT_DEVICE, PORT_SIM, PORT_SERIAL };
 
 struct PortState {
   PortKind kind = PORT_NONE;
-  int fd = -1;                   // the ppdev device, claimed
+  int fd = -1;                   // the ppdev device, claimed, or the serial line
   FILE* sim = nullptr;           // the virtual converter's input
   long sim_size = 0;             // its length in bytes
   bool started = false;          // the first conversion has set the origin
@@ -34,6 +37,12 @@ struct PortState {
   uint8_t data = 0;              // the data register as last written
 };
 PortState P;
+SerialFailure LastFailure = SERIAL_OK;   // why the serial converter failed last
+
+// True when name starts with prefix.
+bool has_prefix(const std::string& name, const char* prefix) {
+  return name.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
 
 // True for "/dev/parport" followed by one to three digits.
 bool device_name(const std::string& name) {
@@ -98,9 +107,14 @@ uint8_t sim_input() {
 bool port_open(void) {
   port_close();
   P = PortState{};
+  LastFailure = SERIAL_OK;
   std::string name = session_setting("RESPIRO_PARPORT", DefaultPort);
-  std::string sim = SimPrefix;
-  if (name.compare(0, sim.size(), sim) == 0) return open_sim(name.substr(sim.size()));
+  if (has_prefix(name, SimPrefix)) return open_sim(name.substr(std::strlen(SimPrefix)));
+  if (has_prefix(name, SerialPrefix)) {
+    LastFailure = serial_open(name.substr(std::strlen(SerialPrefix)), &P.fd);
+    if (LastFailure == SERIAL_OK) P.kind = PORT_SERIAL;
+    return LastFailure == SERIAL_OK;
+  }
   return device_name(name) && open_device(name);
 }
 
@@ -110,6 +124,8 @@ void port_close(void) {
     ::close(P.fd);
   } else if (P.kind == PORT_SIM) {
     std::fclose(P.sim);
+  } else if (P.kind == PORT_SERIAL) {
+    serial_close(P.fd);
   }
   P = PortState{};
 }
@@ -132,3 +148,14 @@ void port_read_status(uint8_t* status) {
     *status = 0;
   }
 }
+
+bool port_is_serial(void) { return P.kind == PORT_SERIAL; }
+
+bool port_read_sample(uint8_t* sample) {
+  if (P.kind != PORT_SERIAL) return false;
+  if (serial_read_newest(P.fd, sample) >= 0) return true;
+  LastFailure = SERIAL_GONE;
+  return false;
+}
+
+SerialFailure port_failure(void) { return LastFailure; }

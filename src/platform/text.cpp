@@ -12,35 +12,41 @@ void mark_changed();
 
 namespace {
 struct TextState {
+  unsigned resets = 0;   // the graphics reset these settings belong to
   int size = 1;
   int horiz = LEFT_TEXT;
   int vert = TOP_TEXT;
 };
-TextState T;
+TextState State;
+
+// The text settings, started anew after each reset of the graphics state.
+TextState& text() {
+  if (State.resets != graphics_resets()) State = TextState{graphics_resets()};
+  return State;
+}
 }  // namespace
 
-void text_reset(void) { T = TextState{}; }
-
-void settextstyle(int, int, int charsize) { T.size = charsize >= 2 ? charsize : 1; }
+void settextstyle(int, int, int charsize) { text().size = charsize >= 2 ? charsize : 1; }
 
 void settextjustify(int horiz, int vert) {
-  T.horiz = horiz;
-  T.vert = vert;
+  text().horiz = horiz;
+  text().vert = vert;
 }
 
-int textwidth(const char* textstring) { return static_cast<int>(std::strlen(textstring)) * 8 * T.size; }
-int textheight(const char*) { return 8 * T.size; }
+int textwidth(const char* textstring) { return static_cast<int>(std::strlen(textstring)) * 8 * text().size; }
+int textheight(const char*) { return 8 * text().size; }
 
 void outtextxy(int x, int y, const char* textstring) {
+  const TextState& t = text();
   int w = textwidth(textstring), h = textheight(textstring);
-  if (T.horiz == CENTER_TEXT) x -= w / 2;
-  else if (T.horiz == RIGHT_TEXT) x -= w - 1;
-  if (T.vert == CENTER_TEXT) y -= h / 2;
-  else if (T.vert == BOTTOM_TEXT) y -= h - 1;
+  if (t.horiz == CENTER_TEXT) x -= w / 2;
+  else if (t.horiz == RIGHT_TEXT) x -= w - 1;
+  if (t.vert == CENTER_TEXT) y -= h / 2;
+  else if (t.vert == BOTTOM_TEXT) y -= h - 1;
   int colour = getcolor();
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(textstring); *p; ++p) {
-    graphics_internal::plot_glyph(x, y, FontGlyphs[*p], T.size, colour);
-    x += 8 * T.size;
+    graphics_internal::plot_glyph(x, y, FontGlyphs[*p], t.size, colour);
+    x += 8 * t.size;
   }
   graphics_internal::mark_changed();
 }

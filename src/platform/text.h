@@ -14,4 +14,3 @@ void settextjustify(int horiz, int vert);
 void outtextxy(int x, int y, const char* textstring);
 int textwidth(const char* textstring);
 int textheight(const char* textstring);
-void text_reset(void);

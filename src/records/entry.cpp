@@ -18,6 +18,7 @@
 #include "shell/messages.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
+#include "shell/redraw.h"
 #include "shell/state.h"
 
 const char SignalTempFile[] = "semnal.tmp";

@@ -13,6 +13,7 @@
 #include "shell/messages.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
+#include "shell/redraw.h"
 #include "shell/state.h"
 
 namespace {

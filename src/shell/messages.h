@@ -9,6 +9,7 @@ enum Message {
   MSG_NO_MEMORY,             // "Memorie insuficienta !!"
   MSG_INPUTS_NOT_POWER_OF_2, // "Numarul de intrari nu este putere a lui 2 !!"
   MSG_CONFIRM,               // "Corect ? (d/n)"
+  MSG_NO_CONVERTER,          // "Convertorul nu raspunde"
   MSG_NO_SIGNAL,             // "Nu exista semnal in memorie"
   MESSAGE_COUNT
 };
@@ -19,3 +20,5 @@ const char* message_text(Message message);
 void say(Message message);
 // Refuses what was asked: the error tone, then the message on the cleared prompt line.
 void refuse(Message message);
+// Refuses with the reason: the error tone, then "message: reason".
+void refuse_because(Message message, const char* reason);

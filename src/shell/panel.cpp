@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "network/storage.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/text.h"
@@ -124,11 +123,4 @@ void draw_main_screen(void) {
   setfillstyle(SOLID_FILL, getmaxcolor() / 2);
   setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
   setcolor(WHITE);
-}
-
-void redraw_main_screen(void) {
-  cleardevice();
-  draw_main_screen();
-  if (network_defined == 1) draw_network_fields();
-  set_full_viewport();
 }

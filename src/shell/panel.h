@@ -15,9 +15,6 @@ enum PanelColumns { NETWORK_VALUE_DX = 50, STEPS_VALUE_DX = 80, SIGNAL_VALUE_DX 
 
 // Draws the whole main screen on a cleared screen (network cells left empty).
 void draw_main_screen(void);
-// Clears the screen, draws the main screen and, with a network defined, its
-// cells; the viewport is the whole screen.
-void redraw_main_screen(void);
 // Clears a value cell from x = getmaxx() - dx and draws the text in white.
 void draw_cell(int dx, int y, const char* text);
 // Clears the steps cell and shows the steps done ("%6ld").

@@ -66,13 +66,19 @@ TEST_F(TrackingMenu, RecordingThroughTheConverter) {
 
 TEST_F(TrackingMenu, PortThatCannotBeOpened) {
   log_path();
-  std::string at = pictures.file("at.pgm");
-  RunResult r = run(std::string(TrackConverter) + "{dump:" + at + "}" + Exit, "/dev/parport97");
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.log.find("beep"), std::string::npos);
-  Screen s = read_pgm(at);
-  ASSERT_FALSE(s.empty());
-  EXPECT_EQ(prompt_region(s.pixels), prompt_showing("Nu se poate realiza"));
+  const struct { const char* port; const char* text; } cases[] = {
+    {"/dev/parport97", "Nu se poate realiza"},
+    {"serial:/dev/ttyNONE7@9600", "Nu se poate realiza: portul nu exista"},
+  };
+  for (const auto& c : cases) {
+    std::string at = pictures.file("at.pgm");
+    RunResult r = run(std::string(TrackConverter) + "{dump:" + at + "}" + Exit, c.port);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.log.find("beep"), std::string::npos) << c.port;
+    Screen s = read_pgm(at);
+    ASSERT_FALSE(s.empty());
+    EXPECT_EQ(prompt_region(s.pixels), prompt_showing(c.text)) << c.port;
+  }
 }
 
 }  // namespace

@@ -75,6 +75,29 @@ inline std::string pattern(size_t n, unsigned seed = 1) {
   return s;
 }
 
+// The recorded signal as a string, to compare with parts of a file.
+inline std::string recorded() { return std::string(reinterpret_cast<const char*>(AnalysisSignal), SIGNAL_SAMPLES); }
+
+// A script that lets n polls pass and then presses Space.
+inline std::string space_after(long n) { return (n > 0 ? "{poll:" + std::to_string(n) + "}" : "") + "{Space}"; }
+
+// What a recording through a converter started at index s of the first page
+// holds when the conversion at page index p (counted across pages) gives
+// byte rate * p - 1 of the input: rate 1 for the virtual converter (byte
+// p - 1), and for a serial converter sending rate bytes a hundredth the
+// newest byte sent. Index 0 of a later page, never reached, holds the sample
+// of index 1. Also counts the held indices.
+inline std::string converted_recording(const std::string& bytes, long s, int* held, long rate = 1) {
+  std::string out;
+  *held = 0;
+  for (long p = s; p < s + SIGNAL_SAMPLES; ++p) {
+    bool is_held = p % PAGE == 0;
+    *held += is_held;
+    out.push_back(bytes[static_cast<size_t>(rate * (p + (is_held ? 1 : 0)) - 1)]);
+  }
+  return out;
+}
+
 // The pixels of a rectangle of a 640-wide screen.
 inline std::vector<uint8_t> region(const std::vector<uint8_t>& px, int l, int t, int r, int b) {
   std::vector<uint8_t> out;

@@ -42,27 +42,6 @@ class Tracking : public ::testing::Test {
   ScratchDir dir;
 };
 
-// The recorded signal as a string, to compare with parts of a file.
-std::string recorded() { return std::string(reinterpret_cast<const char*>(AnalysisSignal), SIGNAL_SAMPLES); }
-
-// A script that lets n polls pass and then presses Space.
-std::string space_after(long n) { return (n > 0 ? "{poll:" + std::to_string(n) + "}" : "") + "{Space}"; }
-
-// What a recording through the virtual converter started at index s of the
-// first page holds: the byte of pass p - 1 at page index p (counted across
-// pages), and at index 0 of a later page, never reached, the byte of index 1.
-// Also counts the held indices.
-std::string converted_recording(const std::string& bytes, long s, int* held) {
-  std::string out;
-  *held = 0;
-  for (long p = s; p < s + SIGNAL_SAMPLES; ++p) {
-    bool is_held = p % PAGE == 0;
-    *held += is_held;
-    out.push_back(bytes[static_cast<size_t>(p - 1 + (is_held ? 1 : 0))]);
-  }
-  return out;
-}
-
 TEST_F(Tracking, ReplayShowsWholePagesAndEndsAtTheEndOfTheFile) {
   const struct { size_t bytes; long passes; } cases[] = {
     {12000, 12000},   // two pages, ended at the end of the second minute

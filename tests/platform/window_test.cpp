@@ -3,6 +3,7 @@
 // the screen it dumps when it is told to stop (SIGTERM).
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -72,36 +73,41 @@ void stop(pid_t pid) {
   }
 }
 
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
-// A virtual X server on a free display number, stopped at the end.
+// A virtual X server on a display number it chooses itself (-displayfd, so
+// two test programs starting at once never race for the same number),
+// stopped at the end.
 struct VirtualDisplay {
   pid_t pid = -1;
   std::string name;   // ":N"
   std::string why;    // why it could not start
 
-  VirtualDisplay() {
-    for (int n = 91; n < 140 && pid < 0; ++n) {
-      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n), lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      if (exists(socket) || exists(lock)) continue;
-      std::string display = ":" + std::to_string(n);
-      pid_t p = start({"Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, "", "/dev/null", "");
-      auto end = std::chrono::steady_clock::now() + 5s;
-      while (std::chrono::steady_clock::now() < end && !exists(socket) && wait_for(p, 0ms) == -1)
-        std::this_thread::sleep_for(20ms);
-      if (exists(socket) && wait_for(p, 0ms) == -1) {
-        pid = p;
-        name = display;
-        return;
-      }
-      int status = wait_for(p, 100ms);
-      if (status == -1) stop(p);
-      why = status == 127 ? "Xvfb is not installed" : "Xvfb did not start on " + display;
+  VirtualDisplay(const std::string& screen = "1280x1024x24") {
+    int fds[2];
+    if (pipe(fds) != 0) {
+      why = "no pipe for Xvfb";
+      return;
     }
-    if (why.empty()) why = "no free X display number";
+    pid_t p = start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"},
+                    "", "/dev/null", "");
+    close(fds[1]);
+    std::string number;
+    struct pollfd pfd = {fds[0], POLLIN, 0};
+    auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end && poll(&pfd, 1, 100) >= 0) {
+      if (!(pfd.revents & (POLLIN | POLLHUP))) continue;
+      char c;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (!number.empty() && wait_for(p, 0ms) == -1) {
+      pid = p;
+      name = ":" + number;
+      return;
+    }
+    int status = wait_for(p, 100ms);
+    if (status == -1) stop(p);
+    why = status == 127 ? "Xvfb is not installed" : "Xvfb did not start";
   }
   ~VirtualDisplay() { stop(pid); }
 };

@@ -1,0 +1,59 @@
+// A serial converter without a board: opens a pseudo-terminal, prints the
+// device to give respiro (RESPIRO_PARPORT=serial:DEVICE), and sends the bytes
+// of a sample file on it at a steady rate (100 a second unless told),
+// starting again at its end, until it is stopped.
+//   build/serial_feed lab/demo.sim [BYTES_PER_SECOND]
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: serial_feed FILE.sim [BYTES_PER_SECOND]\n");
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  long rate = argc == 3 ? std::atol(argv[2]) : 100;
+  if (bytes.empty() || rate <= 0 || rate > 100000) {
+    std::fprintf(stderr, "serial_feed: no bytes in %s, or a rate outside 1..100000\n", argv[1]);
+    return 2;
+  }
+  int master = -1, slave = -1;
+  char name[256];
+  if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+    std::perror("serial_feed: openpty");
+    return 1;
+  }
+  // Raw, so that nothing is echoed or translated; the slave stays open here
+  // so that the line lives while respiro opens and closes it.
+  struct termios tio;
+  tcgetattr(slave, &tio);
+  cfmakeraw(&tio);
+  tcsetattr(slave, TCSANOW, &tio);
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  std::printf("%s\n", name);
+  std::fflush(stdout);
+
+  auto period = std::chrono::nanoseconds(1000000000L / rate);
+  auto next = std::chrono::steady_clock::now();
+  for (size_t i = 0;; i = (i + 1) % bytes.size()) {
+    std::this_thread::sleep_until(next);
+    next += period;
+    // A full line (nobody reading) drops the byte, as a real line would.
+    if (write(master, &bytes[i], 1) < 0 && errno != EAGAIN) {
+      std::perror("serial_feed: write");
+      return 1;
+    }
+  }
+}
