@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "analysis/automatic.h"
 #include "analysis/fourier.h"
 #include "analysis/signal.h"
 #include "analysis/transform.h"
@@ -112,9 +113,14 @@ void filter_dialog(void) {
   prompt_draw(PROMPT_X, "Filtrare precisa/rapida ? (p/r)");
   int key = std::tolower(getch());
   clear_prompt_line();
-  while (key != 'p' && key != 'r') key = std::tolower(getch());
-  if (key == 'p') precise_filter_run();
-  else rapid_filter();
+  while (key != 'p' && key != 'r' && key != 'a') key = std::tolower(getch());
+  if (key == 'a') {
+    automatic_filter();
+  } else {
+    forget_automatic_filter();
+    if (key == 'p') precise_filter_run();
+    else rapid_filter();
+  }
   set_full_viewport();
   clear_prompt_line();
   // A precise filter that could not use its scratch file says so after the line is cleared.

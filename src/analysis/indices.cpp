@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "analysis/automatic.h"
 #include "analysis/filter.h"
 #include "analysis/signal.h"
 #include "platform/graphics.h"
@@ -81,6 +82,17 @@ void scan_extremes(bool draw, float W, int height) {
   }
 }
 
+// Marks every extreme of both lists with a vertical line across a plot of
+// width W and the given height.
+void draw_marks(float W, int height) {
+  for (const int16_t* list : {MaximaList, MinimaList}) {
+    for (int e = 0; e < EXTREMES_MAX && list[e] != 0; ++e) {
+      int x = static_cast<int>(list[e] * W / 8192.0);
+      line(x, 0, x, height);
+    }
+  }
+}
+
 // Signal units in ml.
 double in_ml(double units) { return units * FULL_SCALE_ML / FULL_SCALE_UNITS; }
 
@@ -94,7 +106,8 @@ void mark_extremes(void) { scan_extremes(false, 0, 0); }
 int find_extremes(int left, int top, int right, int bottom) {
   setviewport(left, top, right, bottom, 1);
   setcolor(getmaxcolor());
-  scan_extremes(true, static_cast<float>(right - left), bottom - top);
+  if (locate_automatic_breaths()) draw_marks(static_cast<float>(right - left), bottom - top);
+  else scan_extremes(true, static_cast<float>(right - left), bottom - top);
   set_full_viewport();
   // The line is normally clear already; a filter's failure message must not show through.
   say(MSG_CONFIRM);
@@ -208,6 +221,7 @@ void show_indices(int left, int top, int right, int bottom) {
   setviewport(left, top, right, bottom, 1);
   setcolor(getmaxcolor());
   draw_index_values(v);
+  draw_index_check(check_indices(v, computed ? breath_count() : automatic_breath_count()), computed);
   set_full_viewport();
   prompt_message("Orice pentru a iesi !");
   if (computed) respiratory_indices = round_indices(v);

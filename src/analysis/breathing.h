@@ -1,0 +1,33 @@
+// The automatic analysis of a breathing signal (100 samples per second,
+// 8-bit): the rate seen in the spectrum, the smoothing matched to it and
+// the location of one maximum and one minimum per breath. Nothing draws.
+#pragma once
+#include <cstdint>
+
+constexpr double BREATHING_LOW_HZ = 0.05;    // 3 breaths a minute
+constexpr double BREATHING_HIGH_HZ = 1.5;    // 90 breaths a minute
+constexpr double SMALLEST_SWING = 0.3;       // of the median swing: less is not a breath
+
+// The breathing rate (breaths per minute) seen in the spectrum of n samples:
+// the median of the strongest peaks of overlapping 30-s spectra (each
+// levelled, its power weighted by frequency, so that a drift or a sigh does
+// not decide), refined on the spectrum of the whole signal; 0 when the signal
+// holds no rhythm in 0.05..1.5 Hz standing clearly above the rest.
+double spectrum_rate(const uint8_t* samples, int n);
+
+// The smoothing of the automatic analysis: a zero-phase Gaussian low-pass
+// whose cut-off (half power) lies at four times the breathing rate, at least
+// 0.5 Hz, at most 3 Hz; out receives n samples. Returns the rate (breaths a
+// minute) it was matched to; 0 when the signal holds no breathing, and then
+// out is a copy of samples.
+double automatic_smooth(const uint8_t* samples, uint8_t* out, int n);
+
+// Locates the breaths of a (smoothed) signal whose rate is known: one
+// extreme per half-breath, taken between the zero crossings of the signal
+// band-passed around the rate, each swing smaller than SMALLEST_SWING of the
+// median swing merged into its neighbours; no extreme at sample 0. Fills
+// maxima and minima from the start (0 after the last; the last entry takes
+// every extreme beyond capacity) and returns the number of complete breaths
+// (minimum to minimum); 0, and both lists empty, when rate is 0 or no swing
+// is a breath.
+int locate_breaths(const uint8_t* samples, int n, double rate, int16_t* maxima, int16_t* minima, int capacity);
