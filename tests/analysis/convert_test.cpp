@@ -32,8 +32,8 @@ class Convert : public ::testing::Test {
     std::string bytes = read_file(RESPIRO_SOURCE_DIR "/../shared/recordings/rest.sim");
     rest.assign(bytes.begin(), bytes.end());
     // The recording in ml at 100 Hz, beside a pulse channel.
-    EdfSignalSpec pulse{"Puls", "bpm", 100, 0, 200, std::vector<double>(rest.size(), 70.0)};
-    EdfSignalSpec ml{"Volum", "ml", 100, -2100, 2100, {}};
+    EdfTestSignal pulse{"Puls", "bpm", 100, 0, 200, std::vector<double>(rest.size(), 70.0)};
+    EdfTestSignal ml{"Volum", "ml", 100, -2100, 2100, {}};
     for (uint8_t v : rest) ml.physical.push_back((v - 128) * 4000.0 / 255);
     write_edf_by_hand(dir.file("rest.edf"), {pulse, ml});
   }

@@ -65,8 +65,8 @@ class Import : public ::testing::Test {
 
 TEST_F(Import, AWfdbRespirationChannelAt125HzComesInAsWritten) {
   // RESP in litres (1000 adu per litre) beside a 500-Hz ECG; 100 s of 12-bit samples.
-  WfdbSignalSpec ecg{"ECG", 4, 200, 0, "mV", std::vector<int>(50000, 300)};
-  WfdbSignalSpec resp{"RESP", 1, 1000, 0, "l", {}};
+  WfdbTestSignal ecg{"ECG", 4, 200, 0, "mV", std::vector<int>(50000, 300)};
+  WfdbTestSignal resp{"RESP", 1, 1000, 0, "l", {}};
   auto litres = [](double t) { return 0.6 * std::sin(2 * PI * 0.25 * t) + 0.1 * std::sin(2 * PI * 0.07 * t); };
   for (int i = 0; i < 12500; ++i) resp.digital.push_back(static_cast<int>(std::lround(1000 * litres(i / 125.0))));
   write_wfdb(dir.path, "rsp", 212, 125, {ecg, resp});
@@ -90,8 +90,8 @@ TEST_F(Import, AWfdbRespirationChannelAt125HzComesInAsWritten) {
 TEST(ImportProgram, ThePromptLineListsTheChannelsThenAsksTheStartSecond) {
   ScratchDir dir;
   copy_lab_files(dir.path);
-  WfdbSignalSpec ecg{"ECG", 4, 200, 0, "mV", std::vector<int>(40000, 300)};
-  WfdbSignalSpec resp{"RESP", 1, 200, 0, "mV", std::vector<int>(10000, 5)};
+  WfdbTestSignal ecg{"ECG", 4, 200, 0, "mV", std::vector<int>(40000, 300)};
+  WfdbTestSignal resp{"RESP", 1, 200, 0, "mV", std::vector<int>(10000, 5)};
   write_wfdb(dir.path, "rsp", 16, 100, {ecg, resp});
   const std::string to_file = "x{Right}{Right}{Enter}{Down}{Down}{Down}{Enter}{Tab}rsp.dat{Enter}";
   struct Case { std::string keys, prompt; };
@@ -113,7 +113,7 @@ TEST(ImportProgram, ThePromptLineListsTheChannelsThenAsksTheStartSecond) {
 TEST_F(Import, TheRestRecordingAt25HzInLitresMatchesTheOriginal) {
   std::vector<uint8_t> rest = rest_recording();
   ASSERT_EQ(rest.size(), 30000u);
-  EdfSignalSpec s{"Volum", "L", 25, -2.5, 2.5, {}};
+  EdfTestSignal s{"Volum", "L", 25, -2.5, 2.5, {}};
   for (size_t i = 0; i < rest.size(); i += 4) s.physical.push_back((rest[i] - 128) * 4.0 / 255);
   write_edf_by_hand(dir.file("rest25.edf"), {s});
   load("rest25.edf", "{Enter}100{Enter}");
@@ -124,7 +124,7 @@ TEST_F(Import, TheRestRecordingAt25HzInLitresMatchesTheOriginal) {
 
 TEST_F(Import, TheRestRecordingAt256HzInArbitraryUnitsMatchesAfterItsScaling) {
   std::vector<uint8_t> rest = rest_recording();
-  EdfSignalSpec ecg{"ECG", "mV", 256, -5, 5, {}}, s{"Resp belt", "AU", 256, -100, 100, {}};
+  EdfTestSignal ecg{"ECG", "mV", 256, -5, 5, {}}, s{"Resp belt", "AU", 256, -100, 100, {}};
   for (int k = 0; k < 299 * 256; ++k) {   // linear between the 100-Hz samples
     double at = k * 100.0 / 256, f = at - std::floor(at);
     size_t i = static_cast<size_t>(at);
@@ -142,9 +142,9 @@ TEST_F(Import, TheRestRecordingAt256HzInArbitraryUnitsMatchesAfterItsScaling) {
 }
 
 TEST_F(Import, FilesThatCannotGiveAWindowAreRefusedAndTheSignalStays) {
-  EdfSignalSpec minute{"Resp", "ml", 50, -2000, 2000, std::vector<double>(3000, 10.0)};
+  EdfTestSignal minute{"Resp", "ml", 50, -2000, 2000, std::vector<double>(3000, 10.0)};
   write_edf_by_hand(dir.file("minut.edf"), {minute});
-  EdfSignalSpec longer{"Resp", "ml", 50, -2000, 2000, std::vector<double>(5000, 10.0)};
+  EdfTestSignal longer{"Resp", "ml", 50, -2000, 2000, std::vector<double>(5000, 10.0)};
   write_edf_by_hand(dir.file("lung.edf"), {longer});
   std::string bytes = read_file(dir.file("lung.edf"));
   write_file(dir.file("taiat.edf"), bytes.substr(0, bytes.size() - 500));

@@ -26,8 +26,8 @@ std::vector<double> channel(const BiosignalFile& f, int c, double* rate) {
 }
 
 // A 500-Hz ECG (4 samples a frame) beside a 125-Hz RESP, n frames.
-std::vector<WfdbSignalSpec> ecg_and_resp(int n) {
-  WfdbSignalSpec ecg{"ECG", 4, 100, 0, "mV", {}}, resp{"RESP", 1, 50, 10, "NU", {}};
+std::vector<WfdbTestSignal> ecg_and_resp(int n) {
+  WfdbTestSignal ecg{"ECG", 4, 100, 0, "mV", {}}, resp{"RESP", 1, 50, 10, "NU", {}};
   for (int i = 0; i < n; ++i) {
     for (int k = 0; k < 4; ++k) ecg.digital.push_back(-1000 + (4 * i + k) % 7);
     resp.digital.push_back(static_cast<int>(std::lround(800 * std::sin(i / 40.0))));
@@ -45,7 +45,7 @@ class Biosignal : public ::testing::Test {
 
 TEST_F(Biosignal, AWfdbRecordOfTwoRatesKeepsEachSignalApart) {
   for (int format : {16, 212}) {
-    std::vector<WfdbSignalSpec> s = ecg_and_resp(2000);
+    std::vector<WfdbTestSignal> s = ecg_and_resp(2000);
     write_wfdb(dir.path, "rec", format, 125, s);
     for (const char* chosen : {"rec.hea", "rec.dat"}) {   // the header or the data file beside it
       ASSERT_EQ(open(chosen), BIOSIGNAL_OK) << chosen << " " << reason;
@@ -68,7 +68,7 @@ TEST_F(Biosignal, AWfdbRecordOfTwoRatesKeepsEachSignalApart) {
 TEST_F(Biosignal, TheInvalidValueOfEachWfdbFormatIsAGap) {
   struct Case { int format, invalid; };
   for (const Case c : {Case{212, -2048}, Case{16, -32768}}) {
-    std::vector<WfdbSignalSpec> s = ecg_and_resp(300);
+    std::vector<WfdbTestSignal> s = ecg_and_resp(300);
     s[1].digital[100] = c.invalid;
     write_wfdb(dir.path, "gap", c.format, 125, s);
     ASSERT_EQ(open("gap.hea"), BIOSIGNAL_OK) << reason;
@@ -114,9 +114,9 @@ TEST_F(Biosignal, ADamagedWfdbHeaderIsRefusedWithoutReachingLibbiosig) {
 
 TEST_F(Biosignal, ABdfOfFiveRatesIsReadSignalBySignal) {
   // libbiosig would convert these to their least common multiple, 51,948,000 Hz.
-  std::vector<EdfSignalSpec> s;
+  std::vector<EdfTestSignal> s;
   for (int rate : {1000, 800, 500, 975, 999}) {
-    EdfSignalSpec e{"S" + std::to_string(rate), "uV", rate, -1000, 1000, {}};
+    EdfTestSignal e{"S" + std::to_string(rate), "uV", rate, -1000, 1000, {}};
     for (int i = 0; i < 3 * rate; ++i) e.physical.push_back(500 * std::sin(i * 2.0 / rate));
     s.push_back(e);
   }
@@ -133,7 +133,7 @@ TEST_F(Biosignal, ABdfOfFiveRatesIsReadSignalBySignal) {
 }
 
 TEST_F(Biosignal, AnEdfFileThatCannotBeReadIsRefusedWithAReason) {
-  EdfSignalSpec resp{"Resp", "ml", 25, -2000, 2000, std::vector<double>(250, 100.0)};
+  EdfTestSignal resp{"Resp", "ml", 25, -2000, 2000, std::vector<double>(250, 100.0)};
   write_edf_by_hand(dir.file("whole.edf"), {resp});
   std::string bytes = read_file(dir.file("whole.edf"));
   write_file(dir.file("cut.edf"), bytes.substr(0, bytes.size() - 100));

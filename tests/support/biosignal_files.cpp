@@ -28,11 +28,11 @@ std::string number(double v, size_t width) {
 }  // namespace
 
 void write_wfdb(const std::string& dir, const std::string& name, int format, double fs,
-                const std::vector<WfdbSignalSpec>& signals, int checksum_delta) {
+                const std::vector<WfdbTestSignal>& signals, int checksum_delta) {
   size_t frames = signals.empty() ? 0 : signals[0].digital.size() / signals[0].spf;
   std::vector<int> stream;
   for (size_t f = 0; f < frames; ++f)
-    for (const WfdbSignalSpec& s : signals)
+    for (const WfdbTestSignal& s : signals)
       for (int k = 0; k < s.spf; ++k) stream.push_back(s.digital[f * s.spf + k]);
   std::string bytes;
   if (format == 16) {
@@ -52,7 +52,7 @@ void write_wfdb(const std::string& dir, const std::string& name, int format, dou
   std::ostringstream hea;
   hea << name << " " << signals.size() << " " << fs << " " << frames << "\n";
   for (size_t i = 0; i < signals.size(); ++i) {
-    const WfdbSignalSpec& s = signals[i];
+    const WfdbTestSignal& s = signals[i];
     int16_t sum = 0;
     for (int v : s.digital) sum = static_cast<int16_t>(sum + v);
     if (i == 0) sum = static_cast<int16_t>(sum + checksum_delta);
@@ -63,7 +63,7 @@ void write_wfdb(const std::string& dir, const std::string& name, int format, dou
   write_file(dir + "/" + name + ".hea", hea.str());
 }
 
-void write_edf_by_hand(const std::string& path, const std::vector<EdfSignalSpec>& signals, bool bdf) {
+void write_edf_by_hand(const std::string& path, const std::vector<EdfTestSignal>& signals, bool bdf) {
   const int bytes_per_sample = bdf ? 3 : 2;
   const long dig_max = bdf ? 8388607 : 32767, dig_min = bdf ? -8388608 : -32768;
   const int annotation_bytes = 30;   // "+N\x14\x14\0" padded with zeros
@@ -80,25 +80,25 @@ void write_edf_by_hand(const std::string& path, const std::vector<EdfSignalSpec>
   h += field("1", 8);
   h += number(static_cast<double>(ns), 4);
   auto each = [&](auto text_of, size_t width) {
-    for (const EdfSignalSpec& s : signals) h += field(text_of(s), width);
+    for (const EdfTestSignal& s : signals) h += field(text_of(s), width);
   };
-  each([](const EdfSignalSpec& s) { return s.label; }, 16);
+  each([](const EdfTestSignal& s) { return s.label; }, 16);
   h += field(bdf ? "BDF Annotations" : "EDF Annotations", 16);
-  each([](const EdfSignalSpec&) { return std::string(); }, 80);
+  each([](const EdfTestSignal&) { return std::string(); }, 80);
   h += field("", 80);
-  each([](const EdfSignalSpec& s) { return s.unit; }, 8);
+  each([](const EdfTestSignal& s) { return s.unit; }, 8);
   h += field("", 8);
-  for (const EdfSignalSpec& s : signals) h += number(s.phys_min, 8);
+  for (const EdfTestSignal& s : signals) h += number(s.phys_min, 8);
   h += number(-1, 8);
-  for (const EdfSignalSpec& s : signals) h += number(s.phys_max, 8);
+  for (const EdfTestSignal& s : signals) h += number(s.phys_max, 8);
   h += number(1, 8);
   for (size_t i = 0; i < signals.size(); ++i) h += number(static_cast<double>(dig_min), 8);
   h += number(static_cast<double>(dig_min), 8);
   for (size_t i = 0; i < signals.size(); ++i) h += number(static_cast<double>(dig_max), 8);
   h += number(static_cast<double>(dig_max), 8);
-  each([](const EdfSignalSpec&) { return std::string(); }, 80);
+  each([](const EdfTestSignal&) { return std::string(); }, 80);
   h += field("", 80);
-  for (const EdfSignalSpec& s : signals) h += number(s.rate, 8);
+  for (const EdfTestSignal& s : signals) h += number(s.rate, 8);
   h += number(annotation_bytes / bytes_per_sample, 8);
   h += field("", 32 * ns);
   std::string data;
@@ -106,7 +106,7 @@ void write_edf_by_hand(const std::string& path, const std::vector<EdfSignalSpec>
     for (int b = 0; b < bytes_per_sample; ++b) data.push_back(static_cast<char>((v >> (8 * b)) & 0xFF));
   };
   for (long r = 0; r < seconds; ++r) {
-    for (const EdfSignalSpec& s : signals) {
+    for (const EdfTestSignal& s : signals) {
       double scale = (dig_max - dig_min) / (s.phys_max - s.phys_min);
       for (int i = 0; i < s.rate; ++i) {
         double p = s.physical[static_cast<size_t>(r * s.rate + i)];

@@ -6,7 +6,7 @@
 #include <vector>
 
 // One signal of a WFDB record: digital samples, spf of them per frame.
-struct WfdbSignalSpec {
+struct WfdbTestSignal {
   std::string label;
   int spf = 1;
   double gain = 200;
@@ -19,10 +19,10 @@ struct WfdbSignalSpec {
 // second with the checksums the samples give; checksum_delta is added to the
 // first signal's checksum (0 for a correct header).
 void write_wfdb(const std::string& dir, const std::string& name, int format, double fs,
-                const std::vector<WfdbSignalSpec>& signals, int checksum_delta = 0);
+                const std::vector<WfdbTestSignal>& signals, int checksum_delta = 0);
 
 // One signal of an EDF or BDF file: physical samples at a whole rate.
-struct EdfSignalSpec {
+struct EdfTestSignal {
   std::string label, unit;
   int rate = 100;
   double phys_min = -1000, phys_max = 1000;
@@ -32,4 +32,4 @@ struct EdfSignalSpec {
 // Writes an EDF+ (or, with bdf, a BDF+) file of whole seconds by hand: one-
 // second data records and an annotation signal holding only the records'
 // time stamps.
-void write_edf_by_hand(const std::string& path, const std::vector<EdfSignalSpec>& signals, bool bdf = false);
+void write_edf_by_hand(const std::string& path, const std::vector<EdfTestSignal>& signals, bool bdf = false);
