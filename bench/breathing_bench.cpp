@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench_flags.h"
 #include "analysis/breathing.h"
 
 namespace {
@@ -46,4 +47,4 @@ BENCHMARK(BM_SpectrumRate)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+RESPIRO_BENCHMARK_MAIN()

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "bench_flags.h"
 #include "platform/graphics.h"
 #include "platform/text.h"
 #include "shell/panel.h"
@@ -86,4 +87,4 @@ BENCHMARK(BM_MainScreenRedraw);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+RESPIRO_BENCHMARK_MAIN()

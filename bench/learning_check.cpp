@@ -58,19 +58,58 @@ struct Evaluation {
   std::vector<std::vector<double>> inputs, targets;
 };
 
-Settings parse(int argc, char** argv) {
-  Settings s;
-  for (int i = 1; i + 1 < argc; i += 2) {
+const char Usage[] =
+    "usage: learning_check [--steps N] [--seed S] [--alpha A] [--eta E] [--every K] [--out FILE]\n"
+    "Trains a fresh 64-20-10-11 network on random breaths and reports the share of\n"
+    "correct bits per class on 2,000 fresh breaths; writes the network to FILE.\n"
+    "  --steps N    training steps (default 3000000)\n"
+    "  --seed S     the training seed (default 1)\n"
+    "  --alpha A    Alfa, the momentum (default 0.9)\n"
+    "  --eta E      Eta, the learning rate (default 0.03)\n"
+    "  --every K    also report after every K steps (default 0: at the end only)\n"
+    "  --out FILE   the network written (default retea.ret)\n"
+    "  --help       this text\n";
+
+// A whole number in [lo, hi] (or a real number when real); false otherwise.
+bool read_number(const char* text, bool real, double lo, double hi, double* out) {
+  char* end = nullptr;
+  double v = real ? std::strtod(text, &end) : static_cast<double>(std::strtol(text, &end, 10));
+  if (end == text || *end != '\0' || !(v >= lo && v <= hi)) return false;
+  *out = v;
+  return true;
+}
+
+// Reads the flags; -1 to run, or the exit status (0 after --help, 2 for a
+// flag that is unknown, lacks its value or has a wrong one).
+int parse(int argc, char** argv, Settings* s) {
+  for (int i = 1; i < argc; ++i) {
     std::string flag = argv[i];
-    const char* value = argv[i + 1];
-    if (flag == "--steps") s.steps = std::atol(value);
-    else if (flag == "--seed") s.seed = static_cast<unsigned>(std::atol(value));
-    else if (flag == "--alpha") s.alpha = std::atof(value);
-    else if (flag == "--eta") s.eta = std::atof(value);
-    else if (flag == "--every") s.every = std::atol(value);
-    else if (flag == "--out") s.out = value;
+    if (flag == "--help") {
+      std::fputs(Usage, stdout);
+      return 0;
+    }
+    bool known = flag == "--steps" || flag == "--seed" || flag == "--alpha" || flag == "--eta" ||
+                 flag == "--every" || flag == "--out";
+    if (!known || i + 1 >= argc) {
+      std::fprintf(stderr, "learning_check: %s %s; try --help\n",
+                   !known ? (flag[0] == '-' ? "unknown flag" : "stray argument") : "no value after", argv[i]);
+      return 2;
+    }
+    const char* value = argv[++i];
+    double v = 0;
+    bool ok = true;
+    if (flag == "--out") s->out = value;
+    else if (flag == "--steps" && (ok = read_number(value, false, 1, 2e9, &v))) s->steps = static_cast<long>(v);
+    else if (flag == "--seed" && (ok = read_number(value, false, 0, 4294967295.0, &v))) s->seed = static_cast<unsigned>(v);
+    else if (flag == "--alpha" && (ok = read_number(value, true, 0, 1, &v))) s->alpha = v;
+    else if (flag == "--eta" && (ok = read_number(value, true, 0, 10, &v))) s->eta = v;
+    else if (flag == "--every" && (ok = read_number(value, false, 0, 2e9, &v))) s->every = static_cast<long>(v);
+    if (!ok) {
+      std::fprintf(stderr, "learning_check: %s does not take %s; try --help\n", flag.c_str(), value);
+      return 2;
+    }
   }
-  return s;
+  return -1;
 }
 
 // Makes the test breaths from their own seed, then puts the training seed back.
@@ -117,7 +156,9 @@ void report(const Evaluation& e, long steps) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Settings s = parse(argc, argv);
+  Settings s;
+  int status = parse(argc, argv, &s);
+  if (status >= 0) return status;
   TheSession.headless = true;
   graphics_set_mode_height(480);
   graphics_reset();

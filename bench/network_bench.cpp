@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_flags.h"
 #include "analysis/transform.h"
 #include "network/creation.h"
 #include "network/forward.h"
@@ -124,7 +125,7 @@ void print_ratio(const RatioReporter& r, const std::string& ours, const std::str
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  if (benchmark_flags_refused(&argc, argv)) return 2;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nratio (respiro / library), time per call:\n");

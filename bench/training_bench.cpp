@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_flags.h"
 #include "breath/views.h"
 #include "network/storage.h"
 #include "network/training.h"
@@ -169,7 +170,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("whole_speed/" + n).c_str(), BM_WholeStep, t, 'v');
     benchmark::RegisterBenchmark(("whole_clarity/" + n).c_str(), BM_WholeStep, t, 'c');
   }
-  benchmark::Initialize(&argc, argv);
+  if (benchmark_flags_refused(&argc, argv)) return 2;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nTime per step relative to FANN's fann_train (below 1 is faster):\n");

@@ -2,6 +2,7 @@
 // or gzip-compressed) into the C++ table of the screen font: 256 glyphs of 8
 // rows, most significant bit on the left.
 #include <cstdio>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,7 +10,14 @@
 static uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 
 int main(int argc, char** argv) {
-  if (argc != 3) { std::fprintf(stderr, "usage: fontgen FONT.psf OUT.cpp\n"); return 2; }
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::printf("usage: fontgen FONT.psf OUT.cpp\nWrites the screen font's C++ table from an 8x8 PSF console font.\n");
+    return 0;
+  }
+  if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-') {
+    std::fprintf(stderr, "fontgen: needs FONT.psf OUT.cpp, no flags but --help; try --help\n");
+    return 2;
+  }
   std::string command = std::string("gzip -dcf '") + argv[1] + "'";
   FILE* in = popen(command.c_str(), "r");
   if (!in) { std::perror(argv[1]); return 1; }

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -147,8 +148,13 @@ bool write_bytes(const char* path, const uint8_t* bytes, size_t n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_recording OUT.sim OUT.dat\n");
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::printf("usage: make_recording OUT.sim OUT.dat\n"
+                "Writes the lab's recordings: 300 s of breathing (OUT.sim) and 8,192 samples of it (OUT.dat).\n");
+    return 0;
+  }
+  if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-') {
+    std::fprintf(stderr, "make_recording: needs OUT.sim OUT.dat, no flags but --help; try --help\n");
     return 2;
   }
   std::vector<uint8_t> bytes = sample(breathe(SIM_SECONDS * RATE));

@@ -8,6 +8,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+case "${1:-}" in
+  --help) sed -n '2,7s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  -*) echo "tracking_cpu.sh: unknown flag $1; try --help" >&2; exit 2 ;;
+esac
 port=${1:-serial}
 display=:${RESPIRO_DISPLAY:-97}
 lab=$(mktemp -d)

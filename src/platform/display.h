@@ -12,6 +12,11 @@ void display_present(bool force);
 // showing a changed framebuffer as soon as the rate allows. A SIGTERM or
 // SIGINT received meanwhile ends the program (exit with 128 + the signal).
 void display_pump(int timeout_ms);
+// True when the window was asked to close (its close button, the window
+// manager) since the request was last taken; display_take_close_request
+// also clears it.
+bool display_close_requested(void);
+bool display_take_close_request(void);
 // True when a key code waits in the queue; display_take_key removes it.
 bool display_has_key(void);
 int display_take_key(void);

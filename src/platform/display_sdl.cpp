@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "platform/icon.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ struct DisplayState {
   int height = 0;
   uint64_t shown_generation = ~0ULL;
   bool full_redraw = true;            // the whole window must be drawn again
+  bool close_requested = false;       // the window was asked to close
   std::vector<uint8_t> shown;         // the colour indexes on view
   int shown_palette[16] = {};
   Uint32 last_present = 0;
@@ -75,11 +77,21 @@ void handle(const SDL_Event& e) {
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(e.text.text); *p; ++p)
       if (*p < 128) D.keys.push_back(*p);
   } else if (e.type == SDL_QUIT) {
-    std::exit(0);
+    D.close_requested = true;  // asked at the menu bar, never here
   } else if (e.type == SDL_WINDOWEVENT) {
     D.shown_generation = ~0ULL;  // exposed or resized: draw again
     D.full_redraw = true;
   }
+}
+
+// Gives the window the program's icon.
+void set_window_icon() {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(WindowIcon), WINDOW_ICON_SIZE,
+                                                         WINDOW_ICON_SIZE, 32, WINDOW_ICON_SIZE * 4,
+                                                         SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  SDL_SetWindowIcon(D.window, icon);
+  SDL_FreeSurface(icon);
 }
 
 // Finds the rectangle of the framebuffer that changed since the last frame.
@@ -128,13 +140,19 @@ bool display_open(bool window, int scale, const char** reason) {
   }
   D.height = getmaxy() + 1;
   Uint32 flags = window ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
-  D.window = SDL_CreateWindow("respiro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              SCREEN_WIDTH * scale, D.height * scale, flags);
+  int w = SCREEN_WIDTH * scale, h = D.height * scale;
+  // Full screen, the window is made as large as the desktop from the start:
+  // without a window manager nothing would enlarge it, and the picture laid
+  // out for the desktop would be cut off.
+  SDL_DisplayMode desktop;
+  if (!window && SDL_GetDesktopDisplayMode(0, &desktop) == 0) w = desktop.w, h = desktop.h;
+  D.window = SDL_CreateWindow("respiro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!D.window) {
     *reason = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  set_window_icon();
   // The window's own pixels (shared memory on X11), not a GL texture: only
   // the changed rectangle is sent, which costs little on any machine.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -231,6 +249,14 @@ void display_pump(int timeout_ms) {
     display_present(false);
   }
   while (SDL_PollEvent(&e)) handle(e);
+}
+
+bool display_close_requested(void) { return D.close_requested; }
+
+bool display_take_close_request(void) {
+  bool requested = D.close_requested;
+  D.close_requested = false;
+  return requested;
 }
 
 bool display_has_key(void) { return !D.keys.empty(); }

@@ -39,6 +39,19 @@ int kbhit(void) {
   return display_has_key() ? 1 : 0;
 }
 
+// Waits for a key of the window, showing the last drawing as soon as the
+// frame rate allows; false when a close request came first (and
+// stop_at_close).
+bool wait_window_key(bool stop_at_close) {
+  display_pump(0);
+  display_present(false);
+  while (!display_has_key()) {
+    if (stop_at_close && display_close_requested()) return false;
+    display_pump(100);
+  }
+  return true;
+}
+
 int getch(void) {
   if (script_active()) {
     display_pump(0);
@@ -46,10 +59,7 @@ int getch(void) {
     return script_getch();
   }
   if (!display_is_open()) return console_getch();
-  // Waiting shows the last drawing as soon as the frame rate allows.
-  display_pump(0);
-  display_present(false);
-  while (!display_has_key()) display_pump(100);
+  wait_window_key(false);
   return display_take_key();
 }
 
@@ -57,4 +67,20 @@ int wait_key(void) {
   int c = getch();
   if (c == 0) c = getch();
   return c;
+}
+
+bool take_close_request(void) {
+  display_pump(0);
+  bool by_script = script_active() && script_take_close_request();
+  bool by_window = display_take_close_request();
+  return by_script || by_window;
+}
+
+int wait_key_or_close(void) {
+  if (take_close_request()) return KEY_CLOSE;
+  if (!script_active() && display_is_open() && !wait_window_key(true)) {
+    take_close_request();
+    return KEY_CLOSE;
+  }
+  return wait_key();
 }

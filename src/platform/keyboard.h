@@ -15,3 +15,12 @@ int kbhit(void);
 int getch(void);
 // A blocking read of one key: an extended key gives its second code.
 int wait_key(void);
+
+// What wait_key_or_close returns for the window's close request.
+constexpr int KEY_CLOSE = -1;
+// True when the window (or the key script's {close}) asked to close since
+// the last call; clears the request.
+bool take_close_request(void);
+// Like wait_key, but KEY_CLOSE for a close request made before or during
+// the wait.
+int wait_key_or_close(void);

@@ -11,6 +11,7 @@ namespace {
 
 struct ScriptState {
   bool active = false;
+  bool close_requested = false;      // a {close} was reached
   std::vector<ScriptItem> items;
   size_t next = 0;
   int pending_second = -1;         // the scan code after an extended key's 0
@@ -47,6 +48,7 @@ bool parse_token(const std::string& tok, ScriptItem* item) {
   for (const auto& k : NamedKeys)
     if (tok == k.name) { *item = {k.kind, k.code, {}}; return true; }
   if (tok == "wait") { *item = {ScriptItem::WAIT, 0, {}}; return true; }
+  if (tok == "close") { *item = {ScriptItem::CLOSE, 0, {}}; return true; }
   auto colon = tok.find(':');
   if (colon == std::string::npos) return false;
   std::string head = tok.substr(0, colon), arg = tok.substr(colon + 1);
@@ -59,11 +61,18 @@ bool parse_token(const std::string& tok, ScriptItem* item) {
   return false;
 }
 
-// Writes the pictures of the tokens the script has reached.
-void reach_pictures() {
-  while (S.next < S.items.size() &&
-         (S.items[S.next].kind == ScriptItem::DUMP || S.items[S.next].kind == ScriptItem::PNG)) {
+// Writes the pictures of the tokens the script has reached and takes in
+// its close requests (when asked, stopping after the first run of {close}).
+void reach_pictures(bool stop_after_close = false) {
+  while (S.next < S.items.size() && (S.items[S.next].kind == ScriptItem::DUMP ||
+                                     S.items[S.next].kind == ScriptItem::PNG ||
+                                     S.items[S.next].kind == ScriptItem::CLOSE)) {
     const ScriptItem& it = S.items[S.next++];
+    if (it.kind == ScriptItem::CLOSE) {
+      S.close_requested = true;
+      if (stop_after_close && (S.next >= S.items.size() || S.items[S.next].kind != ScriptItem::CLOSE)) return;
+      continue;
+    }
     bool ok = it.kind == ScriptItem::DUMP ? write_pgm(it.path) : write_png(it.path);
     if (!ok) std::fprintf(stderr, "cannot write %s\n", it.path.c_str());
   }
@@ -140,4 +149,11 @@ int script_getch(void) {
     }
     return it.value;
   }
+}
+
+bool script_take_close_request(void) {
+  if (S.pending_second < 0 && !S.close_requested) reach_pictures(true);
+  bool requested = S.close_requested;
+  S.close_requested = false;
+  return requested;
 }

@@ -1,11 +1,11 @@
 // The key script of scripted runs: keys, extended keys, {wait}, {poll:N},
-// {dump:PATH} and {png:PATH}.
+// {dump:PATH}, {png:PATH} and {close} (the window's close request).
 #pragma once
 #include <string>
 #include <vector>
 
 struct ScriptItem {
-  enum Kind { KEY, EXTENDED, WAIT, POLL, DUMP, PNG } kind;
+  enum Kind { KEY, EXTENDED, WAIT, POLL, DUMP, PNG, CLOSE } kind;
   int value;            // key code, or the polls left
   std::string path;     // for DUMP and PNG: the file written, as given
 };
@@ -19,3 +19,6 @@ bool script_active(void);
 bool script_kbhit(void);
 // A blocking read from the script; at its end: pictures, "script exhausted", exit 3.
 int script_getch(void);
+// True when the script has reached a {close} since the last call (a
+// {close} just ahead is reached now); clears it.
+bool script_take_close_request(void);

@@ -28,6 +28,41 @@ const char Usage[] =
     "               [--keys SCRIPT | --keys-file FILE] [--dump FILE] [--png FILE]\n"
     "               [--log FILE] [--seed N] [--date YYYY-MM-DD] [--time HH:MM:SS]\n";
 
+// The answer to --help: every flag and setting, one line each.
+const char Help[] =
+    "usage: respiro [FLAG]...\n"
+    "The breathing-signal laboratory workstation; full screen unless --window.\n"
+    "  --window              a window instead of full screen\n"
+    "  --scale N             the window's scale, 1 to 8 (default 2)\n"
+    "  --mode vga|ega        a 640x480 (default) or a 640x350 screen\n"
+    "  --headless            no window, a virtual clock, the keys from the script\n"
+    "  --keys SCRIPT         a key script typed instead of the keyboard\n"
+    "  --keys-file FILE      the key script read from FILE\n"
+    "  --dump FILE           the screen at the end, as PGM of colour indexes\n"
+    "  --png FILE            the screen at the end, as PNG\n"
+    "  --log FILE            one line per event: beep, spawn, print\n"
+    "  --seed N              srand(N) instead of the time\n"
+    "  --date YYYY-MM-DD     the virtual calendar date\n"
+    "  --time HH:MM:SS       the virtual time of day\n"
+    "  --help                this text\n"
+    "  --version             the program's version\n"
+    "  --import FILE [--channel N] [--start S] --out NAME.dat|NAME.sim\n"
+    "                        a channel of a standard biosignal file converted\n"
+    "                        to a plain signal file or a sample file (no window)\n"
+    "Settings (environment):\n"
+    "  RESPIRO_LAB=DIR       the lab directory (default: the current one when it has\n"
+    "                        nr.lab, else $XDG_DATA_HOME/respiro/lab)\n"
+    "  RESPIRO_HEAP=BYTES    the far-heap budget (default 4000000)\n"
+    "  RESPIRO_PARPORT=PORT  /dev/parportN, sim:FILE or serial:DEVICE[@BAUD]\n"
+    "                        (default /dev/parport0)\n"
+    "  RESPIRO_ARCHIVER=PROG the archiver of records' signals (default arj)\n"
+    "  RESPIRO_PRINTER=DEST  cups, cups:NAME or file:PATH (default cups)\n"
+    "Exit status: 0 after Iesire/Da, 1 when graphics, screen memory or the lab\n"
+    "directory fails, 2 for bad flags or a malformed key script, 3 when the key\n"
+    "script is exhausted.\n";
+
+const char Version[] = "respiro " RESPIRO_VERSION "\n";
+
 // Reads "YYYY-MM-DD"; false when it is not a valid date.
 bool parse_date(const char* s, int* y, int* m, int* d) {
   char extra;
@@ -108,17 +143,21 @@ bool take_date(const char* v, std::string*) { return parse_date(v, &Given.year, 
 bool take_time(const char* v, std::string*) { return parse_clock(v, &Given.hour, &Given.minute, &Given.second); }
 
 // One flag: a switch (a field set true), a file (a field given the path
-// from the starting directory) or a value read by its own procedure; the
-// refusal is said when the value is missing or not taken.
+// from the starting directory), a value read by its own procedure (the
+// refusal is said when the value is missing or not taken) or an answer
+// printed at once, the run ending with status 0.
 struct FlagRule {
   const char* name;
   bool Session::*on;
   std::string Session::*file;
   bool (*take)(const char* value, std::string* refusal);
   const char* refusal;
+  const char* answer = nullptr;
 };
 
 const FlagRule FlagRules[] = {
+    {"--help", nullptr, nullptr, nullptr, nullptr, Help},
+    {"--version", nullptr, nullptr, nullptr, nullptr, Version},
     {"--headless", &Session::headless, nullptr, nullptr, nullptr},
     {"--window", &Session::window, nullptr, nullptr, nullptr},
     {"--scale", nullptr, nullptr, take_scale, "--scale takes 1 to 8"},
@@ -144,7 +183,15 @@ const FlagRule* find_flag(const std::string& name) {
 int read_flags(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const FlagRule* rule = find_flag(argv[i]);
-    if (!rule) return bad(std::string("unknown argument ") + argv[i]);
+    if (!rule) {
+      const char* what = argv[i][0] == '-' ? "unknown flag" : "stray argument";
+      std::fprintf(stderr, "respiro: %s %s; try --help\n", what, argv[i]);
+      return 2;
+    }
+    if (rule->answer) {
+      std::fputs(rule->answer, stdout);
+      return 0;
+    }
     if (rule->on) {
       TheSession.*rule->on = true;
       continue;

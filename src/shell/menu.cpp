@@ -87,8 +87,13 @@ void menu_bar_loop(void) {
   for (;;) {
     const MenuGeometry& g = MenuCells[m];
     invert(g.cell_x, 0, g.cell_x + g.cell_width, 15, buffer);
-    int key = wait_key();
+    int key = wait_key_or_close();
     invert(g.cell_x, 0, g.cell_x + g.cell_width, 15, buffer);
+    if (key == KEY_CLOSE) {
+      // Closing the window asks the question of "Iesire", the last menu.
+      m = MENU_COUNT - 1;
+      key = KEY_ENTER;
+    }
     if (key == KEY_ENTER) {
       int item = pull_down(m);
       if (item != -1 && dispatch(m * 10 + item) == DISPATCH_EXIT) break;

@@ -2,6 +2,7 @@
 #include "shell/startup.h"
 
 #include <cstdio>
+#include <string>
 
 #include "analysis/convert.h"
 #include "network/storage.h"
@@ -9,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/labdir.h"
 #include "platform/session.h"
 #include "platform/speaker.h"
 #include "platform/text.h"
@@ -64,6 +66,11 @@ int respiro_main(int argc, char** argv) {
   if (import_requested(argc, argv)) return import_command(argc, argv);
   int status = session_parse(argc, argv);
   if (status >= 0) return status;
+  std::string reason;
+  if (!lab_enter(&reason)) {
+    std::fprintf(stderr, "respiro: %s\n", reason.c_str());
+    return 1;
+  }
 
   clrscr();
   srand(TheSession.seeded ? TheSession.seed : static_cast<unsigned>(clock_seconds()));

@@ -21,7 +21,7 @@ namespace {
 
 // Loads a window of the shared recordings into AnalysisSignal.
 void load_shared(const std::string& name) {
-  std::string bytes = read_file(std::string(RESPIRO_SOURCE_DIR) + "/../shared/recordings/" + name);
+  std::string bytes = read_file(real_recording(name));
   ASSERT_EQ(bytes.size(), static_cast<size_t>(SIGNAL_SAMPLES));
   std::memcpy(AnalysisSignal, bytes.data(), SIGNAL_SAMPLES);
 }

@@ -327,7 +327,7 @@ TEST(SpectrumRate, RealSighInTheWindowDoesNotDecide) {
   // counts 13.8 and 13.4 a minute at 60 and 70 s) must still give the rate
   // of the breaths (the sigh's would be under 6), a little above the mean
   // rate since the sigh's long breath has no peak of its own.
-  std::string bytes = read_file(std::string(RESPIRO_SOURCE_DIR) + "/../shared/recordings/rest.sim");
+  std::string bytes = read_file(real_recording("rest.sim"));
   ASSERT_EQ(bytes.size(), 30000u);
   const uint8_t* s = reinterpret_cast<const uint8_t*>(bytes.data());
   EXPECT_NEAR(spectrum_rate(s + 6000, N), 13.8, 0.2 * 13.8);

@@ -83,4 +83,11 @@ TEST_F(Convert, WhatCannotBeConvertedGivesStatus2AndOneLine) {
   }
 }
 
+TEST_F(Convert, HelpTellsOfTheConverter) {
+  std::string cmd = std::string("'") + RESPIRO_BIN + "' --help > '" + dir.file("help.txt") + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_NE(read_file(dir.file("help.txt")).find("\n  --import FILE [--channel N] [--start S] --out NAME.dat|NAME.sim\n"),
+            std::string::npos);
+}
+
 }  // namespace

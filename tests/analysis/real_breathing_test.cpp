@@ -37,7 +37,7 @@ const Window Windows[] = {
 
 // The path of a file of the shared recordings.
 std::string shared_recording(const std::string& name) {
-  return std::string(RESPIRO_SOURCE_DIR) + "/../shared/recordings/" + name;
+  return real_recording(name);
 }
 
 // The value of a shown line ("medie           17.1  (resp/min)").

@@ -42,8 +42,9 @@ TEST(ScriptParse, KeysAndTokensBecomeItems) {
 }
 
 TEST(ScriptParse, MarkersAndPictures) {
-  auto items = parse("{wait}{poll:12}{dump:a/b.pgm}{png:shot.png}}");
-  ASSERT_EQ(items.size(), 5u);
+  auto items = parse("{wait}{poll:12}{dump:a/b.pgm}{png:shot.png}}{close}");
+  ASSERT_EQ(items.size(), 6u);
+  EXPECT_EQ(items[5].kind, ScriptItem::CLOSE);
   EXPECT_EQ(items[0].kind, ScriptItem::WAIT);
   EXPECT_EQ(items[1].kind, ScriptItem::POLL);
   EXPECT_EQ(items[1].value, 12);
@@ -65,7 +66,7 @@ TEST(ScriptParse, LineEndsOnlySeparateLines) {
 TEST(ScriptParse, MalformedScriptsAreRefused) {
   const char* bad[] = {"{",        "ab{Enter",  "{}",         "{enter}",   "{Foo}",     "{code:256}",
                        "{code:}",  "{code:-1}", "{code:1x}",  "{ext:999}", "{poll:0}",  "{poll:}",
-                       "{poll:x}", "{dump:}",   "{png:}",     "{wait:3}",  "{Up}{Dwn}"};
+                       "{poll:x}", "{dump:}",   "{png:}",     "{wait:3}",  "{Up}{Dwn}", "{close:1}"};
   for (const char* text : bad) {
     std::vector<ScriptItem> items;
     std::string error;
@@ -125,6 +126,18 @@ TEST(ScriptPlay, PollHidesKeysForThatManyPolls) {
   EXPECT_FALSE(kbhit());
   EXPECT_TRUE(kbhit());
   EXPECT_EQ(getch(), 'b');
+}
+
+TEST(ScriptPlay, CloseIsARequestKeptForTheMenuBarNeverAKey) {
+  play("a{close}b{close}{close}c{close}");
+  EXPECT_FALSE(take_close_request());
+  EXPECT_EQ(getch(), 'a');
+  EXPECT_TRUE(kbhit());  // a poll takes the request in and sees the key after it
+  EXPECT_EQ(getch(), 'b');
+  EXPECT_TRUE(take_close_request());
+  EXPECT_EQ(wait_key_or_close(), KEY_CLOSE);  // the two just ahead are one request
+  EXPECT_EQ(wait_key_or_close(), 'c');        // each request is taken once
+  EXPECT_EQ(wait_key_or_close(), KEY_CLOSE);
 }
 
 TEST(ScriptPlay, BlockingReadRemovesPollMarkers) {

@@ -10,6 +10,9 @@
 
 namespace {
 
+// The first line of a text.
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
 struct Refusal {
   std::vector<std::string> args;
   const char* said;
@@ -31,7 +34,6 @@ TEST(SessionFlags, EachRefusedFlagSaysItsReasonAndEndsWithStatusTwo) {
       {{"--seed", "4294967296"}, "--seed needs a number"},
       {{"--date", "2023-02-29"}, "--date takes YYYY-MM-DD"},
       {{"--time", "24:00:00"}, "--time takes HH:MM:SS"},
-      {{"--bogus"}, "unknown argument --bogus"},
       {{"--keys", "{Nope}"}, "malformed key script: unknown token {Nope} at position 0"},
   };
   for (const Refusal& c : cases) {
@@ -39,9 +41,48 @@ TEST(SessionFlags, EachRefusedFlagSaysItsReasonAndEndsWithStatusTwo) {
     o.keys = "{Esc}";
     o.extra_args = c.args;
     RunResult r = run_respiro(o);
-    std::string first = r.err.substr(0, r.err.find('\n'));
+    std::string first = first_line(r.err);
     EXPECT_EQ(r.status, 2) << c.args[0];
     EXPECT_EQ(first.rfind(std::string("respiro: ") + c.said, 0), 0u) << first;
+  }
+}
+
+TEST(SessionFlags, HelpAndVersionAnswerOnStandardOutputWithStatusZero) {
+  RunOptions o;
+  o.keys = "{Esc}";
+  o.extra_args = {"--version"};
+  RunResult r = run_respiro(o);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string("respiro ") + RESPIRO_VERSION + "\n");
+  EXPECT_TRUE(r.screen.empty()) << "--version started the program";
+
+  o.extra_args = {"--help"};
+  r = run_respiro(o);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.screen.empty()) << "--help started the program";
+  for (const char* item : {"--window", "--scale N", "--mode vga|ega", "--headless", "--keys SCRIPT", "--keys-file FILE",
+                           "--dump FILE", "--png FILE", "--log FILE", "--seed N", "--date YYYY-MM-DD",
+                           "--time HH:MM:SS", "--help", "--version", "RESPIRO_LAB=", "RESPIRO_HEAP=",
+                           "RESPIRO_PARPORT=", "RESPIRO_ARCHIVER=", "RESPIRO_PRINTER="})
+    EXPECT_NE(r.out.find(std::string("\n  ") + item), std::string::npos) << item;
+  EXPECT_NE(r.out.find("\nExit status: 0 "), std::string::npos) << r.out;
+}
+
+TEST(SessionFlags, UnknownFlagOrStrayArgumentIsNamedOnOneLineWithStatusTwo) {
+  struct Case { const char* arg; const char* said; };
+  const Case cases[] = {
+      {"--bogus", "respiro: unknown flag --bogus; try --help\n"},
+      {"-h", "respiro: unknown flag -h; try --help\n"},
+      {"retea.ret", "respiro: stray argument retea.ret; try --help\n"},
+  };
+  for (const Case& c : cases) {
+    RunOptions o;
+    o.keys = "{Esc}";
+    o.extra_args = {c.arg};
+    RunResult r = run_respiro(o);
+    EXPECT_EQ(r.status, 2) << c.arg;
+    EXPECT_EQ(r.err, c.said);
+    EXPECT_TRUE(r.screen.empty()) << c.arg << " started the program";
   }
 }
 

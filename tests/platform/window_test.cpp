@@ -1,6 +1,8 @@
 // The workstation in its real SDL window: started under Xvfb, typed at
 // through xdotool, photographed with ImageMagick's import, and compared with
-// the screen it dumps when it is told to stop (SIGTERM).
+// the screen it dumps when it is told to stop (SIGTERM); full screen on X
+// servers of several sizes without a window manager; closed as a window
+// manager closes a window (WM_DELETE_WINDOW).
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -19,6 +21,7 @@
 #include "platform/graphics.h"
 #include "support/run.h"
 #include "support/screen.h"
+#include "platform/window_close.h"
 
 namespace {
 
@@ -131,6 +134,16 @@ uint32_t main_screen_rgb(int index) {
   return ega_rgb(palette[index & 15]);
 }
 
+// Waits up to 5 s for the program's window on a display; its id, or "".
+std::string find_window(const std::string& display) {
+  std::string window;
+  for (auto end = std::chrono::steady_clock::now() + 5s; window.empty() && std::chrono::steady_clock::now() < end;) {
+    window = on_display(display, "xdotool search --name '^respiro$'");
+    if (window.empty()) std::this_thread::sleep_for(50ms);
+  }
+  return window.substr(0, window.find('\n'));
+}
+
 TEST(Window, ScreenshotOfTheWindowShowsTheFramebuffer) {
   VirtualDisplay x;
   if (x.pid < 0) GTEST_SKIP() << "no virtual X display for the window test: " << x.why;
@@ -195,6 +208,99 @@ TEST(Window, ScreenshotOfTheWindowShowsTheFramebuffer) {
         if (wrong++ == 0) first_x = sx, first_y = y;
       }
   EXPECT_EQ(wrong, 0) << "first difference at window pixel " << first_x << "," << first_y;
+}
+
+struct FullScreenCase {
+  const char* screen;     // the X server's size
+  const char* mode;       // --mode
+  int width, height;      // the X server's size in pixels
+  int scale;              // the whole screen, integer-scaled to fit
+};
+
+TEST(Window, FullScreenShowsTheWholeScreenScaledAndCentred) {
+  const FullScreenCase cases[] = {
+      {"1600x1200", "vga", 1600, 1200, 2},
+      {"1280x1024", "ega", 1280, 1024, 2},
+      {"1024x768", "vga", 1024, 768, 1},
+  };
+  for (const FullScreenCase& c : cases) {
+    SCOPED_TRACE(std::string(c.screen) + " " + c.mode);
+    VirtualDisplay x(std::string(c.screen) + "x24");
+    if (x.pid < 0) GTEST_SKIP() << "no virtual X display for the window test: " << x.why;
+    ScratchDir lab, io;
+    copy_lab_files(lab.path);
+    pid_t program = start({RESPIRO_BIN, "--mode", c.mode, "--dump", io.file("screen.pgm")}, lab.path,
+                          io.file("output.txt"), x.name);
+    ASSERT_GT(program, 0);
+    std::string window = find_window(x.name);
+    if (window.empty()) stop(program);
+    ASSERT_FALSE(window.empty()) << read_file(io.file("output.txt"));
+    on_display(x.name, "xdotool windowfocus --sync " + window);
+    on_display(x.name, "xdotool key x");
+
+    // The whole X screen, photographed until the main screen is on it, twice alike.
+    const int h = std::string(c.mode) == "ega" ? 350 : 480;
+    const int ox = (c.width - 640 * c.scale) / 2, oy = (c.height - h * c.scale) / 2;
+    RgbPicture shot, previous;
+    bool drawn = false;
+    for (int i = 0; i < 100 && !(drawn && shot.pixels == previous.pixels); ++i) {
+      std::this_thread::sleep_for(100ms);
+      on_display(x.name, "import -window root png:" + io.file("shot.png"));
+      previous = shot;
+      shot = read_png_file(io.file("shot.png"));
+      drawn = shot.width == c.width && shot.height == c.height &&
+              shot.at(ox + (640 - 2) * c.scale, oy + (h - 2) * c.scale) == main_screen_rgb(0);
+    }
+    EXPECT_TRUE(drawn) << "the main screen did not appear in 10 s";
+    kill(program, SIGTERM);
+    int status = wait_for(program, 3000ms);
+    if (status == -1) stop(program);
+    Screen fb = read_pgm(io.file("screen.pgm"));
+    ASSERT_FALSE(fb.empty()) << "no dump written on SIGTERM";
+    ASSERT_EQ(fb.height, h);
+    ASSERT_EQ(shot.width, c.width);
+    ASSERT_EQ(shot.height, c.height);
+
+    // Inside: each framebuffer pixel a scale x scale block; outside: black.
+    long wrong = 0, outside = 0;
+    for (int y = 0; y < shot.height; ++y)
+      for (int sx = 0; sx < shot.width; ++sx) {
+        int fx = sx - ox, fy = y - oy;
+        bool in = fx >= 0 && fy >= 0 && fx < 640 * c.scale && fy < h * c.scale;
+        if (!in) outside += shot.at(sx, y) != 0;
+        else wrong += shot.at(sx, y) != main_screen_rgb(fb.at(fx / c.scale, fy / c.scale));
+      }
+    EXPECT_EQ(wrong, 0) << "pixels of the picture that differ from the framebuffer";
+    EXPECT_EQ(outside, 0) << "pixels around the picture that are not black";
+  }
+}
+
+TEST(Window, TitledRespiroWithTheIconClosingAsksTheQuestionOfIesire) {
+  VirtualDisplay x;
+  if (x.pid < 0) GTEST_SKIP() << "no virtual X display for the window test: " << x.why;
+  ScratchDir lab, io;
+  copy_lab_files(lab.path);
+  pid_t program = start({RESPIRO_BIN, "--window", "--scale", "1"}, lab.path, io.file("output.txt"), x.name);
+  ASSERT_GT(program, 0);
+  std::string window = find_window(x.name);
+  if (window.empty()) stop(program);
+  ASSERT_FALSE(window.empty()) << read_file(io.file("output.txt"));
+  on_display(x.name, "xdotool windowfocus --sync " + window);
+  // The window is found by its title "respiro"; it carries the 48-pixel icon.
+  std::string icon = on_display(x.name, "xprop -id " + window + " _NET_WM_ICON");
+  EXPECT_NE(icon.find("Icon (48 x 48)"), std::string::npos) << icon.substr(0, 200);
+  on_display(x.name, "xdotool key --delay 40 x");
+  std::this_thread::sleep_for(300ms);
+
+  // Closed at the menu bar: the program asks, it does not end.
+  ASSERT_TRUE(send_close(x.name, window));
+  EXPECT_EQ(wait_for(program, 700ms), -1) << "the close request ended the program at once";
+  // "Da" (Down, Enter) ends it with status 0; at the bar on "Folosire" the
+  // same keys would open a pull-down and leave the program running.
+  on_display(x.name, "xdotool key --delay 40 Down Return");
+  int status = wait_for(program, 3000ms);
+  if (status == -1) stop(program);
+  EXPECT_EQ(status, 0) << read_file(io.file("output.txt"));
 }
 
 }  // namespace

@@ -40,6 +40,12 @@ InDirectory::~InDirectory() {
 
 std::string source_dir() { return RESPIRO_SOURCE_DIR; }
 
+std::string real_recording(const std::string& name) {
+  std::string shared = source_dir() + "/../shared/recordings/";
+  if (access((shared + name).c_str(), R_OK) == 0) return shared + name;
+  return source_dir() + "/tests/data/recordings/" + name;
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
@@ -87,7 +93,7 @@ RunResult run_respiro(const RunOptions& o) {
     copy_lab_files(lab_copy.path);
     cwd = lab_copy.path;
   }
-  std::vector<std::string> args = {RESPIRO_BIN};
+  std::vector<std::string> args = {o.program.empty() ? std::string(RESPIRO_BIN) : o.program};
   if (o.headless) args.push_back("--headless");
   args.insert(args.end(), {"--keys", o.keys, "--dump", io.file("screen.pgm"), "--log", io.file("events.log")});
   args.insert(args.end(), o.extra_args.begin(), o.extra_args.end());
@@ -102,6 +108,7 @@ RunResult run_respiro(const RunOptions& o) {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    setenv("RESPIRO_LAB", cwd.c_str(), 1);  // the run works where it starts, nr.lab or not
     for (const auto& [k, v] : o.env) setenv(k.c_str(), v.c_str(), 1);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));

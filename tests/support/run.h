@@ -54,6 +54,7 @@ struct RunOptions {
   std::map<std::string, std::string> env;    // RESPIRO_* settings
   std::string cwd;                           // where to start (default: a copy of lab/)
   bool headless = true;
+  std::string program;                       // the program run (default: build/respiro)
   std::string stdin_text;
 };
 
@@ -68,3 +69,6 @@ void write_file(const std::string& path, const std::string& data);
 void copy_lab_files(const std::string& dir);
 // The project's source directory.
 std::string source_dir();
+// The path of a real recording: the lab's shared recordings beside the
+// project where they are, else the project's own copy of them.
+std::string real_recording(const std::string& name);
