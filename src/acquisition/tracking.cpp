@@ -3,6 +3,7 @@
 // AnalysisSignal.
 #include "acquisition/tracking.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "platform/port.h"
 #include "platform/text.h"
 #include "shell/messages.h"
+#include "shell/panel.h"
 #include "shell/prompt.h"
 #include "shell/screen.h"
 #include "shell/state.h"
@@ -30,6 +32,8 @@ constexpr int COUNTER_RIGHT = 50, COUNTER_BOTTOM = 10;   // the seconds counter'
 
 const char TrackPrompt[] = "Urmarire ! Spatiu/ESC inregistrare/oprire ? ";
 const char RecordingPrompt[] = "Inregistrare !!! ";
+const char ProgressFormat[] = "%.1f / %.1f s, gata in %ld s";   // after RecordingPrompt
+constexpr int PROGRESS_X = MESSAGE_X + 8 * (sizeof RecordingPrompt - 1);
 
 // The state of one tracking call.
 struct Tracking {
@@ -46,6 +50,8 @@ struct Tracking {
   bool unplugged = false;                          // the serial converter went away
   bool recording = false;
   long recorded = 0, start_index = 0;
+  long finish_after = 0;                           // samples from the start to the page end that completes it
+  long shown_tenths = -1;                          // the progress last shown
   long last_second = 0, seconds = 0;
   int key = KEY_ENTER;
   uint8_t recorded_samples[SIGNAL_SAMPLES];        // the recording, handed over when complete
@@ -90,19 +96,34 @@ void prompt_line(const Tracking& t, const char* text) {
 
 // Reports a failure of the start on the prompt line, with the error tone
 // when beep is set; leaves the viewport on the full screen.
-void report_failure(Message message, bool beep) {
+void report_failure(Message message, bool beep, const char* reason = nullptr) {
   set_full_viewport();
-  if (beep) refuse(message);
-  else say(message);
+  if (beep) refuse(message, reason);
+  else say(message, reason);
 }
 
-// Refuses with a message for a converter that cannot be had or went away;
-// the serial converter adds why. Leaves the viewport on the full screen.
+// The short words for why the converter's port could not be had.
+const char* port_reason(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO: return "convertorul lipseste";
+    case EBUSY: return "portul paralel este ocupat";
+    case EACCES:
+    case EPERM: return "acces interzis la portul paralel";
+    case EINVAL: return "nu este un port paralel";
+    case ENODATA: return "fisierul convertorului este gol";
+    default: return error_reason(error);
+  }
+}
+
+// Refuses with a message for a converter that cannot be had or went away,
+// and why (the serial converter's reason, or the parallel port's). Leaves the viewport on the full screen.
 void report_port_failure(Message message) {
   const char* reason = converter_failure_reason();
+  if (!reason && port_error() != 0) reason = port_reason(port_error());
   set_full_viewport();
-  if (reason) refuse_because(message, reason);
-  else refuse(message);
+  refuse(message, reason);
 }
 
 // Takes SampleBuffer and the signal source; false (reported) when either
@@ -117,7 +138,9 @@ bool start_tracking(Tracking& t) {
   if (t.replay) {
     t.file = std::fopen(app_state.chosen_path.c_str(), "rb");
     if (!t.file) {
-      report_failure(MSG_CANNOT_OPEN, false);
+      int error = errno;
+      log_refusal(app_state.chosen_path.c_str(), std::strerror(error));
+      report_failure(MSG_CANNOT_OPEN, false, error_reason(error));
       farfree(t.page);
       return false;
     }
@@ -156,6 +179,9 @@ void record_page(Tracking& t) {
     std::memcpy(AnalysisSignal, t.recorded_samples, SIGNAL_SAMPLES);
     prompt_line(t, TrackPrompt);
     app_state.signal_stored = 'd';
+    setviewport(0, 0, getmaxx(), getmaxy(), 1);
+    draw_signal_cell(ROW_STORED, app_state.signal_stored);
+    view_viewport(t);
     t.recording = false;
   } else {
     std::memcpy(t.recorded_samples + t.recorded, t.page + t.start_index, static_cast<size_t>(take));
@@ -177,6 +203,24 @@ bool complete_page(Tracking& t, long now) {
   t.last_x = 0;
   t.next_unheld = 0;
   return true;
+}
+
+// Shows, after the recording prompt, the seconds recorded of the 81.92 and
+// how long until the page that completes the recording ends; redrawn when
+// the tenths change.
+void show_progress(Tracking& t, long r) {
+  long done = t.recorded + r - t.start_index;
+  long tenths = done / 10;
+  if (tenths == t.shown_tenths) return;
+  t.shown_tenths = tenths;
+  long shown = done < SIGNAL_SAMPLES ? done : SIGNAL_SAMPLES;
+  long left = (t.finish_after - done + HUNDREDTHS_PER_SECOND - 1) / HUNDREDTHS_PER_SECOND;
+  char text[48];
+  std::snprintf(text, sizeof text, ProgressFormat, shown / SIGNAL_RATE, SIGNAL_SAMPLES / SIGNAL_RATE, left);
+  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  fill_prompt_bar(PROGRESS_X);
+  prompt_draw(PROGRESS_X, text);
+  view_viewport(t);
 }
 
 // Extends the trace to index r when its column moved, and counts the seconds.
@@ -215,6 +259,11 @@ void read_key(Tracking& t, long index) {
     t.recording = true;
     t.recorded = 0;
     t.start_index = index;
+    // The recording is handed over at the end of the page in which its last sample falls.
+    long pages = (SIGNAL_SAMPLES + index + PAGE_SAMPLES - 1) / PAGE_SAMPLES;
+    t.finish_after = pages * PAGE_SAMPLES - index;
+    t.shown_tenths = -1;
+    show_progress(t, index);
     t.key = KEY_ENTER;
   }
   if (t.recording) t.key = KEY_ENTER;
@@ -267,6 +316,7 @@ void cmd_track(char source, int left, int top, int right, int bottom) {
       if (!complete_page(t, now)) break;
     } else {
       draw_pass(t, r);
+      if (t.recording) show_progress(t, r);
     }
     // A Space in the pass that completes a page records from the new page's start.
     read_key(t, r >= PAGE_SAMPLES ? 0 : r);

@@ -2,6 +2,7 @@
 // analysed signal; a standard biosignal file is imported instead.
 #include "analysis/external.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -25,7 +26,9 @@ void cmd_external_signal(void) {
     // A directory (an empty row or an empty typed name) is no signal file.
     FILE* f = open_data_file(app_state.chosen_path, "rb");
     if (!f) {
-      say(MSG_CANNOT_OPEN);
+      int error = errno;
+      log_refusal(app_state.chosen_path.c_str(), std::strerror(error));
+      say(MSG_CANNOT_OPEN, error_reason(error));
       return;
     }
     // A shorter file fills only the front; the rest keeps its former samples.
@@ -41,4 +44,5 @@ void cmd_external_signal(void) {
   setcolor(getmaxcolor());
   draw_signal_cells();
   if (percentile) show_message(ScaledMessage);
+  else say_done("Incarcat din", app_state.chosen_path);
 }

@@ -27,13 +27,15 @@ int read_answer(int first, int second) {
   }
 }
 
-// Asks the half-width of the moving average until it lies in 0..4096.
+// Asks the half-width of the moving average until it lies in 0..4096; -1
+// when Esc left the question.
 int ask_half_width(void) {
   for (;;) {
     clear_prompt_line();
     prompt_message("Nr. de esantioane : ");
     long h = read_long();
     clear_prompt_line();
+    if (h == LONG_CANCELLED) return -1;
     if (h >= 0 && h <= RAPID_HALF_WIDTH_MAX) return static_cast<int>(h);
   }
 }
@@ -80,9 +82,13 @@ void rapid_filter(void) {
   }
   setfillstyle(SOLID_FILL, getmaxcolor() / 2);
   setcolor(getmaxcolor());
-  int key;
+  int key = KEY_ESC;
   do {
     int h = ask_half_width();
+    if (h < 0) {   // Esc at the half-width ends the filter as its own Esc does
+      key = KEY_ESC;
+      break;
+    }
     rapid_smooth(AnalysisSignal, trial, h);
     WorkArea l = lower_work_area();
     plot_signal(trial, l.left, l.top, l.right, l.bottom);

@@ -24,12 +24,16 @@ namespace {
 constexpr int CURSOR_COLOUR = LIGHTRED;
 constexpr int PANEL_TOP = 30;       // the row the largest amplitude reaches
 constexpr int PHASE_MARGIN = 15;    // the phase cursor stops this far from the edges
+constexpr int FREQUENCY_X = 122;    // the cursor's frequency, beside the amplitude panel's titles
+constexpr int FREQUENCY_Y = 10, RATE_Y = 20;
+constexpr double SECONDS_PER_MINUTE = 60.0;
 
 // The geometry and the values of one display of the spectrum.
 struct SpectrumView {
   const float* re;
   const float* im;
   int W, H;
+  int n;             // the points of the spectrum
   int16_t bins;
   float step;        // bins per column
   float largest;
@@ -76,6 +80,24 @@ void show_readout(const SpectrumView& v, int k, int left, int top, int right, in
   setviewport(left, top, right, bottom, 1);
 }
 
+// Shows the frequency of bin k in Hz and in resp/min at the top of the
+// amplitude panel, above the curve (the view's viewport and colour stay).
+void show_frequency(const SpectrumView& v, int k) {
+  double hz = bin_frequency_hz(k, v.n);
+  char text[32];
+  int colour = getcolor();
+  setwritemode(COPY_PUT);
+  setfillstyle(SOLID_FILL, getbkcolor());
+  bar(FREQUENCY_X, FREQUENCY_Y, v.W / 2 - 2, RATE_Y + 8);
+  setcolor(getmaxcolor());
+  std::snprintf(text, sizeof text, "%.3f Hz", hz);
+  outtextxy(FREQUENCY_X, FREQUENCY_Y, text);
+  std::snprintf(text, sizeof text, "%.1f resp/min", hz * SECONDS_PER_MINUTE);
+  outtextxy(FREQUENCY_X, RATE_Y, text);
+  setcolor(colour);
+  setwritemode(XOR_PUT);
+}
+
 // Draws the titles and the amplitude and phase curves of the band.
 void draw_panels(const SpectrumView& v) {
   outtextxy(10, 10, "AMPLITUDINE");
@@ -91,11 +113,11 @@ void draw_panels(const SpectrumView& v) {
 
 // The display mode: the panels, then the cursor walked with Left/Right until Esc.
 void display_spectrum(int left, int top, int right, int bottom, const float* re, const float* im,
-                      int16_t bins, float largest, double pi) {
+                      int n, int16_t bins, float largest, double pi) {
   setviewport(left, top, right, bottom, 1);
   clearviewport();
   setcolor(getmaxcolor());
-  SpectrumView v = {re, im, right - left, bottom - top, bins, 0, largest, pi};
+  SpectrumView v = {re, im, right - left, bottom - top, n, bins, 0, largest, pi};
   v.step = 2.0f * bins / v.W;
   draw_panels(v);
 
@@ -103,6 +125,7 @@ void display_spectrum(int left, int top, int right, int bottom, const float* re,
   setwritemode(XOR_PUT);
   int k = 0;
   draw_cursor(v, k);
+  show_frequency(v, k);
   show_readout(v, k, left, top, right, bottom);
   int key;
   do {
@@ -111,6 +134,7 @@ void display_spectrum(int left, int top, int right, int bottom, const float* re,
     if (key == SCAN_LEFT && --k < 0) k = bins - 1;
     if (key == SCAN_RIGHT && ++k >= bins) k = 0;
     draw_cursor(v, k);
+    show_frequency(v, k);
     show_readout(v, k, left, top, right, bottom);
   } while (key != KEY_ESC);
 
@@ -193,6 +217,8 @@ int16_t significant_bins(const float* re, const float* im, int n, float divisor,
   return bins;
 }
 
+double bin_frequency_hz(int k, int n) { return k * SIGNAL_RATE / n; }
+
 int bit_reverse(int k, int16_t q, const int16_t* power) {
   int r = 0, m = k;
   for (int i = 0; i < q; ++i) {
@@ -232,5 +258,5 @@ void fourier_view(int left, int top, int right, int bottom, float* re, float* im
     return;
   }
   int16_t bins = significant_bins(re, im, n, VIEW_DIVISOR, &largest);
-  display_spectrum(left, top, right, bottom, re, im, bins, largest, pi);
+  display_spectrum(left, top, right, bottom, re, im, n, bins, largest, pi);
 }

@@ -19,6 +19,8 @@ void fourier_view(int left, int top, int right, int bottom, float* re, float* im
 // exceeds the largest amplitude / divisor (1 when there is none); the
 // largest amplitude goes to *largest.
 int16_t significant_bins(const float* re, const float* im, int n, float divisor, float* largest);
+// The frequency in Hz of bin k of an n-point spectrum of the signal (100 samples per second).
+double bin_frequency_hz(int k, int n);
 // The q-bit reversal of k, computed with the power table (power[i] = 2^i).
 int bit_reverse(int k, int16_t q, const int16_t* power);
 // The precise low-pass filter: keeps the bins below bins and their mirrors,

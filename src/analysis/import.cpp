@@ -9,6 +9,7 @@
 #include "analysis/resample.h"
 #include "analysis/scaling.h"
 #include "analysis/signal.h"
+#include "shell/messages.h"
 #include "shell/prompt.h"
 
 const char ScaledMessage[] = "Scalat: percentilele 1-99 pe 10-245";
@@ -159,6 +160,7 @@ ImportOutcome import_signal_file(const std::string& path, uint8_t* window, bool*
       return IMPORT_LOADED;
     }
   }
+  log_refusal(path.c_str(), reason.c_str());
   show_message(reason.c_str());
   return IMPORT_REFUSED;
 }

@@ -24,6 +24,7 @@ constexpr double SAMPLES_PER_MINUTE = 6000.0;
 constexpr double SAMPLES_PER_SECOND = 100.0;
 constexpr double FULL_SCALE_ML = 4000.0;   // what the range 0..255 stands for
 constexpr int FULL_SCALE_UNITS = 255;
+constexpr int MINIMUM_COLOUR = LIGHTGREEN;   // the minima's marks; the maxima's are white
 
 // One line of the indices' display: its row, its format and its value.
 struct IndexLine { int y; const char* format; double value; };
@@ -76,6 +77,7 @@ void scan_extremes(bool draw, float W, int height) {
     if (minimum) add_extreme(MinimaList, &j, i);
     else add_extreme(MaximaList, &k, i);
     if (draw) {
+      setcolor(minimum ? MINIMUM_COLOUR : getmaxcolor());
       int x = static_cast<int>(i * W / 8192.0);
       line(x, 0, x, height);
     }
@@ -86,6 +88,7 @@ void scan_extremes(bool draw, float W, int height) {
 // width W and the given height.
 void draw_marks(float W, int height) {
   for (const int16_t* list : {MaximaList, MinimaList}) {
+    setcolor(list == MinimaList ? MINIMUM_COLOUR : getmaxcolor());
     for (int e = 0; e < EXTREMES_MAX && list[e] != 0; ++e) {
       int x = static_cast<int>(list[e] * W / 8192.0);
       line(x, 0, x, height);
@@ -108,6 +111,7 @@ int find_extremes(int left, int top, int right, int bottom) {
   setcolor(getmaxcolor());
   if (locate_automatic_breaths()) draw_marks(static_cast<float>(right - left), bottom - top);
   else scan_extremes(true, static_cast<float>(right - left), bottom - top);
+  setcolor(getmaxcolor());
   set_full_viewport();
   // The line is normally clear already; a filter's failure message must not show through.
   say(MSG_CONFIRM);

@@ -1,8 +1,12 @@
 // The analysed signal: its plot and the magnifier ("Lupa").
 #include "analysis/signal.h"
 
+#include <cstdio>
+
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/text.h"
+#include "shell/prompt.h"
 
 uint8_t AnalysisSignal[SIGNAL_SAMPLES];
 
@@ -12,11 +16,57 @@ constexpr float SAMPLE_TOP = 255.0f;   // the value drawn on the top edge
 
 constexpr int MOVE_COARSE = 10, MOVE_FINE = 2;
 constexpr int SIZE_COARSE = 5, SIZE_FINE = 1;
+constexpr int TICK_LENGTH = 3;          // the scales' ticks, outside the plot's frame
+constexpr int TIME_TICK_SAMPLES = 1000;      // 10 s
+constexpr double VOLUME_TICK_ML = 1000.0;
+constexpr int READOUT_X = 10;           // the readout starts where the Fourier view's does
 
 // Draws (or, drawn again, erases) the magnifier rectangle in exclusive-or mode.
 void draw_magnifier(const MagnifierRect& m) { rectangle(m.x, m.y, m.x + m.w, m.y + m.h); }
 
+// Signal units measured from the zero line, in ml.
+double units_in_ml(double units) { return units * SIGNAL_FULL_SCALE_ML / static_cast<double>(SAMPLE_TOP); }
+
+// The sample under column x of a plot of width W, in ml from the zero line.
+double sample_ml(int x, int W) {
+  int index = static_cast<int>(x * (static_cast<float>(SIGNAL_SAMPLES) / W));
+  if (index < 0) index = 0;
+  if (index >= SIGNAL_SAMPLES) index = SIGNAL_SAMPLES - 1;
+  return units_in_ml(AnalysisSignal[index] - SIGNAL_ZERO);
+}
+
+// Shows the rectangle's readout on the prompt line; the viewport goes back to the plot.
+void show_magnifier_readout(const MagnifierRect& m, const WorkArea& plot) {
+  char text[96];
+  magnifier_readout_text(magnifier_reading(m, plot.right - plot.left, plot.bottom - plot.top), text,
+                         sizeof text);
+  set_full_viewport();
+  setwritemode(COPY_PUT);
+  clear_prompt_line();
+  prompt_draw(READOUT_X, text);
+  setwritemode(XOR_PUT);
+  set_work_viewport(plot);
+}
+
 }  // namespace
+
+MagnifierReading magnifier_reading(const MagnifierRect& m, int W, int H) {
+  double seconds_per_column = SIGNAL_SAMPLES / static_cast<double>(W) / SIGNAL_RATE;
+  double units_per_row = static_cast<double>(SAMPLE_TOP) / H;
+  MagnifierReading r;
+  r.start_s = m.x * seconds_per_column;
+  r.width_s = m.w * seconds_per_column;
+  r.bottom_ml = units_in_ml((H - m.y - m.h) * units_per_row - SIGNAL_ZERO);
+  r.height_ml = units_in_ml(m.h * units_per_row);
+  r.left_sample_ml = sample_ml(m.x, W);
+  r.right_sample_ml = sample_ml(m.x + m.w, W);
+  return r;
+}
+
+void magnifier_readout_text(const MagnifierReading& r, char* text, int size) {
+  std::snprintf(text, static_cast<size_t>(size), "t=%.2f s dt=%.2f s  v=%.0f ml dv=%.0f ml  [%.0f %.0f]",
+                r.start_s, r.width_s, r.bottom_ml, r.height_ml, r.left_sample_ml, r.right_sample_ml);
+}
 
 bool magnifier_key(MagnifierRect* m, int key, int W, int H) {
   MagnifierRect before = *m;
@@ -57,6 +107,24 @@ void plot_signal(const uint8_t* samples, int left, int top, int right, int botto
   set_full_viewport();
 }
 
+void draw_plot_scales(const WorkArea& plot) {
+  int W = plot.right - plot.left, H = plot.bottom - plot.top;
+  int below = plot.bottom + 3, left_of = plot.left - 3;   // the first pixels outside the frame
+  set_full_viewport();
+  setcolor(getmaxcolor() * 11 / 15);
+  for (int i = 0; i < SIGNAL_SAMPLES; i += TIME_TICK_SAMPLES) {
+    int x = plot.left + static_cast<int>(static_cast<double>(i) * W / SIGNAL_SAMPLES);
+    line(x, below, x, below + TICK_LENGTH - 1);
+  }
+  double units_per_tick = VOLUME_TICK_ML * SAMPLE_TOP / SIGNAL_FULL_SCALE_ML;
+  for (int t = -2; t <= 2; ++t) {
+    double v = SIGNAL_ZERO + t * units_per_tick;
+    int y = plot.top + static_cast<int>(H - v / SAMPLE_TOP * H);
+    line(left_of - TICK_LENGTH + 1, y, left_of, y);
+  }
+  setcolor(getmaxcolor());
+}
+
 void magnify_region(const WorkArea& dest, const WorkArea& source, int rx, int ry, int rw, int rh) {
   setcolor(getmaxcolor());
   int SW = source.right - source.left, SH = source.bottom - source.top;
@@ -84,6 +152,7 @@ void magnifier(int left, int top, int right, int bottom) {
   setwritemode(XOR_PUT);
   setcolor(getmaxcolor());
   draw_magnifier(m);
+  show_magnifier_readout(m, upper);
   for (;;) {
     int key = wait_key();
     if (key == KEY_ESC) break;
@@ -100,6 +169,7 @@ void magnifier(int left, int top, int right, int bottom) {
       if (magnifier_key(&m, key, W, H)) {
         draw_magnifier(before);
         draw_magnifier(m);
+        show_magnifier_readout(m, upper);
       }
     }
   }
@@ -108,4 +178,5 @@ void magnifier(int left, int top, int right, int bottom) {
   clearviewport();
   set_full_viewport();
   setwritemode(COPY_PUT);
+  clear_prompt_line();
 }

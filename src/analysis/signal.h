@@ -6,11 +6,17 @@
 
 constexpr int SIGNAL_SAMPLES = 8192;   // 81.92 s at 100 samples per second
 constexpr int SIGNAL_ZERO = 128;       // the zero line; 0..255 stand for 4000 ml
+constexpr double SIGNAL_FULL_SCALE_ML = 4000.0;   // what the range 0..255 stands for
+constexpr double SIGNAL_RATE = 100.0;             // samples per second
 
 extern uint8_t AnalysisSignal[SIGNAL_SAMPLES];
 
 // Clears the rectangle and draws the whole signal across it.
 void plot_signal(const uint8_t* samples, int left, int top, int right, int bottom);
+// Draws the plot's scales in the margin outside its frame, which lies one
+// pixel of gap outside the plot: a tick every 10 s below the frame and one every
+// 1000 ml (from the zero line) left of it, in the frame's colour.
+void draw_plot_scales(const WorkArea& plot);
 // Draws the part of AnalysisSignal that the rectangle (rx, ry, rw, rh) of the
 // source plot covers over the whole destination; leaves the viewport there.
 void magnify_region(const WorkArea& dest, const WorkArea& source, int rx, int ry, int rw, int rh);
@@ -23,5 +29,15 @@ struct MagnifierRect {
 // the Ctrl+arrows size it, Space toggles coarse and fine steps; returns true
 // when the rectangle moved or changed size (it must then be redrawn).
 bool magnifier_key(MagnifierRect* m, int key, int W, int H);
+// What the rectangle measures on a W x H plot of AnalysisSignal: where its
+// left edge is and how wide it is in seconds, where its bottom edge is (from
+// the zero line) and how high it is in ml, and the samples at its left and
+// right edges in ml from the zero line.
+struct MagnifierReading {
+  double start_s, width_s, bottom_ml, height_ml, left_sample_ml, right_sample_ml;
+};
+MagnifierReading magnifier_reading(const MagnifierRect& m, int W, int H);
+// The readout of a reading as the prompt line shows it.
+void magnifier_readout_text(const MagnifierReading& r, char* text, int size);
 // The magnifier over the plot in the given rectangle; returns on Esc.
 void magnifier(int left, int top, int right, int bottom);

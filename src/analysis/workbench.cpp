@@ -92,6 +92,7 @@ void cmd_analysis(void) {
   frame_work_area(lower_work_area());
   WorkArea u = upper_work_area();
   plot_signal(AnalysisSignal, u.left, u.top, u.right, u.bottom);
+  draw_plot_scales(u);
   workbench_menu();
   set_work_viewport(u);
   clearviewport();

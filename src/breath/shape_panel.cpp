@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <string>
+
 #include "breath/views.h"
 #include "platform/graphics.h"
 #include "platform/text.h"
@@ -92,6 +94,40 @@ int shade_index(double value) {
   return static_cast<int>(tenths);
 }
 
+namespace {
+
+// Draws a class name centred at x in column c of the panel, kept two pixels
+// inside the column's lines: a name as wide as the column has its spaces
+// narrowed to half a cell, and a centre near a line moves the name inward.
+void draw_class_name(int c, int x, int y, const char* name) {
+  constexpr int CELL = 8, NARROW_SPACE = 4, MARGIN = 2;
+  std::string text = name;
+  int spaces = 0;
+  for (char ch : text) spaces += ch == ' ';
+  int width = CELL * static_cast<int>(text.size());
+  int space = CELL;
+  if (width > COLUMN - 2 * MARGIN) {
+    space = NARROW_SPACE;
+    width -= spaces * (CELL - NARROW_SPACE);
+  }
+  int left = x - width / 2;
+  if (left < COLUMN * c + MARGIN) left = COLUMN * c + MARGIN;
+  if (left + width > COLUMN * (c + 1) - MARGIN) left = COLUMN * (c + 1) - MARGIN - width;
+  settextjustify(LEFT_TEXT, TOP_TEXT);
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(start, end - start);
+    outtextxy(left, y, word.c_str());
+    left += CELL * static_cast<int>(word.size()) + space;
+    start = end + 1;
+  }
+  settextjustify(CENTER_TEXT, TOP_TEXT);
+}
+
+}  // namespace
+
 void draw_shape_panel(const double* code, const double* values, int mode) {
   int e = MODE_OFFSET * mode;
   set_work_viewport(lower_work_area());
@@ -107,8 +143,8 @@ void draw_shape_panel(const double* code, const double* values, int mode) {
   }
   settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
   for (int c = 0; c < 5; ++c) outtextxy(CENTRES[c], e + 12, HEADERS[c]);
-  for (int c = 0; c < 4; ++c) outtextxy(CENTRES[c], e + 22, ClassNames[pair_index(code, 2 * c)]);
-  outtextxy(CENTRES[4], e + 22, ClassNames[static_cast<int>(code[8] + 1)]);
+  for (int c = 0; c < 4; ++c) draw_class_name(c, CENTRES[c], e + 22, ClassNames[pair_index(code, 2 * c)]);
+  draw_class_name(4, CENTRES[4], e + 22, ClassNames[static_cast<int>(code[8] + 1)]);
   outtextxy(90, 70 * mode + 55, "Nr. Virfuri:");
   outtextxy(160, 70 * mode + 55, PeakNames[pair_index(code, 9)]);
   if (mode == 0) {

@@ -14,23 +14,28 @@ constexpr int16_t OUTPUTS_MIN = 11;
 constexpr int16_t OUTPUTS_START = 7;  // below the minimum, so the question is asked
 constexpr int32_t RAND_SPAN = 32767;
 
-// Asks a dimension; a typed value above the block limit is kept as the first
-// unusable dimension instead of being narrowed to 16 bits.
-int16_t ask_dimension(const char* question) {
+// Asks a dimension into *value; a typed value above the block limit is kept
+// as the first unusable dimension instead of being narrowed to 16 bits.
+// False (nothing stored) when Esc left the question.
+bool ask_dimension(const char* question, int16_t* value) {
   prompt_question(question);
   long typed = read_long();
-  if (typed > NETWORK_DIMENSION_MAX) return NETWORK_DIMENSION_MAX + 1;
-  return static_cast<int16_t>(typed);
+  if (typed == LONG_CANCELLED) return false;
+  *value = typed > NETWORK_DIMENSION_MAX ? NETWORK_DIMENSION_MAX + 1 : static_cast<int16_t>(typed);
+  return true;
 }
 
-// Asks a parameter until it lies strictly between 0 and 1.
-double ask_fraction(const char* question) {
-  double value = 0;
+// Asks a parameter into *value until it lies strictly between 0 and 1;
+// false (nothing stored) when Esc left the question.
+bool ask_fraction(const char* question, double* value) {
+  double typed = 0;
   do {
     prompt_question(question);
-    value = read_real();
-  } while (!(value > 0 && value < 1));
-  return value;
+    typed = read_real();
+    if (typed == REAL_CANCELLED) return false;
+  } while (!(typed > 0 && typed < 1));
+  *value = typed;
+  return true;
 }
 
 // The next random weight: trunc(r * 32767 / 32768) / 32767 - 0.5.
@@ -54,23 +59,20 @@ void randomize_array(const NetworkArray& a, const NetworkArray& previous) {
 
 }  // namespace
 
-void ask_learning_parameters(void) {
-  net.alpha = 0;
-  net.alpha = ask_fraction("Parametrul Alfa :");
-  net.eta = 0;
-  net.eta = ask_fraction("Parametrul Eta :");
+bool ask_learning_parameters(NetworkAnswers* a) {
+  return ask_fraction("Parametrul Alfa :", &a->alpha) && ask_fraction("Parametrul Eta :", &a->eta);
 }
 
-void ask_network_shape(void) {
-  net.n_inputs = ask_dimension("Numarul de intrari :");
-  net.n_hidden1 = ask_dimension("Numarul de neuroni de pe stratul 1 :");
-  net.n_hidden2 = ask_dimension("Numarul de neuroni de pe stratul 2 :");
-  net.n_outputs = OUTPUTS_START;
-  do {
-    net.n_outputs = ask_dimension("Numarul de iesiri (minim 11) :");
-  } while (net.n_outputs < OUTPUTS_MIN);
-  ask_learning_parameters();
+bool ask_network_shape(NetworkAnswers* a) {
+  bool answered = ask_dimension("Numarul de intrari :", &a->n_inputs) &&
+                  ask_dimension("Numarul de neuroni de pe stratul 1 :", &a->n_hidden1) &&
+                  ask_dimension("Numarul de neuroni de pe stratul 2 :", &a->n_hidden2);
+  a->n_outputs = OUTPUTS_START;
+  while (answered && a->n_outputs < OUTPUTS_MIN)
+    answered = ask_dimension("Numarul de iesiri (minim 11) :", &a->n_outputs);
+  answered = answered && ask_learning_parameters(a);
   clear_prompt_line();
+  return answered;
 }
 
 void network_randomize(void) {
@@ -81,14 +83,32 @@ void network_randomize(void) {
 }
 
 void cmd_new_network(void) {
+  // The old network goes only once every answer is in: Esc before the last keeps it.
+  NetworkAnswers a;
+  if (!ask_network_shape(&a)) return;
   if (network_defined == 1) network_release();
   network_defined = 1;
-  ask_network_shape();
-  if (!network_reserve()) return;
+  net.n_inputs = a.n_inputs;
+  net.n_hidden1 = a.n_hidden1;
+  net.n_hidden2 = a.n_hidden2;
+  net.n_outputs = a.n_outputs;
+  net.alpha = a.alpha;
+  net.eta = a.eta;
+  if (!network_reserve()) {
+    clear_network_fields();   // the panel shows no network, as at start-up
+    return;
+  }
   network_randomize();
   net.steps_done = 0;
   draw_network_fields();
   show_free_memory();
 }
 
-void cmd_parameters(void) { ask_learning_parameters(); }
+void cmd_parameters(void) {
+  NetworkAnswers a;
+  bool answered = ask_learning_parameters(&a);
+  clear_prompt_line();
+  if (!answered) return;   // Esc: Alfa and Eta stay
+  net.alpha = a.alpha;
+  net.eta = a.eta;
+}

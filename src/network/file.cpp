@@ -11,6 +11,7 @@
 #include <string>
 
 #include "network/storage.h"
+#include "platform/heap.h"
 #include "shell/messages.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
@@ -152,28 +153,57 @@ long long file_size(std::FILE* f) {
   return size;
 }
 
-// Beeps and says that the file cannot be used.
-void file_refused(void) {
-  refuse(MSG_CANNOT_OPEN);
+const char NotANetwork[] = "nu este o retea";   // the reason for a file of another shape
+
+// Beeps and says that the file cannot be used, and why; the event log keeps
+// the file and the long reason.
+void file_refused(const std::string& path, const char* reason, const char* long_reason) {
+  log_refusal(path.c_str(), long_reason);
+  refuse(MSG_CANNOT_OPEN, reason);
+}
+
+// The same for a failure the system reported (errno).
+void file_refused(const std::string& path, int error) {
+  file_refused(path, error_reason(error), std::strerror(error));
 }
 
 // Opens the file and reads its header into *h; null unless the header
-// describes a usable network and the size is exactly what it calls for.
+// describes a usable network and the size is exactly what it calls for
+// (refused, with the reason, when not).
 std::FILE* network_read_header(const std::string& path, FileHeader* h) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return nullptr;
+  if (!f) {
+    file_refused(path, errno);
+    return nullptr;
+  }
   unsigned char header[HEADER_BYTES];
   long long size = file_size(f);
   if (size < HEADER_BYTES || std::fread(header, 1, HEADER_BYTES, f) != HEADER_BYTES) {
     std::fclose(f);
+    file_refused(path, NotANetwork, "shorter than a network header");
     return nullptr;
   }
   *h = decode_header(header);
   if (!header_plausible(*h) || size != expected_size(*h)) {
     std::fclose(f);
+    file_refused(path, NotANetwork, "header or size not those of a network");
     return nullptr;
   }
   return f;
+}
+
+// True when a network of the header's dimensions passes the memory check
+// once the network in memory is released.
+bool fits_after_release(const FileHeader& h) {
+  uint32_t free_after = static_cast<uint32_t>(farcoreleft()) + network_bytes_held();
+  Network kept = net;
+  net.n_inputs = h.n_inputs;
+  net.n_hidden1 = h.n_hidden1;
+  net.n_hidden2 = h.n_hidden2;
+  net.n_outputs = h.n_outputs;
+  uint32_t need = network_memory_need();
+  net = kept;
+  return free_after >= need;
 }
 
 // Writes data to path and closes it; false when any write or the close failed.
@@ -188,24 +218,31 @@ bool write_whole(const std::string& path, const std::string& data) {
 
 }  // namespace
 
-void network_save(const std::string& path) {
+bool network_save(const std::string& path) {
   if (network_defined != 1) {
     refuse(MSG_NO_NETWORK);
-    return;
+    return false;
   }
   std::string temp = path + TEMP_SUFFIX;
+  errno = 0;
   if (!write_whole(temp, encode_network()) || std::rename(temp.c_str(), path.c_str()) != 0) {
+    int error = errno;
     std::remove(temp.c_str());
-    file_refused();
+    file_refused(path, error);
+    return false;
   }
+  return true;
 }
 
-void cmd_load_network(void) {
+bool cmd_load_network(void) {
   FileHeader h;
   std::FILE* f = network_read_header(app_state.chosen_path, &h);
-  if (!f) {
-    file_refused();
-    return;
+  if (!f) return false;
+  // Judged before the old arrays go: a network too large keeps the one in memory.
+  if (!fits_after_release(h)) {
+    std::fclose(f);
+    refuse(MSG_NO_MEMORY);
+    return false;
   }
   if (network_defined == 1) network_release();
   network_defined = 1;
@@ -218,7 +255,8 @@ void cmd_load_network(void) {
   net.steps_done = h.steps_done;
   if (!network_reserve()) {
     std::fclose(f);
-    return;
+    clear_network_fields();   // the old network is gone: the panel shows none
+    return false;
   }
   bool complete = network_read_body(f);
   std::fclose(f);
@@ -226,9 +264,12 @@ void cmd_load_network(void) {
     // The file changed under us after it was checked.
     network_release();
     network_defined = 0;
-    file_refused();
-    return;
+    clear_network_fields();
+    file_refused(app_state.chosen_path, NotANetwork, "shorter than its header said when read");
+    return false;
   }
   draw_network_fields();
   show_free_memory();
+  say_done("Incarcat din", app_state.chosen_path);
+  return true;
 }

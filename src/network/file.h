@@ -2,9 +2,12 @@
 #pragma once
 #include <string>
 
-// Loads the network file named by chosen_path; a file that cannot be opened
-// or does not describe a usable network leaves the network in memory alone.
-void cmd_load_network(void);
+// Loads the network file named by chosen_path and says so ("Incarcat din
+// ..."); a file that cannot be opened, does not describe a usable network or
+// is too large for the memory leaves the network in memory alone and is
+// refused with its reason. True when the network was loaded.
+bool cmd_load_network(void);
 // Saves the network to path (through path + "~", renamed over it); the old
-// file stays as it was when anything fails.
-void network_save(const std::string& path);
+// file stays as it was when anything fails, which is refused with its
+// reason. True when the file was written.
+bool network_save(const std::string& path);

@@ -142,6 +142,16 @@ bool network_reserve(void) {
   return true;
 }
 
+uint32_t network_bytes_held(void) {
+  if (network_defined != 1) return 0;
+  uint32_t held = 0;
+  for (const NetworkArray& a : NETWORK_ARRAYS) {
+    uint32_t row = 8u * static_cast<uint32_t>(net.*a.cols);
+    held += a.rows ? static_cast<uint32_t>(net.*a.rows) * (row + sizeof(double*)) : row;
+  }
+  return held;
+}
+
 bool input_count_ok(void) {
   for (int k = 0; k < POWER_RULE_STEPS; ++k) {
     if (net.n_inputs == static_cast<int>(std::pow(2.0, k))) return true;
@@ -152,12 +162,16 @@ bool input_count_ok(void) {
 
 // ---- Status panel ----------------------------------------------------------
 
-void draw_network_fields(void) {
-  int maxx = getmaxx();
+void clear_network_fields(void) {
   setfillstyle(SOLID_FILL, getbkcolor());
   clear_panel_cell(STEPS_CELL_DX, ROW_STEPS);
-  bar(maxx - NETWORK_VALUE_DX, ROW_INPUTS - 1, maxx - 7, ROW_ETA + 9);
+  bar(getmaxx() - NETWORK_VALUE_DX, ROW_INPUTS - 1, getmaxx() - 7, ROW_ETA + 9);
   setfillstyle(SOLID_FILL, LIGHTGRAY);
+}
+
+void draw_network_fields(void) {
+  int maxx = getmaxx();
+  clear_network_fields();
   char text[32];
   const int x = maxx - NETWORK_VALUE_DX;
   // Without a network only the learning parameters have values to show.

@@ -189,6 +189,11 @@ bool network_reserve(void);
 // The input-count rule for the kinds 'f' and 'c'; false (with its beep and
 // message) when n_inputs is not a power of two up to 512.
 bool input_count_ok(void);
+// The far-heap bytes the arrays of the defined network hold (0 without one):
+// what its release gives back.
+uint32_t network_bytes_held(void);
+// Clears the seven network cells of the status panel, as at start-up.
+void clear_network_fields(void);
 // Clears and redraws the seven network cells of the status panel (only Alfa
 // and Eta when no network is defined).
 void draw_network_fields(void);

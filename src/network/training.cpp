@@ -186,6 +186,18 @@ void finish_screen(void) {
   clear_prompt_line();
 }
 
+// Leaves the run's result on the prompt line until it is next cleared: the
+// steps made and, in clarity mode (where it is computed), the mean error.
+void show_result(const TrainingRun& run) {
+  char text[64];
+  if (app_state.option_optimize == 'c')
+    std::snprintf(text, sizeof text, "Antrenare terminata: %ld pasi, eroare medie %.4f",
+                  static_cast<long>(run.steps_performed), run.mean.mean);
+  else
+    std::snprintf(text, sizeof text, "Antrenare terminata: %ld pasi", static_cast<long>(run.steps_performed));
+  show_message(text);
+}
+
 }  // namespace
 
 // --- training ------------------------------------------------------------------
@@ -240,6 +252,7 @@ void train_network(int32_t steps_requested) {
   if (run.autosave) network_save(app_state.chosen_path);
   close_log(&run);
   finish_screen();
+  show_result(run);
 }
 
 void cmd_train(void) {
@@ -249,8 +262,10 @@ void cmd_train(void) {
   }
   if ((app_state.option_net_kind == 'f' || app_state.option_net_kind == 'c') && !input_count_ok()) return;
   prompt_question("Numarul de pasi de antrenare :");
-  int32_t steps_requested = static_cast<int32_t>(read_long());
+  long typed = read_long();
   clear_prompt_line();
+  if (typed == LONG_CANCELLED) return;   // Esc: no training
+  int32_t steps_requested = static_cast<int32_t>(typed);
   if (app_state.option_autosave == 'y') {
     prompt_draw(PROMPT_X, "Fisierul pentru salvare :");
     unsigned char existing = 0;

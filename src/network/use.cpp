@@ -52,12 +52,14 @@ void show_answer(void) {
   draw_shape_panel(net.delta3, net.act3, 1);
 }
 
-// Asks a number at the prompt position until accept says it is in range.
+// Asks a number at the prompt position until accept says it is in range;
+// LONG_CANCELLED when Esc left the question.
 long ask_number(const char* question, bool (*accept)(long)) {
   long value;
   do {
     prompt_question(question);
     value = read_long();
+    if (value == LONG_CANCELLED) return value;
   } while (!accept(value));
   return value;
 }
@@ -121,11 +123,15 @@ void demonstration_sweep(int16_t n_inputs, int16_t steps_per_class, DemoVisit vi
 
 void cmd_demonstration(void) {
   if (!network_ready(false)) return;
+  long pause_typed = ask_number("Pauza in secunde (1-10) :", pause_ok);
+  long steps_typed = pause_typed == LONG_CANCELLED ? LONG_CANCELLED
+                                                   : ask_number("Pasi la fieacare clasa (2-10) :", steps_ok);
+  clear_prompt_line();
+  if (steps_typed == LONG_CANCELLED) return;   // Esc: no demonstration
+  unsigned pause = static_cast<uint16_t>(pause_typed);
+  int16_t steps = static_cast<int16_t>(steps_typed);
   char optimize = app_state.option_optimize;
   app_state.option_optimize = 'c';
-  unsigned pause = static_cast<uint16_t>(ask_number("Pauza in secunde (1-10) :", pause_ok));
-  int16_t steps = static_cast<int16_t>(ask_number("Pasi la fieacare clasa (2-10) :", steps_ok));
-  clear_prompt_line();
   prompt_draw(PROMPT_X, "Demonstratie !  ESC pentru oprire");
   open_example_viewport();
   clearviewport();

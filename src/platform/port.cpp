@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -37,6 +38,7 @@ struct PortState {
   uint8_t data = 0;              // the data register as last written
 };
 PortState P;
+int LastError = 0;   // why the last port_open failed (errno)
 SerialFailure LastFailure = SERIAL_OK;   // why the serial converter failed last
 
 // True when name starts with prefix.
@@ -58,8 +60,12 @@ bool device_name(const std::string& name) {
 // Opens and claims a ppdev device; true when the port is ours.
 bool open_device(const std::string& name) {
   int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    LastError = errno;
+    return false;
+  }
   if (::ioctl(fd, PPCLAIM) != 0) {
+    LastError = errno;
     ::close(fd);
     return false;
   }
@@ -70,11 +76,18 @@ bool open_device(const std::string& name) {
 
 // Opens the virtual converter's file; true when it holds at least one byte.
 bool open_sim(const std::string& file) {
-  if (file.empty()) return false;
+  if (file.empty()) {
+    LastError = EINVAL;
+    return false;
+  }
   FILE* f = std::fopen(session_path(file).c_str(), "rb");
-  if (!f) return false;
+  if (!f) {
+    LastError = errno;
+    return false;
+  }
   long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
   if (size <= 0) {
+    LastError = ENODATA;
     std::fclose(f);
     return false;
   }
@@ -107,16 +120,27 @@ uint8_t sim_input() {
 bool port_open(void) {
   port_close();
   P = PortState{};
+  LastError = 0;
   LastFailure = SERIAL_OK;
   std::string name = session_setting("RESPIRO_PARPORT", DefaultPort);
-  if (has_prefix(name, SimPrefix)) return open_sim(name.substr(std::strlen(SimPrefix)));
   if (has_prefix(name, SerialPrefix)) {
     LastFailure = serial_open(name.substr(std::strlen(SerialPrefix)), &P.fd);
     if (LastFailure == SERIAL_OK) P.kind = PORT_SERIAL;
     return LastFailure == SERIAL_OK;
   }
-  return device_name(name) && open_device(name);
+  bool opened = false;
+  if (has_prefix(name, SimPrefix)) {
+    opened = open_sim(name.substr(std::strlen(SimPrefix)));
+  } else if (!device_name(name)) {
+    LastError = EINVAL;
+  } else {
+    opened = open_device(name);
+  }
+  if (!opened) session_log("port %s refused: %s", name.c_str(), std::strerror(LastError));
+  return opened;
 }
+
+int port_error(void) { return LastError; }
 
 void port_close(void) {
   if (P.kind == PORT_DEVICE) {

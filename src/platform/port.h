@@ -12,6 +12,10 @@
 
 // Opens and claims the port for one tracking run; false when it cannot be had.
 bool port_open(void);
+// Why the last port_open failed: the system's error number, EINVAL for a
+// setting that names no port, ENODATA for an empty virtual converter file
+// (0 after a success). The failure is logged as "port NAME refused: REASON".
+int port_error(void);
 // Releases and closes the port (nothing when it is not open).
 void port_close(void);
 // Writes the data register: the converter's trial value.

@@ -76,6 +76,13 @@ bool send_to_cups(const std::string&, const std::string&, std::string* reason) {
 
 }  // namespace
 
+PrinterDestination printer_destination(void) {
+  std::string printer = session_setting(PrinterSetting, DefaultPrinter);
+  if (printer.rfind("cups:", 0) == 0) return {false, printer.substr(5)};
+  if (printer.rfind("file:", 0) == 0 && printer.size() > 5) return {true, session_path(printer.substr(5))};
+  return {false, ""};
+}
+
 bool printer_send(const std::string& bytes, std::string* reason) {
   std::string ignored;
   if (!reason) reason = &ignored;

@@ -10,3 +10,11 @@
 // taken and returns true; false, with the reason in *reason, when the
 // spooler or the file refused it.
 bool printer_send(const std::string& bytes, std::string* reason);
+
+// Where printer_send sends its jobs: a file (its path) or a CUPS queue (its
+// name, "" for the default destination).
+struct PrinterDestination {
+  bool file;
+  std::string name;
+};
+PrinterDestination printer_destination(void);

@@ -28,12 +28,14 @@ namespace {
 const char ArchiverSetting[] = "RESPIRO_ARCHIVER";
 const char DefaultArchiver[] = "arj";
 
-// Asks one field of the record on the prompt line and reads it.
-void ask_field(const char* label, char* field, int size, int echo_x) {
+// Asks one field of the record on the prompt line and reads it; false (the
+// field as it was) when Esc left it.
+bool ask_field(const char* label, char* field, int size, int echo_x) {
   prompt_question(label);
   std::string text;
-  read_file_name(&text, size - 1, echo_x);
+  if (!read_file_name(&text, size - 1, echo_x)) return false;
   set_field(field, size, text);
+  return true;
 }
 
 // Waits for 'm' or 'd' in either case; returns it in lower case.
@@ -87,10 +89,17 @@ bool run_archiver(const char* command, const std::string& archive) {
   return false;
 }
 
-void enter_record(PatientRecord* record) {
-  ask_field("Nume :", record->name, NAME_FIELD, 67);
-  ask_field("Prenume :", record->first_name, FIRST_NAME_FIELD, 90);
-  ask_field("Virsta :", record->age, AGE_FIELD, 80);
+bool enter_record(PatientRecord* record) {
+  // Esc in a field ends the entry before anything is archived or written.
+  PatientRecord typed = *record;
+  bool answered = ask_field("Nume :", typed.name, NAME_FIELD, 67) &&
+                  ask_field("Prenume :", typed.first_name, FIRST_NAME_FIELD, 90) &&
+                  ask_field("Virsta :", typed.age, AGE_FIELD, 80);
+  if (!answered) {
+    clear_prompt_line();
+    return false;
+  }
+  *record = typed;
 
   struct date today;
   getdate(&today);
@@ -100,12 +109,12 @@ void enter_record(PatientRecord* record) {
 
   if (ask_signal_source() == 'd' && !load_signal_from_disk()) {
     say(MSG_CANNOT_OPEN);
-    return;
+    return true;
   }
   make_archive_name(record);
   if (!write_signal_file()) {
     say(MSG_CANNOT_OPEN);
-    return;
+    return true;
   }
   cleardevice();
   run_archiver("a", field_text(record->archive_name, ARCHIVE_NAME_FIELD));
@@ -118,4 +127,5 @@ void enter_record(PatientRecord* record) {
     record->indices = respiratory_indices;
   }
   print_report(*record);
+  return true;
 }

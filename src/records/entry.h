@@ -8,8 +8,9 @@ extern const char SignalTempFile[];   // "semnal.tmp"
 
 // The entry dialog for one record: personal data, today's date, the signal
 // from memory or a plain signal file, its archive, the main screen drawn
-// again, the flags and indices, and the report question.
-void enter_record(PatientRecord* record);
+// again, the flags and indices, and the report question. False, with the
+// record as it was and nothing archived, when Esc left a field.
+bool enter_record(PatientRecord* record);
 
 // Runs the archiver ("a" pack, "e" unpack) on the archive with "semnal.tmp";
 // when it cannot be started, "Eroare lansare arj: <reason>" goes to the

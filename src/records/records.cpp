@@ -93,7 +93,12 @@ void save_record(unsigned char existing_flag) {
     return;
   }
   PatientRecord record;
-  enter_record(&record);
+  if (!enter_record(&record)) {
+    // Esc in the form: no record; a list made for it goes again.
+    list_close();
+    if (!existing) std::remove(app_state.chosen_path.c_str());
+    return;
+  }
   find_insert_position(&record);
   int16_t m = static_cast<int16_t>(list_file.count + 1);
   // A record that could not be written (a full list of 32767 records) is
@@ -111,7 +116,8 @@ void modify_record() {
   PatientRecord record;
   list_read(n, &record);
   int16_t p = neighbour(record.prev, n), q = neighbour(record.next, n);
-  PatientRecord other;
+  PatientRecord other, p_before, q_before;
+  bool p_read = p && list_read(p, &p_before), q_read = q && list_read(q, &q_before);
   if (p && list_read(p, &other)) {
     other.next = q;
     list_write(p, other);
@@ -120,7 +126,13 @@ void modify_record() {
     other.prev = p;
     list_write(q, other);
   }
-  enter_record(&record);
+  if (!enter_record(&record)) {
+    // Esc in the form: the neighbours get their links back, the list is as it was.
+    if (p_read) list_write(p, p_before);
+    if (q_read) list_write(q, q_before);
+    list_close();
+    return;
+  }
   find_insert_position(&record, n);
   list_write(n, record);
   link_neighbours(record, n);

@@ -20,6 +20,16 @@ void add(std::string* out, const char* format, ...) {
   if (n > 0) out->append(line, static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n) : sizeof line - 1);
 }
 
+const char PrinterRefused[] = "imprimanta refuza lucrarea";
+
+// Says where the report went: "Tiparit la imprimanta", "Tiparit la QUEUE" or "Tiparit in FILE".
+void say_printed(void) {
+  PrinterDestination d = printer_destination();
+  if (d.file) say_done("Tiparit in", d.name);
+  else if (d.name.empty()) say_done("Tiparit la", "imprimanta");
+  else say_done("Tiparit la", d.name);
+}
+
 }  // namespace
 
 std::string report_text(const PatientRecord& r, const RespiratoryIndices& x) {
@@ -48,5 +58,7 @@ std::string report_text(const PatientRecord& r, const RespiratoryIndices& x) {
 void print_report(const PatientRecord& record) {
   if (ask_question("Tiparire (d/n) ?:", "dn") != 'd') return;
   std::string reason;
-  if (!printer_send(report_text(record, respiratory_indices), &reason)) say(MSG_CANNOT_DO);
+  // The printer layer keeps the long reason in the event log.
+  if (!printer_send(report_text(record, respiratory_indices), &reason)) say(MSG_CANNOT_DO, PrinterRefused);
+  else say_printed();
 }

@@ -25,7 +25,7 @@ constexpr int NAME_X = 15, NAME_Y = 20;
 constexpr int ROW_HEIGHT = 10;
 constexpr int DIR_LABEL_X = 200;     // the current directory on the prompt line
 constexpr int DIR_CLEAR_DX = 156;    // its clear area ends at getmaxx() - 156
-constexpr int TYPED_NAME_X = 150;
+constexpr int TYPED_NAME_X = 172;   // the echo (at x + 5) starts one cell after its label
 constexpr int TYPED_NAME_MAX = 13;
 constexpr int CHAR_WIDTH = 8;
 
@@ -237,13 +237,15 @@ bool confirm_existing(void) {
   return yes;
 }
 
-// Tab: a typed mask lists again (CHOSEN_MASK), a typed name ends the chooser (CHOSEN_TYPED).
+// Tab: a typed mask lists again (CHOSEN_MASK), a typed name ends the chooser
+// (CHOSEN_TYPED), Esc cancels it (CHOSEN_CANCELLED, the last name kept).
 ChooserResult typed_name(void) {
   set_full_viewport();
   clear_prompt_line();
   prompt_draw(PROMPT_X, TypedNameLabel);
-  read_file_name(&app_state.chooser_name, TYPED_NAME_MAX, TYPED_NAME_X);
+  bool typed_in = read_file_name(&app_state.chooser_name, TYPED_NAME_MAX, TYPED_NAME_X);
   panel_viewport();
+  if (!typed_in) return CHOSEN_CANCELLED;
   const std::string& typed = app_state.chooser_name;
   if (typed.find_first_of("*?") != std::string::npos) {
     chooser.mask = typed;
@@ -273,9 +275,11 @@ ChooserResult run_list(int mode, unsigned char* existing) {
           return CHOSEN_PICKED;
         }
         break;
-      case KEY_TAB:
-        if (typed_name() == CHOSEN_TYPED) return CHOSEN_TYPED;
+      case KEY_TAB: {
+        ChooserResult typed = typed_name();
+        if (typed != CHOSEN_MASK) return typed;
         break;
+      }
       case KEY_ESC: return CHOSEN_CANCELLED;
       default: break;
     }

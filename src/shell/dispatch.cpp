@@ -56,7 +56,8 @@ void load_network(void) {
 void save_network(void) {
   unsigned char existing = 0;
   if (network_defined != 1) refuse(MSG_NO_NETWORK);
-  else if (chosen("*.ret", CHOOSE_SAVE, &existing)) network_save(app_state.chosen_path);
+  else if (chosen("*.ret", CHOOSE_SAVE, &existing) && network_save(app_state.chosen_path))
+    say_done("Salvat in", app_state.chosen_path);
 }
 
 // Asks the learning parameters and shows them in the panel.

@@ -2,7 +2,10 @@
 // of every page reached kept so that Page Up can go back.
 #include "shell/help.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -89,7 +92,10 @@ void show_help(int which, int left, int top, int right, int bottom) {
   // Read as bytes: the line ends are handled by next_char, offsets stay exact.
   v.file = std::fopen(HelpFiles[which ? 1 : 0], "rb");
   if (!v.file) {
-    prompt_message(message_text(MSG_CANNOT_OPEN));
+    int error = errno;
+    log_refusal(HelpFiles[which ? 1 : 0], std::strerror(error));
+    std::string text = std::string(message_text(MSG_CANNOT_OPEN)) + ": " + error_reason(error);
+    prompt_message(text.c_str());
     return;
   }
   v.left = left;

@@ -1,8 +1,11 @@
 // The table of the program's messages and the refusal.
 #include "shell/messages.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
+#include "platform/session.h"
 #include "platform/speaker.h"
 #include "shell/prompt.h"
 
@@ -23,15 +26,50 @@ const char* const MessageTexts[MESSAGE_COUNT] = {
 
 const char* message_text(Message message) { return MessageTexts[message]; }
 
-void say(Message message) { show_message(message_text(message)); }
-
-void refuse(Message message) {
-  error_beep();
-  say(message);
-}
-
-void refuse_because(Message message, const char* reason) {
-  error_beep();
+void say(Message message, const char* reason) {
+  if (!reason) {
+    show_message(message_text(message));
+    return;
+  }
   std::string text = std::string(message_text(message)) + ": " + reason;
   show_message(text.c_str());
 }
+
+void refuse(Message message, const char* reason) {
+  error_beep();
+  say(message, reason);
+}
+
+void say_done(const char* what, const std::string& where) {
+  // The message position to the line's end holds 54 characters.
+  constexpr size_t room = 54;
+  std::string text = std::string(what) + " " + where;
+  if (text.size() > room) text = std::string(what) + " ..." + where.substr(where.size() - (room - std::strlen(what) - 4));
+  show_message(text.c_str());
+}
+
+const char* error_reason(int error) {
+  switch (error) {
+    case ENOENT: return "nu exista";
+    case EACCES:
+    case EPERM: return "acces interzis";
+    case EISDIR: return "este un director";
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return "disc plin";
+    case EROFS: return "disc protejat la scriere";
+    case EIO: return "eroare de disc";
+    case EBUSY: return "ocupat";
+    case ENOTDIR: return "cale gresita";
+    case ENAMETOOLONG: return "nume prea lung";
+    case EMFILE:
+    case ENFILE: return "prea multe fisiere deschise";
+    default: return "eroare de sistem";
+  }
+}
+
+void log_refusal(const char* what, const char* why) { session_log("refused %s: %s", what, why); }
+
+void refuse_because(Message message, const char* reason) { refuse(message, reason); }

@@ -1,6 +1,7 @@
 // The program's messages on the prompt line, each written once, and the
 // refusal: the error tone with its message.
 #pragma once
+#include <string>
 
 enum Message {
   MSG_CANNOT_DO,             // "Nu se poate realiza"
@@ -16,9 +17,18 @@ enum Message {
 
 // The text of a message.
 const char* message_text(Message message);
-// Clears the prompt line and shows the message at the message position.
-void say(Message message);
-// Refuses what was asked: the error tone, then the message on the cleared prompt line.
-void refuse(Message message);
-// Refuses with the reason: the error tone, then "message: reason".
+// Clears the prompt line and shows the message at the message position;
+// with a reason (short Romanian words) the line reads "message: reason".
+void say(Message message, const char* reason = nullptr);
+// Refuses what was asked: the error tone, then the message (and its reason)
+// on the cleared prompt line.
+void refuse(Message message, const char* reason = nullptr);
+// Says on the cleared prompt line what was done and where, "Salvat in
+// /home/lab/data/retea.ret" (a path too long for the line loses its start).
+void say_done(const char* what, const std::string& where);
+// The short words for why the system refused (a system error number).
+const char* error_reason(int error);
+// Keeps the long reason of a refusal in the event log: "refused WHAT: WHY".
+void log_refusal(const char* what, const char* why);
+// Refuses with the reason: the error tone, then "message: reason" (refuse with a reason).
 void refuse_because(Message message, const char* reason);

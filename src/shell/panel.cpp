@@ -66,7 +66,16 @@ void draw_signal_cells(void) {
 
 void draw_option_cell(int y, char value) {
   // 'c' is "Combinat" in the network-kind cell and "Claritate" in the optimisation cell.
-  draw_cell(OPTION_VALUE_DX, y, y == ROW_NET_KIND && value == 'c' ? "Combinat" : option_text(value));
+  clear_panel_cell(OPTION_VALUE_DX, y);
+  setcolor(WHITE);
+  outtextxy(getmaxx() - option_value_dx(y), y,
+            y == ROW_NET_KIND && value == 'c' ? "Combinat" : option_text(value));
+}
+
+int option_value_dx(int y) {
+  // "Simulare" would touch a value at OPTION_VALUE_DX: the two Da/Nu options
+  // stand in the column of the signal cells.
+  return y == ROW_SIMULATE || y == ROW_AUTOSAVE ? SIGNAL_VALUE_DX : OPTION_VALUE_DX;
 }
 
 void show_free_memory(void) {
@@ -111,8 +120,8 @@ void draw_main_screen(void) {
   outtextxy(maxx - SIGNAL_VALUE_DX, ROW_SEGMENTED, flag_text(app_state.signal_segmented));
   outtextxy(maxx - SIGNAL_VALUE_DX, ROW_CALCULATED, flag_text(app_state.indices_calculated));
   outtextxy(maxx - OPTION_VALUE_DX, ROW_OPTIMIZE, option_text(app_state.option_optimize));
-  outtextxy(maxx - OPTION_VALUE_DX, ROW_SIMULATE, option_text(app_state.option_simulate_adc));
-  outtextxy(maxx - OPTION_VALUE_DX, ROW_AUTOSAVE, option_text(app_state.option_autosave));
+  outtextxy(maxx - option_value_dx(ROW_SIMULATE), ROW_SIMULATE, option_text(app_state.option_simulate_adc));
+  outtextxy(maxx - option_value_dx(ROW_AUTOSAVE), ROW_AUTOSAVE, option_text(app_state.option_autosave));
   outtextxy(maxx - OPTION_VALUE_DX, ROW_NET_KIND,
             app_state.option_net_kind == 'c' ? "Combinat" : option_text(app_state.option_net_kind));
   char memory[16];

@@ -25,5 +25,7 @@ void draw_signal_cell(int y, char flag);
 void draw_signal_cells(void);
 // Redraws an option cell with the text of the option's value.
 void draw_option_cell(int y, char value);
+// Where an option row's value stands, as an offset from getmaxx().
+int option_value_dx(int y);
 // Shows the current free memory in the "Momentan" cell.
 void show_free_memory(void);

@@ -18,12 +18,23 @@ bool name_char(int c) {
          (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+// Reads a plain key for an editor; true when it is Esc (and not the second
+// code of an extended key, which *previous, the key before, tells).
+bool escape_key(int c, int* previous) {
+  bool esc = c == KEY_ESC && *previous != 0;
+  *previous = c;
+  return esc;
+}
+
 // Reads the text of a number: digits, and the point when allowed, at most
-// seven characters, echoed at the number position; returns at Enter.
-std::string read_number_text(bool allow_point) {
+// seven characters, echoed at the number position; returns at Enter, or
+// false at Esc (the echo stays).
+bool read_number_text(bool allow_point, std::string* typed) {
   std::string text;
+  int previous = -1;
   for (;;) {
     int c = getch();
+    if (escape_key(c, &previous)) return false;
     bool digit = c >= '0' && c <= '9';
     if (!(digit || c == KEY_BACKSPACE || c == KEY_ENTER || (allow_point && c == '.'))) continue;
     fill_prompt_bar(NUMBER_CLEAR_X);
@@ -34,7 +45,10 @@ std::string read_number_text(bool allow_point) {
     }
     setcolor(getmaxcolor());
     outtextxy(NUMBER_ECHO_X, prompt_text_y(), text.c_str());
-    if (c == KEY_ENTER) return text;
+    if (c == KEY_ENTER) {
+      *typed = text;
+      return true;
+    }
   }
 }
 
@@ -72,10 +86,12 @@ char ask_question(const char* question, const char* answers) {
   }
 }
 
-void read_file_name(std::string* dest, int max_len, int x) {
+bool read_file_name(std::string* dest, int max_len, int x) {
   std::string text;
+  int previous = -1;
   for (;;) {
     int c = getch();
+    if (escape_key(c, &previous)) return false;
     if (!(c == KEY_BACKSPACE || c == KEY_ENTER || name_char(c))) continue;
     fill_prompt_bar(x);
     if (c == KEY_BACKSPACE) {
@@ -87,13 +103,20 @@ void read_file_name(std::string* dest, int max_len, int x) {
     if (c == KEY_ENTER) break;
   }
   *dest = text;
+  return true;
 }
 
 double read_real(void) {
   for (;;) {
-    double v = std::atof(read_number_text(true).c_str());
+    std::string text;
+    if (!read_number_text(true, &text)) return REAL_CANCELLED;
+    double v = std::atof(text.c_str());
     if (v != 0) return v;
   }
 }
 
-long read_long(void) { return std::atol(read_number_text(false).c_str()); }
+long read_long(void) {
+  std::string text;
+  if (!read_number_text(false, &text)) return LONG_CANCELLED;
+  return std::atol(text.c_str());
+}

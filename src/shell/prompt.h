@@ -25,9 +25,16 @@ void show_message(const char* text);
 // case) until one of answers comes; clears the line again and returns it.
 char ask_question(const char* question, const char* answers);
 
-// Reads a file name or mask of at most max_len characters, echoed at x + 5.
-void read_file_name(std::string* dest, int max_len, int x);
-// Reads a real number greater than 0 (0, "." or nothing start over).
+// What the number editors return when Esc left them (no value can be these).
+constexpr double REAL_CANCELLED = 0.0;
+constexpr long LONG_CANCELLED = -1;
+
+// Reads a file name or mask of at most max_len characters, echoed at x + 5;
+// false, with dest unchanged, when Esc left it.
+bool read_file_name(std::string* dest, int max_len, int x);
+// Reads a real number greater than 0 (0, "." or nothing start over);
+// REAL_CANCELLED when Esc left it.
 double read_real(void);
-// Reads an integer, 0 or more (nothing typed gives 0).
+// Reads an integer, 0 or more (nothing typed gives 0); LONG_CANCELLED when
+// Esc left it.
 long read_long(void);

@@ -60,14 +60,15 @@ TEST_F(TrackingMenu, RecordingThroughTheConverter) {
   Screen d = read_pgm(during), a = read_pgm(after);
   ASSERT_FALSE(d.empty());
   ASSERT_FALSE(a.empty());
-  EXPECT_EQ(prompt_region(d.pixels), prompt_showing("Inregistrare !!! "));
+  // The recording's prompt, its progress after it.
+  EXPECT_EQ(read_text_over(d, 50, 460, LIGHTGRAY).substr(0, 27), "Inregistrare !!! 1.0 / 81.9");
   EXPECT_EQ(prompt_region(a.pixels), prompt_showing("Urmarire ! Spatiu/ESC inregistrare/oprire ? "));
 }
 
 TEST_F(TrackingMenu, PortThatCannotBeOpened) {
   log_path();
   const struct { const char* port; const char* text; } cases[] = {
-    {"/dev/parport97", "Nu se poate realiza"},
+    {"/dev/parport97", "Nu se poate realiza: convertorul lipseste"},
     {"serial:/dev/ttyNONE7@9600", "Nu se poate realiza: portul nu exista"},
   };
   for (const auto& c : cases) {
@@ -78,6 +79,9 @@ TEST_F(TrackingMenu, PortThatCannotBeOpened) {
     Screen s = read_pgm(at);
     ASSERT_FALSE(s.empty());
     EXPECT_EQ(prompt_region(s.pixels), prompt_showing(c.text)) << c.port;
+    if (std::string(c.port) == "/dev/parport97") {
+      EXPECT_NE(r.log.find("port /dev/parport97 refused: No such file or directory"), std::string::npos) << r.log;
+    }
   }
 }
 

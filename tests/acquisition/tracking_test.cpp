@@ -136,8 +136,36 @@ TEST_F(Tracking, RecordingShowsItsPromptAndRestoresTheTrackingPrompt) {
   Screen d = read_pgm(during), a = read_pgm(after);
   ASSERT_FALSE(d.empty());
   ASSERT_FALSE(a.empty());
-  EXPECT_EQ(prompt_region(d.pixels), prompt_showing("Inregistrare !!! "));
+  EXPECT_EQ(read_text_over(d, 50, 460, LIGHTGRAY).substr(0, 17), "Inregistrare !!! ");
   EXPECT_EQ(prompt_region(a.pixels), prompt_showing("Urmarire ! Spatiu/ESC inregistrare/oprire ? "));
+}
+
+// Space at index 100 of the first page: the recording is complete at the end
+// of the second page, 11900 samples later.
+TEST_F(Tracking, RecordingShowsTheSecondsRecordedAndHowLongUntilItIsDone) {
+  std::string start = dir.file("start.pgm"), first = dir.file("first.pgm"), second = dir.file("second.pgm"),
+              full = dir.file("full.pgm"), after = dir.file("after.pgm");
+  replay(pattern(24000), "{poll:99}{Space}{dump:" + start + "}{poll:2340}{dump:" + first + "}{poll:5000}{dump:" +
+                             second + "}{poll:1200}{dump:" + full + "}{poll:4000}{dump:" + after + "}{Esc}");
+  const char* expected[][2] = {
+      {start.c_str(), "Inregistrare !!! 0.0 / 81.9 s, gata in 119 s"},
+      {first.c_str(), "Inregistrare !!! 23.4 / 81.9 s, gata in 96 s"},
+      // Across the page boundary the count goes on.
+      {second.c_str(), "Inregistrare !!! 73.4 / 81.9 s, gata in 46 s"},
+      // All 8192 samples are in; the page that holds the last of them still runs.
+      {full.c_str(), "Inregistrare !!! 81.9 / 81.9 s, gata in 34 s"},
+  };
+  for (const auto& e : expected) {
+    Screen shot = read_pgm(e[0]);
+    ASSERT_FALSE(shot.empty()) << e[1];
+    EXPECT_EQ(read_text_over(shot, 50, 460, LIGHTGRAY), e[1]);
+  }
+  Screen a = read_pgm(after);
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(read_text_over(a, 50, 460, LIGHTGRAY), "Urmarire ! Spatiu/ESC inregistrare/oprire ?");
+  // The status panel's "Memorat" cell says so.
+  EXPECT_EQ(app_state.signal_stored, 'd');
+  EXPECT_TRUE(text_shown(a, 639 - 60, 195, "Da"));
 }
 
 TEST_F(Tracking, EscIsIgnoredWhileRecordingAndHonouredAfterwards) {
@@ -242,13 +270,21 @@ TEST_F(Tracking, SampleFileThatCannotBeOpened) {
   cmd_track('y', LEFT, TOP, RIGHT, BOTTOM);
   std::vector<uint8_t> prompt = prompt_region(screen_now().pixels);
   EXPECT_EQ(beeps(), beeps_before);
-  EXPECT_EQ(prompt, prompt_showing("Fisierul nu se poate deschide"));
+  EXPECT_EQ(prompt, prompt_showing("Fisierul nu se poate deschide: nu exista"));
   EXPECT_EQ(farcoreleft(), 4000000u);
 }
 
 TEST_F(Tracking, ConverterThatCannotBeOpened) {
-  const std::string cases[] = {"/dev/parport97", "sim:" + dir.file("missing.sim")};
-  for (const std::string& name : cases) {
+  // The reason follows the message; the event log keeps the system's words.
+  const struct { std::string name; const char* shown; } cases[] = {
+      {"/dev/parport97", "Nu se poate realiza: convertorul lipseste"},
+      {"sim:" + dir.file("missing.sim"), "Nu se poate realiza: convertorul lipseste"},
+      {"sim:" + dir.file("empty.sim"), "Nu se poate realiza: fisierul convertorului este gol"},
+      {"/dev/null", "Nu se poate realiza: nu este un port paralel"},
+  };
+  write_file(dir.file("empty.sim"), "");
+  for (const auto& c : cases) {
+    const std::string& name = c.name;
     reset_world();
     setenv("RESPIRO_PARPORT", name.c_str(), 1);
     int beeps_before = beeps();
@@ -256,7 +292,8 @@ TEST_F(Tracking, ConverterThatCannotBeOpened) {
     cmd_track('n', LEFT, TOP, RIGHT, BOTTOM);
     std::vector<uint8_t> prompt = prompt_region(screen_now().pixels);
     EXPECT_EQ(beeps(), beeps_before + 1) << name;
-    EXPECT_EQ(prompt, prompt_showing("Nu se poate realiza")) << name;
+    EXPECT_EQ(prompt, prompt_showing(c.shown)) << name;
+    EXPECT_NE(read_file(log_path()).find("port " + name + " refused: "), std::string::npos) << name;
     EXPECT_EQ(farcoreleft(), 4000000u) << name;
     EXPECT_EQ(app_state.signal_stored, 'n');
   }

@@ -60,9 +60,9 @@ TEST_F(Automatic, CapitalAIsTheAutomaticFilterAndTheMarksAreOnePerHalfBreath) {
   EXPECT_EQ(breath_count(), breaths);
   EXPECT_EQ(std::vector<int16_t>(MaximaList, MaximaList + EXTREMES_MAX), std::vector<int16_t>(mx, mx + EXTREMES_MAX));
   EXPECT_EQ(std::vector<int16_t>(MinimaList, MinimaList + EXTREMES_MAX), std::vector<int16_t>(mn, mn + EXTREMES_MAX));
-  // Each mark is a vertical line in the upper work area.
+  // Each mark is a vertical line in the upper work area, a minimum's light green.
   int x = u.left + static_cast<int>(MinimaList[3] * static_cast<float>(u.right - u.left) / 8192.0);
-  EXPECT_EQ(pixel(x, u.top + 5), getmaxcolor());
+  EXPECT_EQ(pixel(x, u.top + 5), LIGHTGREEN);
 }
 
 TEST_F(Automatic, DecliningToFilterAgainKeepsTheRobustMarks) {

@@ -66,7 +66,7 @@ TEST_F(ExternalSignal, MissingFileSaysSoAndChangesNothing) {
   std::vector<uint8_t> s = signal();
   cmd_external_signal();
   EXPECT_EQ(signal(), s);
-  EXPECT_EQ(read_text_over(MESSAGE_X, getmaxy() - 19, LIGHTGRAY), "Fisierul nu se poate deschide");
+  EXPECT_EQ(read_text_over(MESSAGE_X, getmaxy() - 19, LIGHTGRAY), "Fisierul nu se poate deschide: nu exista");
   EXPECT_EQ(app_state.signal_filtered, 'd');
   EXPECT_EQ(app_state.indices_calculated, 'd');
   EXPECT_EQ(signal_cells(), (std::vector<std::string>{"Da", "Da", "Da", "Da"}));

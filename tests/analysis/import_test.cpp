@@ -80,7 +80,7 @@ TEST_F(Import, AWfdbRespirationChannelAt125HzComesInAsWritten) {
   EXPECT_EQ(app_state.signal_stored, 'd');
   EXPECT_EQ(app_state.signal_filtered, 'n');
   EXPECT_EQ(app_state.indices_calculated, 'n');
-  EXPECT_EQ(message(), "");   // volume: no scaling to tell of
+  EXPECT_EQ(message(), "Incarcat din " + dir.file("rsp.dat"));   // volume: no scaling to tell of
 
   load("rsp.hea", "1{Enter}{Enter}");   // the flat ECG
   for (int i = 0; i < SIGNAL_SAMPLES; ++i) ASSERT_EQ(AnalysisSignal[i], 128) << i;
@@ -119,7 +119,7 @@ TEST_F(Import, TheRestRecordingAt25HzInLitresMatchesTheOriginal) {
   load("rest25.edf", "{Enter}100{Enter}");
   std::vector<int> want(rest.begin() + 10000, rest.begin() + 10000 + SIGNAL_SAMPLES);
   EXPECT_GE(share_within_2(want), 0.95);
-  EXPECT_EQ(message(), "");
+  EXPECT_EQ(message(), "Incarcat din " + dir.file("rest25.edf"));
 }
 
 TEST_F(Import, TheRestRecordingAt256HzInArbitraryUnitsMatchesAfterItsScaling) {

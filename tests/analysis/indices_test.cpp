@@ -238,9 +238,11 @@ TEST_F(ShowIndices, MarksStandAtTheExtremesInTheUpperArea) {
   install_keys("d");
   EXPECT_EQ(find_extremes(u.left, u.top, u.right, u.bottom), 'd');
   int W = u.right - u.left;
+  // Maxima in white, minima in light green.
   for (int i : {100, 300, 500, 700, 900, 1100, 1300}) {
     int x = static_cast<int>(i * static_cast<float>(W) / 8192.0);
-    for (int y = u.top; y <= u.bottom; ++y) ASSERT_EQ(pixel(u.left + x, y), WHITE) << i << " " << y;
+    int colour = i % 400 == 300 ? WHITE : LIGHTGREEN;
+    for (int y = u.top; y <= u.bottom; ++y) ASSERT_EQ(pixel(u.left + x, y), colour) << i << " " << y;
   }
   EXPECT_EQ(lit_pixels(u), 7 * (u.bottom - u.top + 1));
   // The key is returned as typed; an extended key gives 0 and its code is dropped.

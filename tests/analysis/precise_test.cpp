@@ -97,8 +97,9 @@ TEST_F(PreciseDialog, FourierEntryShowsTheSpectrumOfTheSignalAsLoaded) {
   std::string readout = read_text_over(d, 10, getmaxy() - 19, LIGHTGRAY);
   EXPECT_EQ(readout.substr(0, 36), "Esantion : 1 ; Amplitudine :  0.000 ") << readout;
   WorkArea l = lower_work_area();
-  EXPECT_EQ(read_text_over(d, l.left + 10, l.top + 10, BLACK), "AMPLITUDINE");
-  EXPECT_EQ(read_text_over(d, l.left + 10, l.top + 20, BLACK), "maxim : 25.0");
+  // Beside the titles, bin 1's frequency: 100 / 8192 Hz.
+  EXPECT_EQ(read_text_over(d, l.left + 10, l.top + 10, BLACK), "AMPLITUDINE   0.012 Hz");
+  EXPECT_EQ(read_text_over(d, l.left + 10, l.top + 20, BLACK), "maxim : 25.0  0.7 resp/min");
   EXPECT_EQ(lit_pixels(l), 0);
 }
 

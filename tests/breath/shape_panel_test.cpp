@@ -42,6 +42,30 @@ TEST_F(ShapePanelTest, ClassNamesFollowTheGrayCode) {
   EXPECT_EQ(pixels[(TOP + 35) * 640 + LEFT + 352 + 61], LIGHTRED);  // ripple measure 0.7
 }
 
+TEST_F(ShapePanelTest, ClassNamesStayInsideTheirColumns) {
+  // All zero: "foarte mica" (as wide as a column) in the first four columns, "mica" for the ripple.
+  const double code[11] = {0};
+  // Mode 0 reads five positions, mode 1 the eleven outputs.
+  const double values[11] = {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5};
+  for (int mode : {0, 1}) {
+    draw_shape_panel(code, values, mode);
+    int e = 60 * mode;
+    const uint8_t* pixels = framebuffer_pixels();
+    for (int c = 0; c < 5; ++c) {
+      // The column's lines stand alone: the pixel inside each of them is background.
+      for (int y = e + 22; y < e + 30; ++y) {
+        EXPECT_EQ(pixels[(TOP + y) * 640 + LEFT + 88 * c + 1], BLACK) << "column " << c << " row " << y;
+        EXPECT_EQ(pixels[(TOP + y) * 640 + LEFT + 88 * c + 87], BLACK) << "column " << c << " row " << y;
+      }
+    }
+    // The name still reads as written: "foarte", then "mica" half a cell further on.
+    int left = LEFT + 88 * 3 + 2;   // the period column's centre lies 6 pixels left of the middle
+    EXPECT_TRUE(text_shown(left, TOP + e + 22, "foarte")) << mode;
+    EXPECT_TRUE(text_shown(left + 52, TOP + e + 22, "mica")) << mode;
+    EXPECT_TRUE(text_shown(LEFT + 2, TOP + e + 22, "foarte")) << mode;
+  }
+}
+
 TEST_F(ShapePanelTest, APositionThatIsNoNumberOrFarOutsideHasNoMark) {
   // An edge that lasts no time gives an infinite or undefined position.
   const double code[11] = {0};

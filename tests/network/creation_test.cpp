@@ -35,7 +35,7 @@ TEST_F(Creation, DialogAsksOutputsAgainBelow11AndParametersInsideZeroOne) {
   EXPECT_EQ(net.eta, 0.05);
   EXPECT_EQ(net.steps_done, 0);
   int maxx = getmaxx();
-  expect_network_cells(screen_now(), {.inputs = "  32", .hidden1 = "  12", .alfa = "0.99", .eta = "0.05", .steps = "     0"});
+  expect_network_cells(screen_now(), {.inputs = "  32", .outputs = "  12", .alfa = "0.99", .eta = "0.05", .steps = "     0"});
   char free_text[16];
   std::snprintf(free_text, sizeof free_text, "%lu", farcoreleft());
   EXPECT_TRUE(text_shown(maxx - 70, 365, free_text));

@@ -128,7 +128,7 @@ TEST_F(NetworkFile, AHandWrittenFileIsReadBackExactly) {
     EXPECT_EQ(net.b3_prev[k], 400 + k);
   }
   int maxx = getmaxx();
-  expect_network_cells(screen_now(), {.inputs = "   1", .hidden1 = "  11", .alfa = "0.50", .eta = "0.25", .steps = "16909060"});
+  expect_network_cells(screen_now(), {.inputs = "   1", .outputs = "  11", .alfa = "0.50", .eta = "0.25", .steps = "16909060"});
   char free_text[16];
   std::snprintf(free_text, sizeof free_text, "%lu", farcoreleft());
   EXPECT_TRUE(text_shown(maxx - 70, 365, free_text));
@@ -208,14 +208,40 @@ TEST_F(NetworkFile, TheLargestDimensionsAreAcceptedAtTheirExactSize) {
   EXPECT_EQ(net.b3_prev[8190], (5 * 8191 + 6 + 8190) / 4.0 - 3.0);
 }
 
-TEST_F(NetworkFile, NotEnoughMemoryForTheFileLeavesNoNetwork) {
+TEST_F(NetworkFile, AFileTooLargeForTheMemoryKeepsTheNetworkInMemory) {
   ScratchDir dir;
   write_file(dir.file("big.ret"), network_file(64, 20, 10, 11, 0.5, 0.5, 0));
   ASSERT_TRUE(make_network(4, 3, 2, 11));
+  network_randomize();
+  net.alpha = 0.25;
+  net.steps_done = 77;
+  double w = net.w2[1][1];
+  unsigned long before = farcoreleft();
   heap_set_budget(4000000UL - farcoreleft() + 2000);
+  unsigned long free_now = farcoreleft();
   load(dir.file("big.ret"));
-  EXPECT_EQ(network_defined, 0);
   EXPECT_TRUE(message_shown("Memorie insuficienta !!"));
+  EXPECT_EQ(network_defined, 1);
+  EXPECT_EQ(net.n_inputs, 4);
+  EXPECT_EQ(net.n_outputs, 11);
+  EXPECT_EQ(net.alpha, 0.25);
+  EXPECT_EQ(net.steps_done, 77);
+  EXPECT_EQ(net.w2[1][1], w);
+  EXPECT_EQ(farcoreleft(), free_now);
+  heap_set_budget(4000000UL);
+  EXPECT_EQ(farcoreleft(), before);
+}
+
+TEST_F(NetworkFile, AFileThatFitsOnceTheOldNetworkIsReleasedLoads) {
+  ScratchDir dir;
+  write_file(dir.file("small.ret"), network_file(4, 3, 2, 11, 0.5, 0.5, 9));
+  ASSERT_TRUE(make_network(64, 20, 10, 11));
+  // Less free memory than the small network needs, but the large one gives enough back.
+  heap_set_budget(4000000UL - farcoreleft() + 100);
+  load(dir.file("small.ret"));
+  EXPECT_EQ(network_defined, 1);
+  EXPECT_EQ(net.n_inputs, 4);
+  EXPECT_EQ(net.steps_done, 9);
   heap_set_budget(4000000UL);
 }
 
@@ -267,6 +293,55 @@ TEST_F(NetworkFile, SavingWithoutANetworkWritesNothing) {
   EXPECT_TRUE(message_shown("Definiti mai intai o retea !!"));
   struct stat st;
   EXPECT_NE(stat(dir.file("none.ret").c_str(), &st), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The whole text of the prompt line from the message position.
+std::string prompt_line_text(void) { return read_text_over(MESSAGE_X, getmaxy() - 19, LIGHTGRAY); }
+
+TEST_F(NetworkFile, RefusalsSayWhyAndALoadSaysWhereFrom) {
+  ScratchDir dir;
+  // Loads: a missing file, and files that hold no network.
+  write_file(dir.file("short.ret"), "XYZ");
+  write_file(dir.file("long.ret"), network_file(4, 3, 2, 11, 0.5, 0.5, 0, 8));
+  const struct { const char* name; const char* shown; } loads[] = {
+      {"missing.ret", "Fisierul nu se poate deschide: nu exista"},
+      {"short.ret", "Fisierul nu se poate deschide: nu este o retea"},
+      {"long.ret", "Fisierul nu se poate deschide: nu este o retea"},
+  };
+  for (const auto& c : loads) {
+    clear_prompt_line();
+    app_state.chosen_path = dir.file(c.name);
+    EXPECT_FALSE(cmd_load_network()) << c.name;
+    EXPECT_EQ(prompt_line_text(), c.shown) << c.name;
+    EXPECT_EQ(network_defined, 0) << c.name;
+  }
+  write_file(dir.file("good.ret"), network_file(4, 3, 2, 11, 0.5, 0.5, 0));
+  app_state.chosen_path = dir.file("good.ret");
+  EXPECT_TRUE(cmd_load_network());
+  EXPECT_EQ(prompt_line_text(), "Incarcat din " + dir.file("good.ret"));
+
+  // Saves: the temporary file's place taken by a directory, no such directory, a full disk.
+  ASSERT_EQ(mkdir(dir.file("taken.ret~").c_str(), 0755), 0);
+  struct stat st;
+  bool full = stat("/dev/full", &st) == 0 && symlink("/dev/full", dir.file("full.ret~").c_str()) == 0;
+  const struct { const char* name; const char* shown; bool run; } saves[] = {
+      {"taken.ret", "Fisierul nu se poate deschide: este un director", true},
+      {"none/x.ret", "Fisierul nu se poate deschide: nu exista", true},
+      {"full.ret", "Fisierul nu se poate deschide: disc plin", full},
+  };
+  for (const auto& c : saves) {
+    if (!c.run) continue;
+    clear_prompt_line();
+    EXPECT_FALSE(network_save(dir.file(c.name))) << c.name;
+    EXPECT_EQ(prompt_line_text(), c.shown) << c.name;
+  }
+  clear_prompt_line();
+  EXPECT_TRUE(network_save(dir.file("saved.ret")));
+  EXPECT_EQ(prompt_line_text(), "");   // the menu's save says where (the training's stays silent)
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST(NetworkMenu, NewNetworkShowsItsCellsAndFreeMemory) {
   RunResult r = run_respiro(o);
   ASSERT_EQ(r.status, 0) << r.err;
   Screen s = read_pgm(dir.file("s.pgm"));
-  expect_network_cells(s, {.inputs = "  32", .hidden1 = "  11", .hidden2 = "  10", .outputs = "   8", .alfa = "0.50",
+  expect_network_cells(s, {.inputs = "  32", .hidden1 = "  10", .hidden2 = "   8", .outputs = "  11", .alfa = "0.50",
                            .eta = "0.25", .steps = "     0"});
   EXPECT_FALSE(text_shown(s, MAXX - 70, 365, "4000000")) << "free memory not redrawn";
   EXPECT_EQ(r.log.find("beep"), std::string::npos);
@@ -59,7 +59,7 @@ TEST(NetworkMenu, TheDialogsAskOnThePromptLineAndAskAgainWhenRefused) {
   }
   Screen end = read_pgm(dir.file("end.pgm"));
   EXPECT_TRUE(text_shown(end, 20, MAXY - 19, "                    ")) << "prompt line not cleared after the dialog";
-  expect_network_cells(end, {.hidden1 = "  11"});
+  expect_network_cells(end, {.outputs = "  11"});
   EXPECT_TRUE(text_shown(read_pgm(dir.file("p.pgm")), 20, MAXY - 19, "Parametrul Alfa :"));
   EXPECT_TRUE(text_shown(read_pgm(dir.file("p2.pgm")), 20, MAXY - 19, "Parametrul Eta :"));
   Screen pend = read_pgm(dir.file("pend.pgm"));

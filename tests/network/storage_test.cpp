@@ -251,7 +251,7 @@ TEST_F(Storage, NetworkCellsAreRedrawnInTheirForms) {
   net.n_inputs = 512;
   net.steps_done = 1234;
   draw_network_fields();
-  expect_network_cells(screen_now(), {.inputs = " 512", .hidden1 = "  11", .hidden2 = "  10", .outputs = "   8",
+  expect_network_cells(screen_now(), {.inputs = " 512", .hidden1 = "  10", .hidden2 = "   8", .outputs = "  11",
                                       .alfa = "0.90", .eta = "0.05", .steps = "  1234"});
   EXPECT_EQ(getpixel(maxx - 100, 148), static_cast<unsigned>(getbkcolor())) << "steps row not cleared";
   network_defined = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -420,10 +421,19 @@ TEST(TrainingMenu, StepsAskedThenTheFileChosenThenTheRun) {
   RunOptions o;
   o.cwd = dir.path;
   o.extra_args = {"--seed", "3"};
-  o.keys = std::string(NewThenTrain) + "450{Enter}{Tab}retea.ret{Enter}{wait}" + ExitFromRetea;
+  o.keys = std::string(NewThenTrain) + "450{Enter}{Tab}retea.ret{Enter}{wait}{dump:" + dir.file("end.pgm") + "}" +
+           ExitFromRetea;
   RunResult r = run_respiro(o);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(stored_steps(dir.file("retea.ret")), 450);
+  // The run's result stays on the prompt line after the box is gone.
+  Screen end = read_pgm(dir.file("end.pgm"));
+  ASSERT_FALSE(end.empty());
+  std::string result = read_text_over(end, 50, end.height - 20, LIGHTGRAY);
+  ASSERT_EQ(result.substr(0, 46), "Antrenare terminata: 450 pasi, eroare medie 0.") << result;
+  double mean = std::atof(result.c_str() + 44);
+  EXPECT_GT(mean, 0.0) << result;
+  EXPECT_LT(mean, 1.0) << result;
   std::string log = read_file(dir.file("retea.rez"));
   ASSERT_EQ(log.substr(0, 52), "Parametrul ALFA 0.900000 \n           ETA  0.100000 \n");
   // Two mean errors, after steps 200 and 400: "200 \n0.dddd \n\n400 \n0.dddd \n\n".
@@ -455,6 +465,22 @@ TEST(TrainingMenu, EscDuringStep37Of500) {
   // Errors lie in 0 .. 0.64: "%6.3lf" gives " 0.ddd".
   EXPECT_TRUE(text_shown(run, 15, 345, "Eroare Momentana :  0."));
   EXPECT_TRUE(text_shown(run, 15, 355, "Eroare Medie :      0."));
+}
+
+TEST(TrainingMenu, EscInTheStepsQuestionTrainsNothing) {
+  ScratchDir dir;
+  copy_lab_files(dir.path);
+  RunOptions o;
+  o.cwd = dir.path;
+  // Esc after a few digits: no chooser, no run, the step count stays 0.
+  o.keys = std::string(NewThenTrain) + "45{Esc}{dump:" + dir.file("after.pgm") + "}" + ExitFromRetea;
+  RunResult r = run_respiro(o);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("retea.rez")));
+  Screen after = read_pgm(dir.file("after.pgm"));
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(read_text_over(after, 20, after.height - 20, LIGHTGRAY), "");
+  expect_network_cells(after, {.inputs = "  32", .steps = "     0"}, "after Esc");
 }
 
 TEST(TrainingMenu, CancelledChooserTrainsNothing) {

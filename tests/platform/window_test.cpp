@@ -290,11 +290,13 @@ TEST(Window, TitledRespiroWithTheIconClosingAsksTheQuestionOfIesire) {
   std::string icon = on_display(x.name, "xprop -id " + window + " _NET_WM_ICON");
   EXPECT_NE(icon.find("Icon (48 x 48)"), std::string::npos) << icon.substr(0, 200);
   on_display(x.name, "xdotool key --delay 40 x");
-  std::this_thread::sleep_for(300ms);
+  // Time for the title screen to give way to the menu bar, even in the
+  // sanitizer build on a loaded machine.
+  std::this_thread::sleep_for(1500ms);
 
   // Closed at the menu bar: the program asks, it does not end.
   ASSERT_TRUE(send_close(x.name, window));
-  EXPECT_EQ(wait_for(program, 700ms), -1) << "the close request ended the program at once";
+  EXPECT_EQ(wait_for(program, 1500ms), -1) << "the close request ended the program at once";
   // "Da" (Down, Enter) ends it with status 0; at the bar on "Folosire" the
   // same keys would open a pull-down and leave the program running.
   on_display(x.name, "xdotool key --delay 40 Down Return");

@@ -132,7 +132,7 @@ class CupsPrinting : public RecordsTest {
       install_keys("d");
       print_report(record);
       std::vector<uint8_t> shown = screen();
-      show_message("Nu se poate realiza");
+      show_message("Nu se poate realiza: imprimanta refuza lucrarea");
       _exit(screen() == shown ? 1 : 0);
     }
     int status = 0;

@@ -151,7 +151,7 @@ TEST_F(DamagedList, ADirectoryIsNoPlainSignalFile) {
     EXPECT_EQ(app_state.signal_filtered, 'd') << path;
     EXPECT_EQ(AnalysisSignal[0], 7) << path;
     std::vector<uint8_t> shown = screen();
-    show_message("Fisierul nu se poate deschide");
+    show_message("Fisierul nu se poate deschide: este un director");
     EXPECT_EQ(screen(), shown) << path;
   }
 }

@@ -97,6 +97,10 @@ TEST_F(Report, EachReportIsAppendedToThePrinterFile) {
   print_report(popescu());
   EXPECT_EQ(read_file(dir.file("printer.out")), std::string(CleanWaveReport) + CleanWaveReport);
   EXPECT_FALSE(script_kbhit());
+  // The prompt line says where the report went.
+  std::string said = read_text_over(MESSAGE_X, getmaxy() - 19, LIGHTGRAY);
+  EXPECT_EQ(said.substr(0, 11), "Tiparit in ") << said;
+  EXPECT_EQ(said.substr(said.size() - 12), "/printer.out") << said;
 }
 
 TEST_F(Report, AnsweringNPrintsNothing) {
@@ -111,7 +115,7 @@ TEST_F(Report, APrinterThatRefusesTheJobSaysSoOnThePromptLine) {
   setenv("RESPIRO_PRINTER", "file:/nonexistent/dir/printer.out", 1);
   run_record(1, 0, "Popescu{Enter}Ion{Enter}45{Enter}md");
   std::vector<uint8_t> shown = screen();
-  show_message("Nu se poate realiza");
+  show_message("Nu se poate realiza: imprimanta refuza lucrarea");
   EXPECT_EQ(screen(), shown);
   EXPECT_EQ(read_list().size(), 1u);  // the record is saved all the same
 }
@@ -121,7 +125,7 @@ TEST_F(Report, AnUnknownPrinterIsRefused) {
   install_keys("d");
   print_report(popescu());
   std::vector<uint8_t> shown = screen();
-  show_message("Nu se poate realiza");
+  show_message("Nu se poate realiza: imprimanta refuza lucrarea");
   EXPECT_EQ(screen(), shown);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dialog_support.h"
+#include "platform/script.h"
 #include "shell/chooser.h"
 
 namespace {
@@ -158,10 +159,25 @@ TEST(Chooser, TabWithAMaskListsAgainAndTabWithANameEnds) {
   Screen all = read_pgm(d.dump("all"));
   EXPECT_EQ(panel_rows(all).names, (std::vector<std::string>{"..", "A", "DATE.LST", "NET1.RET", ""}));
   EXPECT_EQ(prompt_text(read_pgm(d.dump("label")), 20, 19), "Numele fisierului :");
-  EXPECT_EQ(prompt_text(all, 155, 13), "*.*");
+  // The typed text stands after its label, which stays whole.
+  EXPECT_EQ(prompt_text(all, 177, 13), "*.*");
+  EXPECT_EQ(prompt_text(all, 20, 19), "Numele fisierului :");
   // A typed name is taken without any test: this file does not exist.
   EXPECT_EQ(app_state.chosen_path, d.path + "/test.ret");
   EXPECT_EQ(app_state.chooser_name, "test.ret");
+  EXPECT_EQ(existing, 0);
+}
+
+TEST(Chooser, EscInTheTypedNameCancelsTheChooser) {
+  ChooserDir d({}, {"NET1.RET"});
+  app_state.chosen_path = "before";
+  app_state.chooser_name = "kept.ret";
+  install_keys("{Tab}other{Esc}");
+  unsigned char existing = 0;
+  EXPECT_EQ(choose_file("*.ret", CHOOSE_SAVE, &existing), CHOSEN_CANCELLED);
+  EXPECT_FALSE(script_kbhit());
+  EXPECT_EQ(app_state.chosen_path, "before");
+  EXPECT_EQ(app_state.chooser_name, "kept.ret");
   EXPECT_EQ(existing, 0);
 }
 

@@ -68,8 +68,10 @@ TEST(HelpTexts, AMissingFileIsReportedWithoutABeep) {
            ExitFromFirstMenu;
   RunResult r = run_respiro(o);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(prompt_text(r.screen, 50), "Fisierul nu se poate deschide");
+  EXPECT_EQ(prompt_text(r.screen, 50), "Fisierul nu se poate deschide: nu exista");
   EXPECT_EQ(r.log.find("beep"), std::string::npos) << r.log;
+  // The event log keeps the system's words.
+  EXPECT_NE(r.log.find("refused comenzi.hlp: No such file or directory"), std::string::npos) << r.log;
 }
 
 TEST(ChooserRuns, EscInTheChooserRunsNothing) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dialog_support.h"
+#include "platform/script.h"
 #include "shell/prompt.h"
 
 namespace {
@@ -24,7 +25,10 @@ TEST(Editors, ReadRealKeyRules) {
       {"12345678{Enter}", 1234567},              // the eighth character is dropped
       {"1234567{Bksp}9{Enter}", 1234569},        // Backspace works at the limit
       {"{Bksp}{Bksp}4{Enter}", 4},               // Backspace on nothing changes nothing
-      {"{Esc}-5{Esc}{Enter}", 5},                // Esc and the minus sign are not taken
+      {"-5{Enter}", 5},                          // the minus sign is not taken
+      {"{Esc}", REAL_CANCELLED},                 // Esc leaves the editor
+      {"12{Esc}", REAL_CANCELLED},               // also with a text typed
+      {"0{Enter}{Esc}", REAL_CANCELLED},         // and after a refused 0
       {"{Up}{Right}7{Space}a{Tab}{Enter}", 7},   // nor arrows, letters or Tab
       {"5{Bksp}{Bksp}0.5{Enter}", 0.5},
   };
@@ -49,7 +53,8 @@ TEST(Editors, ReadLongKeyRules) {
       {"1.5{Enter}", 15},              // the point is not taken
       {"{Bksp}4{Enter}", 4},
       {"98{Bksp}{Bksp}{Bksp}6{Enter}", 6},
-      {"{Esc}{Esc}12{Enter}", 12},
+      {"{Esc}", LONG_CANCELLED},       // Esc leaves the editor
+      {"12{Esc}", LONG_CANCELLED},
       {"-{Up}{Down}3{Enter}", 3},
   };
   start_dialog_screen();
@@ -74,15 +79,23 @@ TEST(Editors, ReadFileNameKeyRules) {
       {"{Bksp}{Bksp}z{Enter}", "z"},
       {"my file.1{Enter}", "my file.1"},                     // space, point, digits
       {"../a/b\\c{Enter}", "..abc"},                         // no separators
-      {"{Esc}x{Tab}-_~{Enter}", "x"},                        // Esc and other codes ignored
+      {"x{Tab}-_~{Enter}", "x"},                             // other codes ignored
       {"{Up}{Down}{Enter}", "HP"},                           // an extended key's second code
   };
   start_dialog_screen();
   for (const NameCase& c : cases) {
     install_keys(c.keys);
     std::string name = "old";
-    read_file_name(&name, 13, 150);
+    EXPECT_TRUE(read_file_name(&name, 13, 150)) << c.keys;
     EXPECT_EQ(name, c.name) << c.keys;
+  }
+  // Esc leaves the editor with the text as it was.
+  for (const char* keys : {"{Esc}", "new{Esc}", "ab{Bksp}{Esc}"}) {
+    install_keys(keys);
+    std::string name = "old";
+    EXPECT_FALSE(read_file_name(&name, 13, 150)) << keys;
+    EXPECT_EQ(name, "old") << keys;
+    EXPECT_FALSE(script_kbhit()) << keys;
   }
 }
 

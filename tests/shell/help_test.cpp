@@ -177,7 +177,7 @@ TEST(Help, AMissingFileIsReportedWithoutABeep) {
   show_help(1, AREA_LEFT, AREA_TOP, getmaxx() * 3 / 4, getmaxy() / 2 - 4);
   TheSession.log_path.clear();
   Screen after = screen_now();
-  EXPECT_EQ(prompt_text(after, 50), "Fisierul nu se poate deschide");
+  EXPECT_EQ(prompt_text(after, 50), "Fisierul nu se poate deschide: nu exista");
   EXPECT_EQ(prompt_text(after, 20, 3), "ABC") << "the prompt line is not cleared first";
   EXPECT_EQ(page_lines(after), page_lines(before)) << "nothing is drawn in the area";
   EXPECT_EQ(read_file(log).find("beep"), std::string::npos);

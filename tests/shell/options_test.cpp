@@ -39,7 +39,9 @@ const ToggleCase Toggles[] = {
 };
 
 // The text of an option cell on a screen.
-std::string cell_text(const Screen& s, int row) { return read_text(s, s.width - 1 - 80, row, 9, WHITE); }
+std::string cell_text(const Screen& s, int row) {
+  return read_text(s, s.width - 1 - option_value_dx(row), row, 9, WHITE);
+}
 
 TEST(Options, EachToggleAsksStoresAndShowsTheAnswer) {
   ScratchDir out;

@@ -196,14 +196,23 @@ TEST(MainScreen, StatusPanelShowsTheInitialTexts) {
       {maxx - 145, 225, "Calculat", LIGHTCYAN},  {maxx - 60, 225, "Nu", WHITE},
       {maxx - 125, 255, "OPTIUNI", LIGHTRED},
       {maxx - 145, 275, "Optim", LIGHTCYAN},     {maxx - 80, 275, "Claritate", WHITE},
-      {maxx - 145, 285, "Simulare", LIGHTCYAN},  {maxx - 80, 285, "Da", WHITE},
-      {maxx - 145, 295, "Salvare", LIGHTCYAN},   {maxx - 80, 295, "Da", WHITE},
+      // The Da/Nu options stand in the signal cells' column, clear of "Simulare".
+      {maxx - 145, 285, "Simulare", LIGHTCYAN},  {maxx - 60, 285, "Da", WHITE},
+      {maxx - 145, 295, "Salvare", LIGHTCYAN},   {maxx - 60, 295, "Da", WHITE},
       {maxx - 145, 305, "Fourier", LIGHTCYAN},   {maxx - 80, 305, "Timp", WHITE},
       {maxx - 125, 335, "MEMORIE DISP", LIGHTRED},
       {maxx - 145, 355, "Initial", LIGHTCYAN},   {maxx - 70, 355, "4000000", WHITE},
       {maxx - 145, 365, "Momentan", LIGHTCYAN},  {maxx - 70, 365, "4000000", WHITE},
   };
   for (const Cell& c : cells) EXPECT_EQ(text_mismatch(s, c.x, c.y, c.text, c.colour, BLACK), "");
+  // No label touches its value: half a cell or more of background between them.
+  const struct { int y, label_cells, value_x; } rows[] = {
+      {275, 5, maxx - 80}, {285, 8, maxx - 60}, {295, 7, maxx - 60}, {305, 7, maxx - 80}};
+  for (const auto& r : rows) {
+    int label_end = maxx - 145 + 8 * r.label_cells;
+    EXPECT_GE(r.value_x - label_end, 4) << r.y;
+    EXPECT_TRUE(all_of_colour(s, {label_end, r.y, r.value_x - 1, r.y + 7}, BLACK)) << r.y;
+  }
   // The network cells are empty.
   EXPECT_TRUE(all_of_colour(s, {maxx - 50, 74, maxx - 7, 134}, BLACK));
   EXPECT_TRUE(all_of_colour(s, {maxx - 80, 144, maxx - 7, 154}, BLACK));

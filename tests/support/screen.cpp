@@ -178,8 +178,9 @@ void expect_network_cells(const Screen& screen, const NetworkCells& cells, const
     const std::string& text;
     int from_right, y;
   };
-  const Cell all[] = {{"inputs", cells.inputs, 50, 75},   {"hidden1", cells.hidden1, 50, 85},
-                      {"hidden2", cells.hidden2, 50, 95}, {"outputs", cells.outputs, 50, 105},
+  // The panel's rows: "Intrari", "Iesiri", "Strat 1", "Strat 2".
+  const Cell all[] = {{"inputs", cells.inputs, 50, 75},   {"outputs", cells.outputs, 50, 85},
+                      {"hidden1", cells.hidden1, 50, 95}, {"hidden2", cells.hidden2, 50, 105},
                       {"alfa", cells.alfa, 50, 115},      {"eta", cells.eta, 50, 125},
                       {"steps", cells.steps, 80, 145}};
   for (const Cell& c : all) {

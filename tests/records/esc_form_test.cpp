@@ -1,0 +1,44 @@
+// Esc in a field of the record form: no record is written, no archive made,
+// and a list being modified keeps every link.
+#include <filesystem>
+#include <string>
+
+#include "fixture.h"
+#include "records/records.h"
+#include "support/run.h"
+
+namespace {
+
+using RecordForm = RecordsTest;
+
+TEST_F(RecordForm, EscInAFieldSavesNoRecord) {
+  // A new list: the file made for it goes again.
+  for (const char* keys : {"{Esc}", "Avram{Enter}{Esc}", "Avram{Enter}Bogdan{Enter}4{Esc}"}) {
+    run_record(RECORD_SAVE, 0, keys);
+    EXPECT_FALSE(std::filesystem::exists(list_path())) << keys;
+  }
+  // An existing list: its bytes stay as they were.
+  save("Avram", "Bogdan", "45", false);
+  std::string before = read_file(list_path());
+  run_record(RECORD_SAVE, 1, "Popescu{Enter}Ion{Esc}");
+  EXPECT_EQ(read_file(list_path()), before);
+  // No archive was made for the cancelled entries.
+  int archives = 0;
+  for (const auto& f : std::filesystem::directory_iterator(dir.path))
+    archives += f.path().extension() == ".dat";
+  EXPECT_EQ(archives, 1);
+}
+
+TEST_F(RecordForm, EscWhileModifyingKeepsTheListAndItsLinks) {
+  save("Avram", "Bogdan", "45", false);
+  save("Cosma", "Dan", "50", true);
+  save("Enache", "Florin", "30", true);
+  std::string before = read_file(list_path());
+  std::vector<std::string> order = names_in_order();
+  // The middle record picked (row 1), then Esc in its second field.
+  run_record(RECORD_MODIFY, 1, "{Down}{Enter}Zeta{Enter}{Esc}");
+  EXPECT_EQ(read_file(list_path()), before);
+  EXPECT_EQ(names_in_order(), order);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// Esc in each kind of prompt (integer, real, typed file name) ends the
+// command as if its chooser had been cancelled: nothing changes, neither the
+// state nor the screen.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analysis/filter.h"
+#include "analysis/signal.h"
+#include "network/creation.h"
+#include "network/storage.h"
+#include "platform/graphics.h"
+#include "platform/script.h"
+#include "shell/menu.h"
+#include "shell/panel.h"
+#include "shell/state.h"
+#include "support/headless.h"
+#include "support/run.h"
+#include "support/screen.h"
+
+namespace {
+
+// What a command could change: the network (dimensions, parameters, a
+// weight, steps), the signal and its flags, the options.
+struct World {
+  int16_t defined, inputs, hidden1, hidden2, outputs;
+  double alpha, eta, weight;
+  int32_t steps;
+  std::vector<uint8_t> signal;
+  std::string flags;
+  bool operator==(const World&) const = default;
+};
+
+World world_now(void) {
+  World w{network_defined, net.n_inputs, net.n_hidden1, net.n_hidden2, net.n_outputs, net.alpha, net.eta,
+          network_defined == 1 ? net.w1[1][2] : 0.0, net.steps_done,
+          std::vector<uint8_t>(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES), ""};
+  const AppState& a = app_state;
+  w.flags = {a.signal_stored, a.signal_filtered, a.signal_segmented, a.indices_calculated,
+             a.option_optimize, a.option_simulate_adc, a.option_autosave, a.option_net_kind};
+  return w;
+}
+
+class EscInAPrompt : public MainScreenTest {
+ protected:
+  InScratchDir scratch;
+  void SetUp() override {
+    MainScreenTest::SetUp();
+    copy_lab_files(scratch.dir.path);
+    build_current_dir();
+    // A trained-looking network of 32-10-8-11 and a stored signal.
+    install_keys("32{Enter}10{Enter}8{Enter}11{Enter}0.9{Enter}0.1{Enter}");
+    cmd_new_network();
+    net.steps_done = 1234;
+    draw_network_fields();
+    for (int i = 0; i < SIGNAL_SAMPLES; ++i) AnalysisSignal[i] = static_cast<uint8_t>(128 + (i / 50) % 40);
+    app_state.signal_stored = 'd';
+    draw_signal_cells();
+  }
+  void TearDown() override {
+    if (network_defined == 1) network_release();
+    network_defined = 0;
+    MainScreenTest::TearDown();
+  }
+};
+
+// A command left with Esc in one of its prompts.
+struct EscCase { int code; const char* keys; const char* what; };
+
+const EscCase Cases[] = {
+    {12, "{Esc}", "Retea Noua, the first number"},
+    {12, "64{Enter}20{Enter}10{Enter}11{Enter}0.5{Esc}", "Retea Noua, Alfa (a real) after every dimension"},
+    {12, "64{Enter}20{Enter}10{Enter}11{Enter}0.5{Enter}0.4{Esc}", "Retea Noua, the last answer"},
+    {12, "64{Enter}20{Enter}10{Enter}5{Enter}{Esc}", "Retea Noua, outputs asked again"},
+    {14, "0.3{Enter}{Esc}", "Parametri, Eta"},
+    {13, "500{Esc}", "Antrenare, the steps"},
+    {2, "{Esc}", "Demonstratie, the pause"},
+    {2, "3{Enter}{Esc}", "Demonstratie, the steps per class"},
+    {2, "0{Enter}{Esc}", "Demonstratie, the pause asked again"},
+    {10, "{Tab}retea{Esc}", "Retea/Incarcare, the typed name"},
+    {11, "{Tab}{Esc}", "Retea/Salvare, the typed name"},
+    {23, "{Tab}demo.dat{Esc}", "Semnal/Extern, the typed name"},
+    {21, "{Tab}pac.lst{Esc}", "Semnal/Salvare, the typed name"},
+};
+
+TEST_F(EscInAPrompt, LeavesTheStateAndTheScreenAsTheyWere) {
+  for (const EscCase& c : Cases) {
+    World before = world_now();
+    Screen shown = screen_now();
+    install_keys(c.keys);
+    dispatch(c.code);
+    EXPECT_FALSE(script_kbhit()) << c.what;
+    EXPECT_TRUE(world_now() == before) << c.what;
+    EXPECT_EQ(differences(screen_now(), shown), 0) << c.what;
+  }
+  // Nothing was written either.
+  for (const char* name : {"pac.lst", "retea.rez"})
+    EXPECT_FALSE(std::filesystem::exists(scratch.dir.file(name))) << name;
+}
+
+TEST_F(EscInAPrompt, AtTheRapidFilterHalfWidthActsAsTheFiltersOwnEsc) {
+  std::vector<uint8_t> signal(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES);
+  // Esc at the half-width, first time and after a trial answered 'n'.
+  for (const char* keys : {"r{Esc}", "r40{Enter}nr{Esc}", "r40{Enter}n{Esc}"}) {
+    app_state.signal_filtered = 'n';
+    install_keys(keys);
+    filter_dialog();
+    EXPECT_FALSE(script_kbhit()) << keys;
+    EXPECT_EQ(std::vector<uint8_t>(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES), signal) << keys;
+    // As after the filter's own Esc: the flag is set, the lower area cleared, the prompt line clear.
+    EXPECT_EQ(app_state.signal_filtered, 'd') << keys;
+    EXPECT_TRUE(text_shown(getmaxx() - 60, 205, "Da")) << keys;
+    EXPECT_EQ(read_text_over(20, getmaxy() - 19, LIGHTGRAY), "") << keys;
+    WorkArea l = lower_work_area();
+    EXPECT_TRUE(all_of_colour(screen_now(), {l.left, l.top, l.right, l.bottom}, BLACK)) << keys;
+  }
+}
+
+}  // namespace
