@@ -168,9 +168,15 @@ bool wfdb_open_header(const std::string& header_path, BiosignalFile* file, std::
 }
 
 bool wfdb_record_header(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  // The record line comes within the first few comment lines.
+  constexpr size_t LOOK = 4096;
+  std::ifstream f(path, std::ios::binary);
+  std::string head(LOOK, '\0');
+  f.read(head.data(), static_cast<std::streamsize>(LOOK));
+  head.resize(static_cast<size_t>(f.gcount()));
+  std::istringstream in(head);
   std::string line;
-  for (int lines = 0; lines < 64 && std::getline(in, line); ++lines) {
+  while (std::getline(in, line)) {
     size_t start = line.find_first_not_of(" \t\r");
     if (start == std::string::npos || line[start] == '#') continue;
     std::istringstream r(line);
