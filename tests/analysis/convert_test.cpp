@@ -29,7 +29,7 @@ Converted convert(const ScratchDir& dir, const std::string& args) {
 class Convert : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string bytes = read_file(RESPIRO_SOURCE_DIR "/../shared/recordings/rest.sim");
+    std::string bytes = read_file(real_recording("rest.sim"));
     rest.assign(bytes.begin(), bytes.end());
     // The recording in ml at 100 Hz, beside a pulse channel.
     EdfTestSignal pulse{"Puls", "bpm", 100, 0, 200, std::vector<double>(rest.size(), 70.0)};

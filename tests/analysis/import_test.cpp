@@ -28,7 +28,7 @@ std::string message(void) { return read_text_over(MESSAGE_X, getmaxy() - 19, LIG
 
 // The whole real recording at rest (100 Hz, the workstation's units).
 std::vector<uint8_t> rest_recording(void) {
-  std::string bytes = read_file(RESPIRO_SOURCE_DIR "/../shared/recordings/rest.sim");
+  std::string bytes = read_file(real_recording("rest.sim"));
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
