@@ -232,14 +232,7 @@ bool cmd_load_network(void) {
     refuse(MSG_NO_MEMORY);
     return false;
   }
-  if (network_defined == 1) network_release();
-  network_defined = 1;
-  net.n_inputs = h.n_inputs;
-  net.n_hidden1 = h.n_hidden1;
-  net.n_hidden2 = h.n_hidden2;
-  net.n_outputs = h.n_outputs;
-  net.alpha = h.alpha;
-  net.eta = h.eta;
+  network_replace(h.n_inputs, h.n_hidden1, h.n_hidden2, h.n_outputs, h.alpha, h.eta);
   net.steps_done = h.steps_done;
   if (!network_reserve()) {
     std::fclose(f);

@@ -19,6 +19,7 @@ const char* const MessageTexts[MESSAGE_COUNT] = {
   "Numarul de intrari nu este putere a lui 2 !!",
   "Corect ? (d/n)",
   "Convertorul nu raspunde",
+  "Nu exista semnal in memorie",
 };
 
 }  // namespace
