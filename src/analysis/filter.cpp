@@ -59,22 +59,25 @@ void rapid_smooth(const uint8_t* s, uint8_t* out, int h) {
   int32_t prefix[SIGNAL_SAMPLES + 1];
   prefix[0] = 0;
   for (int i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + s[i];
-  for (int i = 0; i < n; ++i) {
-    int from, to;
-    if (i < h) {
-      from = 0;
-      to = i + h;
-    } else if (i < n - h) {
-      from = i - h;
-      to = i + h;
-    } else {
-      from = i - h;
-      to = n - 1;
-    }
-    if (to > n - 1) to = n - 1;   // only when 2h + 1 > n: the window is the whole signal
-    int32_t sum = prefix[to + 1] - prefix[from];
-    out[i] = static_cast<uint8_t>(sum / (to - from + 1));
+  // A window cut by an end of the signal.
+  auto cut_window = [&](int i) {
+    int from = i - h < 0 ? 0 : i - h, to = i + h > n - 1 ? n - 1 : i + h;
+    out[i] = static_cast<uint8_t>((prefix[to + 1] - prefix[from]) / (to - from + 1));
+  };
+  const int whole_from = h, whole_to = n - 1 - h;   // the whole windows, when there are any
+  if (whole_from > whole_to) {
+    for (int i = 0; i < n; ++i) cut_window(i);
+    return;
   }
+  for (int i = 0; i < whole_from; ++i) cut_window(i);
+  // A whole window's sum divided by its width w as a multiply and a shift:
+  // with m = ceil(2^35 / w) the quotient is exact for every sum below
+  // 2^35 / w, and a sum is at most 255 w < 2^35 / w since w < 2^13.
+  const uint64_t w = static_cast<uint64_t>(2 * h + 1);
+  const uint64_t m = ((uint64_t{1} << 35) + w - 1) / w;
+  for (int i = whole_from; i <= whole_to; ++i)
+    out[i] = static_cast<uint8_t>((static_cast<uint64_t>(prefix[i + h + 1] - prefix[i - h]) * m) >> 35);
+  for (int i = whole_to + 1; i < n; ++i) cut_window(i);
 }
 
 void rapid_filter(void) {

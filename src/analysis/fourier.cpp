@@ -157,25 +157,28 @@ bool write_scratch(const float* re, const float* im, int n) {
   return std::fclose(f) == 0 && ok;
 }
 
-// Reads the float at a byte offset of the scratch file; false when that fails.
-bool read_float_at(FILE* f, long offset, float* value) {
-  return std::fseek(f, offset, SEEK_SET) == 0 && std::fread(value, sizeof(float), 1, f) == 1;
+// Reads count floats from a byte offset of the scratch file, in file order,
+// the float of index r into to[bit_reverse(r)]; false when that fails.
+bool read_run(FILE* f, long offset, int first, int count, float* to, int16_t q, const int16_t* power) {
+  if (std::fseek(f, offset + 4L * first, SEEK_SET) != 0) return false;
+  for (int r = first; r < first + count; ++r)
+    if (std::fread(&to[bit_reverse(r, q, power)], sizeof(float), 1, f) != 1) return false;
+  return true;
 }
 
 // Loads, in bit-reversed order, the bins below bins and their mirrors from
-// the scratch file, zeros elsewhere; false when the file fails.
+// the scratch file, zeros elsewhere; false when the file fails. Each run of
+// bins is read straight through (bit reversal is its own inverse).
 bool read_band(float* re, float* im, int16_t q, const int16_t* power, int16_t bins) {
   int n = 2 * power[q - 1];
   std::memset(re, 0, sizeof(float) * n);
   std::memset(im, 0, sizeof(float) * n);
   FILE* f = open_regular_file(FOURIER_SCRATCH, "rb", false);
   if (!f) return false;
-  bool ok = true;
-  for (int k = 0; k < n && ok; ++k) {
-    int r = bit_reverse(k, q, power);
-    if (r < bins || r > n - bins)
-      ok = read_float_at(f, 4L * r, &re[k]) && read_float_at(f, 4L * (n + r), &im[k]);
-  }
+  // The bins 0 .. bins - 1 and n - bins + 1 .. n - 1 (bins is at most n / 2).
+  const int mirrors = bins - 1;
+  bool ok = read_run(f, 0, 0, bins, re, q, power) && read_run(f, 0, n - mirrors, mirrors, re, q, power) &&
+            read_run(f, 4L * n, 0, bins, im, q, power) && read_run(f, 4L * n, n - mirrors, mirrors, im, q, power);
   std::fclose(f);
   return ok;
 }
@@ -186,9 +189,11 @@ void inverse_butterflies(float* re, float* im, int16_t q, const int16_t* power, 
   int n = 2 * power[q - 1];
   for (int s = 0; s < q; ++s) {
     int L = power[s];
-    for (int g = 0; g < n; g += 2 * L) {
-      for (int i = 0; i < L; ++i) {
-        double c = std::cos(i * pi / L), sn = std::sin(i * pi / L);
+    // The blocks of a stage do not touch one another: each twiddle factor
+    // is evaluated once and applied to every block.
+    for (int i = 0; i < L; ++i) {
+      const double c = std::cos(i * pi / L), sn = std::sin(i * pi / L);
+      for (int g = 0; g < n; g += 2 * L) {
         float* ar = &re[g + i];
         float* ai = &im[g + i];
         float br = re[g + i + L], bi = im[g + i + L];

@@ -2,6 +2,7 @@
 #include "platform/graphics.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -394,30 +395,70 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
   ImageHeader h = {static_cast<uint16_t>(right - left + 1), static_cast<uint16_t>(bottom - top + 1)};
   std::memcpy(bitmap, &h, sizeof h);
   uint8_t* out = static_cast<uint8_t*>(bitmap) + sizeof h;
-  for (int y = top; y <= bottom; ++y)
-    for (int x = left; x <= right; ++x) *out++ = static_cast<uint8_t>(getpixel(x, y));
+  // A row at a time: what lies off the screen reads as 0, the rest is copied.
+  const int width = right - left + 1;
+  const int sx0 = left + G.view.left, from = std::max(sx0, 0);
+  const int to = std::min(right + G.view.left, SCREEN_WIDTH - 1);
+  for (int y = top; y <= bottom; ++y, out += width) {
+    int sy = y + G.view.top;
+    if (sy < 0 || sy >= G.height || from > to) {
+      std::memset(out, 0, static_cast<size_t>(width));
+      continue;
+    }
+    std::memset(out, 0, static_cast<size_t>(from - sx0));
+    std::memcpy(out + (from - sx0), &G.pixels[sy * SCREEN_WIDTH + from], static_cast<size_t>(to - from + 1));
+    std::memset(out + (to - sx0) + 1, 0, static_cast<size_t>(width - (to - sx0) - 1));
+  }
 }
+
+namespace {
+// Eight pixels (a byte each) of the screen d combined with eight of a bitmap
+// s by the write operation op; each byte on its own, as if one at a time.
+uint64_t combine8(uint64_t d, uint64_t s, int op) {
+  const uint64_t low4 = 0x0f0f0f0f0f0f0f0full;
+  switch (op) {
+    case XOR_PUT: return (d ^ s) & low4;
+    case OR_PUT: return (d | s) & low4;
+    case AND_PUT: return d & s & low4;
+    case NOT_PUT: return ~s & low4;   // 15 - (s & 15)
+    default: return s;
+  }
+}
+
+// Combines the bitmap row src into the screen row d, n pixels, with the
+// operation op, eight pixels at a time (a bitmap is never the screen itself).
+void put_row(uint8_t* d, const uint8_t* src, int n, int op) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, d + i, 8);
+    std::memcpy(&b, src + i, 8);
+    a = combine8(a, b, op);
+    std::memcpy(d + i, &a, 8);
+  }
+  for (; i < n; ++i) d[i] = static_cast<uint8_t>(combine8(d[i], src[i], op));
+}
+}  // namespace
 
 void putimage(int left, int top, const void* bitmap, int op) {
   settle();
   ImageHeader h;
   std::memcpy(&h, bitmap, sizeof h);
   const uint8_t* in = static_cast<const uint8_t*>(bitmap) + sizeof h;
-  for (int y = 0; y < h.height; ++y) {
-    for (int x = 0; x < h.width; ++x) {
-      int sx = left + x + G.view.left, sy = top + y + G.view.top;
-      uint8_t src = *in++;
-      if (sx < 0 || sy < 0 || sx >= SCREEN_WIDTH || sy >= G.height) continue;
-      if (G.view.clip && (sx < G.view.left || sx > G.view.right || sy < G.view.top || sy > G.view.bottom)) continue;
-      uint8_t& d = G.pixels[sy * SCREEN_WIDTH + sx];
-      switch (op) {
-        case XOR_PUT: d = static_cast<uint8_t>((d ^ src) & 15); break;
-        case OR_PUT: d = static_cast<uint8_t>((d | src) & 15); break;
-        case AND_PUT: d = static_cast<uint8_t>(d & src & 15); break;
-        case NOT_PUT: d = static_cast<uint8_t>(15 - (src & 15)); break;
-        default: d = src; break;
-      }
-    }
+  // A row at a time, cut to the screen and, when the viewport clips, to it.
+  int lo_x = 0, hi_x = SCREEN_WIDTH - 1, lo_y = 0, hi_y = G.height - 1;
+  if (G.view.clip) {
+    lo_x = std::max(lo_x, G.view.left);
+    hi_x = std::min(hi_x, G.view.right);
+    lo_y = std::max(lo_y, G.view.top);
+    hi_y = std::min(hi_y, G.view.bottom);
+  }
+  const int sx0 = left + G.view.left;
+  const int from = std::max(sx0, lo_x), to = std::min(sx0 + h.width - 1, hi_x);
+  for (int y = 0; y < h.height && from <= to; ++y, in += h.width) {
+    int sy = top + y + G.view.top;
+    if (sy < lo_y || sy > hi_y) continue;
+    put_row(&G.pixels[sy * SCREEN_WIDTH + from], in + (from - sx0), to - from + 1, op);
   }
   changed();
 }
@@ -446,12 +487,40 @@ void graphics_set_deferring(bool deferring) { Owed.deferring = deferring; }
 namespace graphics_internal {
 void mark_changed() { changed(); }
 
+// The eight pixels of a glyph row as bytes in screen order: 0xff where a bit
+// of bits is set (the leftmost pixel is the highest bit), 0 elsewhere.
+uint64_t row_mask(unsigned char bits) {
+  static const std::array<uint64_t, 256> masks = [] {
+    std::array<uint64_t, 256> m{};
+    for (int b = 0; b < 256; ++b) {
+      uint8_t bytes[8];
+      for (int c = 0; c < 8; ++c) bytes[c] = b & (0x80 >> c) ? 0xff : 0;
+      std::memcpy(&m[b], bytes, 8);
+    }
+    return m;
+  }();
+  return masks[bits];
+}
+
 // Draws the set bits of an 8x8 glyph, each as a size-by-size square, with its
 // top-left corner at (x, y) in viewport coordinates, through the clip.
 void plot_glyph(int x, int y, const unsigned char rows[8], int size, int colour) {
   const uint8_t ink = static_cast<uint8_t>(colour & 15);
   int sx = x + G.view.left, sy = y + G.view.top, extent = 8 * size - 1;
   bool inside = writable(sx, sy, sx + extent, sy + extent);
+  if (inside && size == 1) {
+    // The common case, eight pixels of a row at once: ink where the bits are set.
+    const uint64_t inks = 0x0101010101010101ull * ink;
+    for (int r = 0; r < 8; ++r) {
+      if (!rows[r]) continue;
+      uint64_t mask = row_mask(rows[r]), pixels;
+      uint8_t* at = &G.pixels[(sy + r) * SCREEN_WIDTH + sx];
+      std::memcpy(&pixels, at, 8);
+      pixels = (pixels & ~mask) | (inks & mask);
+      std::memcpy(at, &pixels, 8);
+    }
+    return;
+  }
   for (int r = 0; r < 8; ++r) {
     unsigned char bits = rows[r];
     if (!bits) continue;

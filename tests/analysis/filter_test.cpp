@@ -71,6 +71,22 @@ TEST(RapidSmooth, EveryHalfWidthUpTo4096AveragesTheSamplesWithin) {
   }
 }
 
+// The quotient truncated where it is hardest: windows summing to one less than
+// 255 times their width (all 255 but one 254) give 254, the rest 255, at every
+// half-width and every sample.
+TEST(RapidSmooth, TruncatesJustBelowAWholeMeanAtEveryHalfWidth) {
+  constexpr int LOW = 4000;   // the one sample of 254
+  std::vector<uint8_t> s(N, 255), out(N);
+  s[LOW] = 254;
+  for (int h = 0; h <= RAPID_HALF_WIDTH_MAX; ++h) {
+    rapid_smooth(s.data(), out.data(), h);
+    for (int i = 0; i < N; ++i) {
+      int expected = std::abs(i - LOW) <= h ? 254 : 255;
+      if (out[i] != expected) FAIL() << "h " << h << " i " << i << " gave " << int(out[i]);
+    }
+  }
+}
+
 class RapidFilter : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -405,6 +405,50 @@ TEST_F(Canvas, XorPutTwiceRestores) {
   EXPECT_EQ(snapshot(), before);
 }
 
+// Images taken and put across every edge of the screen and of the viewport,
+// clipping or not, in every write mode: each pixel is what a pixel-by-pixel
+// getpixel and write would give (off the screen reads as 0 and is not written).
+TEST_F(Canvas, ImagesAcrossTheEdgesMatchPixelByPixel) {
+  struct Place { int left, top; };
+  const Place places[] = {{-30, -20}, {600, 450}, {-70, 100}, {300, -60}, {620, 10}, {10, 470},
+                          {-2000, 5}, {5, 2000}, {140, 90}, {250, 190}, {95, 45}};
+  const int ops[] = {COPY_PUT, XOR_PUT, OR_PUT, AND_PUT, NOT_PUT};
+  for (int clip : {1, 0})
+    for (Place p : places)
+      for (int op : ops) {
+        paint_background();
+        setviewport(100, 50, 299, 199, clip);
+        std::vector<unsigned char> image(imagesize(0, 0, 59, 39));
+        getimage(p.left, p.top, p.left + 59, p.top + 39, image.data());
+        const uint8_t* bits = image.data() + 4;   // after the width and height
+        for (int y = 0; y < 40; ++y)
+          for (int x = 0; x < 60; ++x)
+            ASSERT_EQ(bits[y * 60 + x], getpixel(p.left + x, p.top + y))
+                << "getimage at " << p.left << "," << p.top << " pixel " << x << "," << y;
+        // The picture put back a little off where it was taken.
+        std::vector<uint8_t> expected = snapshot();
+        const int put_left = p.left + 7, put_top = p.top + 3;
+        for (int y = 0; y < 40; ++y)
+          for (int x = 0; x < 60; ++x) {
+            int sx = put_left + x + 100, sy = put_top + y + 50;
+            if (sx < 0 || sy < 0 || sx >= SCREEN_WIDTH || sy > getmaxy()) continue;
+            if (clip && (sx < 100 || sx > 299 || sy < 50 || sy > 199)) continue;
+            uint8_t& d = expected[sy * SCREEN_WIDTH + sx];
+            uint8_t src = bits[y * 60 + x];
+            switch (op) {
+              case XOR_PUT: d = (d ^ src) & 15; break;
+              case OR_PUT: d = (d | src) & 15; break;
+              case AND_PUT: d = d & src & 15; break;
+              case NOT_PUT: d = 15 - (src & 15); break;
+              default: d = src; break;
+            }
+          }
+        putimage(put_left, put_top, image.data(), op);
+        ASSERT_EQ(snapshot(), expected) << "putimage at " << put_left << "," << put_top << " op " << op
+                                        << " clip " << clip;
+      }
+}
+
 // ---- text ----
 
 // The screen pixels (as x, y) of a glyph drawn at (x, y) at a text size.
