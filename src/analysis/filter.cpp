@@ -54,30 +54,41 @@ void precise_filter_run(void) {
 
 void rapid_smooth(const uint8_t* s, uint8_t* out, int h) {
   const int n = SIGNAL_SAMPLES;
-  // Sums of the samples before each index: a window's sum in one subtraction,
-  // whatever the half-width.
-  int32_t prefix[SIGNAL_SAMPLES + 1];
-  prefix[0] = 0;
-  for (int i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + s[i];
-  // A window cut by an end of the signal.
-  auto cut_window = [&](int i) {
-    int from = i - h < 0 ? 0 : i - h, to = i + h > n - 1 ? n - 1 : i + h;
-    out[i] = static_cast<uint8_t>((prefix[to + 1] - prefix[from]) / (to - from + 1));
-  };
-  const int whole_from = h, whole_to = n - 1 - h;   // the whole windows, when there are any
-  if (whole_from > whole_to) {
-    for (int i = 0; i < n; ++i) cut_window(i);
+  // The window's sum runs along the signal: a sample comes in at the right
+  // and one goes out at the left, whatever the half-width.
+  int32_t sum = 0;
+  for (int j = 0; j <= h && j < n; ++j) sum += s[j];   // the window of sample 0
+  if (2 * h + 1 > n) {   // every window is cut by an end, or by both
+    for (int i = 0; i < n; ++i) {
+      int from = i - h < 0 ? 0 : i - h, to = i + h > n - 1 ? n - 1 : i + h;
+      out[i] = static_cast<uint8_t>(sum / (to - from + 1));
+      if (i + h + 1 < n) sum += s[i + h + 1];
+      if (i - h >= 0) sum -= s[i - h];
+    }
     return;
   }
-  for (int i = 0; i < whole_from; ++i) cut_window(i);
-  // A whole window's sum divided by its width w as a multiply and a shift:
-  // with m = ceil(2^35 / w) the quotient is exact for every sum below
+  // The windows cut by the start: 0 .. i + h.
+  for (int i = 0; i < h; ++i) {
+    out[i] = static_cast<uint8_t>(sum / (i + h + 1));
+    sum += s[i + h + 1];
+  }
+  // The whole windows, the sum divided by the width w as a multiply and a
+  // shift: with m = ceil(2^35 / w) the quotient is exact for every sum below
   // 2^35 / w, and a sum is at most 255 w < 2^35 / w since w < 2^13.
   const uint64_t w = static_cast<uint64_t>(2 * h + 1);
   const uint64_t m = ((uint64_t{1} << 35) + w - 1) / w;
-  for (int i = whole_from; i <= whole_to; ++i)
-    out[i] = static_cast<uint8_t>((static_cast<uint64_t>(prefix[i + h + 1] - prefix[i - h]) * m) >> 35);
-  for (int i = whole_to + 1; i < n; ++i) cut_window(i);
+  const int last_whole = n - 1 - h;
+  for (int i = h; i < last_whole; ++i) {
+    out[i] = static_cast<uint8_t>((static_cast<uint64_t>(sum) * m) >> 35);
+    sum += s[i + h + 1] - s[i - h];
+  }
+  out[last_whole] = static_cast<uint8_t>((static_cast<uint64_t>(sum) * m) >> 35);
+  sum -= s[last_whole - h];
+  // The windows cut by the end: i - h .. n - 1.
+  for (int i = last_whole + 1; i < n; ++i) {
+    out[i] = static_cast<uint8_t>(sum / (n - i + h));
+    sum -= s[i - h];
+  }
 }
 
 void rapid_filter(void) {

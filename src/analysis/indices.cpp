@@ -69,9 +69,12 @@ void draw_index_values(const IndexValues& v) {
 void scan_extremes(bool draw, float W, int height) {
   for (int e = 0; e < EXTREMES_MAX; ++e) MinimaList[e] = MaximaList[e] = 0;
   int j = 0, k = 0, d = 0, p = 0;
+  int here = AnalysisSignal[0];
   for (int i = 0; i < SIGNAL_SAMPLES - 1; ++i) {
     if (d != 0) p = d;
-    d = AnalysisSignal[i + 1] - AnalysisSignal[i];
+    int next = AnalysisSignal[i + 1];
+    d = next - here;
+    here = next;
     bool minimum = d > 0 && p < 0, maximum = d < 0 && p > 0;
     if (!minimum && !maximum) continue;
     if (minimum) add_extreme(MinimaList, &j, i);
