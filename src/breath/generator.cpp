@@ -125,6 +125,44 @@ double sample_value(double f, double t, const BreathShape& s, int model) {
   return 0;
 }
 
+// The sample values of one breath: the invariants of breath_value and
+// sample_value computed once, each sample by the same expressions.
+void breath_samples(const BreathShape& s, int16_t n, double* out) {
+  const double t_insp = s.t_insp, t_plat = s.t_plat, t_exp = s.t_exp;
+  const double bell_insp = EDGE_CENTRE * t_insp, tail_insp = EDGE_TAIL * t_insp;
+  const double plateau_end = t_insp + t_plat, expiration_end = t_insp + t_plat + t_exp;
+  const double bell_exp = EXP_CENTRE * t_exp, tail_exp = EXP_TAIL * t_exp;
+  const double tail_start = t_insp + t_plat + tail_exp;
+  const double rise = s.level + s.base_insp, fall = s.level + s.base_exp;
+  int16_t t = 0;
+  for (; t < n && t < t_insp; ++t) {
+    double h = (t - bell_insp) / EDGE_WIDTH / t_insp;
+    double f = std::exp(-(h * h));
+    if (t < tail_insp) {
+      double d = t - tail_insp;
+      f = f - d * d / t_insp / t_insp * TAIL_FACTOR;
+    }
+    out[t] = t < plateau_end ? f * rise * AMPLITUDE_SCALE - s.base_insp : t < s.t_total ? f * fall * AMPLITUDE_SCALE - s.base_exp : 0;
+  }
+  for (; t < n && t <= plateau_end; ++t) {
+    double f = plateau_value(t, s.peaks, s.ripple);
+    out[t] = t < plateau_end ? f * rise * AMPLITUDE_SCALE - s.base_insp : t < s.t_total ? f * fall * AMPLITUDE_SCALE - s.base_exp : 0;
+  }
+  for (; t < n && t < s.t_total; ++t) {
+    double f = 0;
+    if (t <= expiration_end) {
+      double m = (t - t_insp - t_plat + bell_exp) / EDGE_WIDTH / t_exp;
+      f = std::exp(-(m * m));
+      if (t > tail_start) {
+        double u = t - t_insp - t_plat - tail_exp;
+        f = f - u * u / t_exp / t_exp * TAIL_FACTOR;
+      }
+    }
+    out[t] = f * fall * AMPLITUDE_SCALE - s.base_exp;
+  }
+  for (; t < n; ++t) out[t] = 0;
+}
+
 // --- classes and targets -------------------------------------------------------
 
 uint8_t classify_quarter(double v, double lo, double hi, double* position) {

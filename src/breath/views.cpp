@@ -241,10 +241,7 @@ void generate_random_example(double* input, double* target, int16_t n_inputs, in
     release_breath(&s);
     return;
   }
-  for (int16_t i = 0; i < n_inputs; ++i) {
-    double f = breath_value(s.t_insp, s.t_exp, s.t_plat, i, s.peaks, s.ripple);
-    input[i] = sample_value(f, i, s, SMOOTH_MODEL);
-  }
+  breath_samples(s, n_inputs, input);
   begin_example();
   keep_example(false, s, span, input, n_inputs, n_outputs);
   form_input(input, n_inputs);

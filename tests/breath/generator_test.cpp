@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "breath/generator.h"
 #include "breath_fixture.h"
@@ -147,6 +149,36 @@ TEST_F(GeneratorTest, SeededBreathSamples) {
     EXPECT_NEAR(sample_value(value_at(s, c.t), c.t, s, SMOOTH_MODEL), c.y, 1e-11) << c.t;
   }
   release_breath(&s);
+}
+
+// The samples of a breath are bit for bit the waveform at each whole time,
+// on the boundaries too (the hump breath's phases end on whole times) and
+// past the breath's end (combined mode draws over half the inputs).
+TEST_F(GeneratorTest, BreathSamplesAreTheWaveformBitForBit) {
+  auto expect_same = [](const BreathShape& s, int16_t n, const char* what) {
+    std::vector<double> got(static_cast<size_t>(n), -1);
+    breath_samples(s, n, got.data());
+    for (int16_t t = 0; t < n; ++t) {
+      double want = sample_value(value_at(s, t), t, s, SMOOTH_MODEL);
+      ASSERT_EQ(std::memcmp(&got[t], &want, sizeof want), 0) << what << " t=" << t << " " << got[t] << " " << want;
+    }
+  };
+  BreathShape hump = one_hump_breath();
+  expect_same(hump, 64, "hump");
+  release_breath(&hump);
+  const struct {
+    double span;
+    int16_t samples;
+  } spans[] = {{20, 20}, {24, 24}, {32, 32}, {64, 64}, {16, 32}, {256, 512}, {512, 512}};
+  std::srand(5);
+  for (const auto& c : spans) {
+    for (int k = 0; k < 2000; ++k) {
+      BreathShape s = draw_random_breath(c.span);
+      ASSERT_TRUE(breath_ripple_ok(s));
+      expect_same(s, c.samples, "random");
+      release_breath(&s);
+    }
+  }
 }
 
 TEST_F(GeneratorTest, OnePeakGivesThreePoints) {
