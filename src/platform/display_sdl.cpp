@@ -1,7 +1,7 @@
 // The SDL2 window: shows the framebuffer integer-scaled (full screen and
 // letterboxed, or in a scaled window), turns key presses into DOS key codes,
 // and plays the error tone. Frames go through the window surface, and only
-// the rectangle that changed since the last frame is copied and sent.
+// the bands of rows that changed since the last frame are copied and sent.
 #include "platform/display.h"
 
 #include <SDL.h>
@@ -22,6 +22,8 @@ namespace {
 constexpr Uint32 PRESENT_INTERVAL_MS = (1000 + 59) / 60;  // 17 ms: at most 60 frames a second
 constexpr Uint32 OWED_INTERVAL_MS = 32;                  // about 31 a second while a loop owes its picture
 constexpr Uint32 PUMP_INTERVAL_MS = 2;
+constexpr int MAX_BANDS = 4;         // changed rectangles sent in one frame
+constexpr int BAND_GAP = 16;         // unchanged rows that part two bands
 
 struct DisplayState {
   SDL_Window* window = nullptr;
@@ -39,8 +41,11 @@ struct DisplayState {
   bool audio_tried = false;
 };
 
-// The part of the framebuffer that differs from what is on view.
+// A part of the framebuffer that differs from what is on view.
 struct Dirty { int left, top, right, bottom; bool any; };
+// The bands of rows that changed: rectangles one above the other, parted by
+// at least BAND_GAP unchanged rows (the last one takes in the rest).
+struct Bands { Dirty band[MAX_BANDS]; int count; };
 DisplayState D;
 
 volatile std::sig_atomic_t StopSignal = 0;
@@ -95,9 +100,9 @@ void set_window_icon() {
   SDL_FreeSurface(icon);
 }
 
-// Finds the rectangle of the framebuffer that changed since the last frame.
-Dirty find_dirty(const uint8_t* px) {
-  Dirty d = {SCREEN_WIDTH, D.height, -1, -1, false};
+// Finds the bands of the framebuffer that changed since the last frame.
+Bands find_dirty(const uint8_t* px) {
+  Bands b{};
   for (int y = 0; y < D.height; ++y) {
     const uint8_t* now = px + static_cast<size_t>(y) * SCREEN_WIDTH;
     const uint8_t* was = D.shown.data() + static_cast<size_t>(y) * SCREEN_WIDTH;
@@ -105,9 +110,14 @@ Dirty find_dirty(const uint8_t* px) {
     int first = 0, last = SCREEN_WIDTH - 1;
     while (now[first] == was[first]) ++first;
     while (now[last] == was[last]) --last;
-    d = {std::min(d.left, first), std::min(d.top, y), std::max(d.right, last), y, true};
+    Dirty* d = b.count > 0 ? &b.band[b.count - 1] : nullptr;
+    if (d == nullptr || (y - d->bottom > BAND_GAP && b.count < MAX_BANDS)) {
+      b.band[b.count++] = {first, y, last, y, true};
+      continue;
+    }
+    *d = {std::min(d->left, first), d->top, std::max(d->right, last), y, true};
   }
-  return d;
+  return b;
 }
 
 constexpr int AUDIO_RATE = 44000;
@@ -198,10 +208,10 @@ static Uint32 until_next_frame() {
   return since >= PRESENT_INTERVAL_MS ? 0 : PRESENT_INTERVAL_MS - since;
 }
 
-void display_present(bool force) {
+// Shows the framebuffer if it changed and the rate allows at the time now.
+static void present_at(Uint32 now, bool force) {
   if (!D.window) return;
   if (StopSignal) std::exit(128 + StopSignal);
-  Uint32 now = SDL_GetTicks();
   // The rate first: asking for the generation makes a drawing that is owed.
   // A loop that owes its picture at every step (training) is shown about 31
   // times a second, each frame its latest step: the frames cost it half as much.
@@ -218,10 +228,10 @@ void display_present(bool force) {
   for (int i = 0; i < 16; ++i) palette[i] = getpalette_entry(i);
   if (std::memcmp(palette, D.shown_palette, sizeof palette) != 0) D.full_redraw = true;
   const uint8_t* px = framebuffer_pixels();
-  Dirty d = D.full_redraw ? Dirty{0, 0, SCREEN_WIDTH - 1, D.height - 1, true} : find_dirty(px);
-  if (!d.any) return;
+  Bands b = D.full_redraw ? Bands{{{0, 0, SCREEN_WIDTH - 1, D.height - 1, true}}, 1} : find_dirty(px);
+  if (b.count == 0) return;
 
-  // The changed rectangle in RGB.
+  // The changed bands in RGB.
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i) {
     uint32_t rgb = ega_rgb(palette[i]);
@@ -229,27 +239,36 @@ void display_present(bool force) {
   }
   auto* rgb = static_cast<uint32_t*>(D.frame->pixels);
   int pitch = D.frame->pitch / 4;
-  for (int y = d.top; y <= d.bottom; ++y)
-    for (int x = d.left; x <= d.right; ++x) rgb[y * pitch + x] = colours[px[y * SCREEN_WIDTH + x] & 15];
+  for (int k = 0; k < b.count; ++k) {
+    const Dirty& d = b.band[k];
+    for (int y = d.top; y <= d.bottom; ++y)
+      for (int x = d.left; x <= d.right; ++x) rgb[y * pitch + x] = colours[px[y * SCREEN_WIDTH + x] & 15];
+  }
   std::memcpy(D.shown.data(), px, D.shown.size());
   std::memcpy(D.shown_palette, palette, sizeof palette);
 
   // Integer scale, centred (letterboxed) in the window.
   int scale = std::max(1, std::min(win->w / SCREEN_WIDTH, win->h / D.height));
   int ox = (win->w - SCREEN_WIDTH * scale) / 2, oy = (win->h - D.height * scale) / 2;
-  SDL_Rect src = {d.left, d.top, d.right - d.left + 1, d.bottom - d.top + 1};
-  SDL_Rect dst = {ox + src.x * scale, oy + src.y * scale, src.w * scale, src.h * scale};
   if (D.full_redraw) SDL_FillRect(win, nullptr, SDL_MapRGB(win->format, 0, 0, 0));
-  SDL_BlitScaled(D.frame, &src, win, &dst);
+  SDL_Rect dst[MAX_BANDS];
+  for (int k = 0; k < b.count; ++k) {
+    const Dirty& d = b.band[k];
+    SDL_Rect src = {d.left, d.top, d.right - d.left + 1, d.bottom - d.top + 1};
+    dst[k] = {ox + src.x * scale, oy + src.y * scale, src.w * scale, src.h * scale};
+    SDL_BlitScaled(D.frame, &src, win, &dst[k]);
+  }
   if (D.full_redraw) SDL_UpdateWindowSurface(D.window);
-  else SDL_UpdateWindowSurfaceRects(D.window, &dst, 1);
+  else SDL_UpdateWindowSurfaceRects(D.window, dst, b.count);
   D.full_redraw = false;
 }
 
-void display_pump(int timeout_ms) {
+void display_present(bool force) { present_at(SDL_GetTicks(), force); }
+
+// Moves window events into the key queue at the time now (see display_pump).
+static void pump_at(Uint32 now, int timeout_ms) {
   if (!D.window) return;
   if (StopSignal) std::exit(128 + StopSignal);
-  Uint32 now = SDL_GetTicks();
   if (timeout_ms == 0 && now - D.last_pump < PUMP_INTERVAL_MS) return;
   D.last_pump = now;
   SDL_Event e;
@@ -262,6 +281,15 @@ void display_pump(int timeout_ms) {
     display_present(false);
   }
   while (SDL_PollEvent(&e)) handle(e);
+}
+
+void display_pump(int timeout_ms) { pump_at(SDL_GetTicks(), timeout_ms); }
+
+void display_tend(void) {
+  if (!D.window) return;
+  Uint32 now = SDL_GetTicks();
+  pump_at(now, 0);
+  present_at(now, false);
 }
 
 bool display_close_requested(void) { return D.close_requested; }
