@@ -1,10 +1,11 @@
 // The SDL2 window: shows the framebuffer integer-scaled (full screen and
 // letterboxed, or in a scaled window), turns key presses into DOS key codes,
 // and plays the error tone. Frames go through the window surface, and only
-// the bands of rows that changed since the last frame are copied and sent.
+// the rectangles that changed since the last frame are copied and sent.
 #include "platform/display.h"
 
 #include <SDL.h>
+#include <time.h>
 
 #include <algorithm>
 #include <csignal>
@@ -22,8 +23,10 @@ namespace {
 constexpr Uint32 PRESENT_INTERVAL_MS = (1000 + 59) / 60;  // 17 ms: at most 60 frames a second
 constexpr Uint32 OWED_INTERVAL_MS = 32;                  // about 31 a second while a loop owes its picture
 constexpr Uint32 PUMP_INTERVAL_MS = 2;
-constexpr int MAX_BANDS = 4;         // changed rectangles sent in one frame
-constexpr int BAND_GAP = 16;         // unchanged rows that part two bands
+constexpr int TILE_W = 64, TILE_H = 16;  // the screen compared in tiles of 64 by 16 pixels
+constexpr int TILE_COLUMNS = 640 / TILE_W;
+constexpr int MAX_TILE_ROWS = (480 + TILE_H - 1) / TILE_H;
+constexpr int MAX_RECTS = MAX_TILE_ROWS * TILE_COLUMNS;  // changed rectangles sent in one frame
 
 struct DisplayState {
   SDL_Window* window = nullptr;
@@ -36,6 +39,9 @@ struct DisplayState {
   int shown_palette[16] = {};
   Uint32 last_present = 0;
   Uint32 last_pump = 0;
+  Uint32 coarse_step = 0;             // milliseconds the coarse clock moves at a time
+  Uint32 coarse_present = 0;          // the coarse clock at the last frame
+  Uint32 coarse_pump = 0;             // and at the last pump of a keyboard poll
   std::deque<int> keys;
   SDL_AudioDeviceID audio = 0;
   bool audio_tried = false;
@@ -43,9 +49,9 @@ struct DisplayState {
 
 // A part of the framebuffer that differs from what is on view.
 struct Dirty { int left, top, right, bottom; bool any; };
-// The bands of rows that changed: rectangles one above the other, parted by
-// at least BAND_GAP unchanged rows (the last one takes in the rest).
-struct Bands { Dirty band[MAX_BANDS]; int count; };
+// The rectangles that changed: in each row of tiles, one per run of changed
+// tiles side by side, shrunk to the pixels that changed.
+struct Bands { Dirty band[MAX_RECTS]; int count; };
 DisplayState D;
 
 volatile std::sig_atomic_t StopSignal = 0;
@@ -100,22 +106,38 @@ void set_window_icon() {
   SDL_FreeSurface(icon);
 }
 
-// Finds the bands of the framebuffer that changed since the last frame.
+// Widens a rectangle to take in another (an empty one takes it as it is).
+void take_in(Dirty* d, const Dirty& e) {
+  if (!d->any) *d = e;
+  else *d = {std::min(d->left, e.left), std::min(d->top, e.top), std::max(d->right, e.right),
+             std::max(d->bottom, e.bottom), true};
+}
+
+// Finds the rectangles of the framebuffer that changed since the last frame.
 Bands find_dirty(const uint8_t* px) {
+  static_assert(SCREEN_WIDTH == TILE_COLUMNS * TILE_W, "tiles cover the width");
   Bands b{};
-  for (int y = 0; y < D.height; ++y) {
-    const uint8_t* now = px + static_cast<size_t>(y) * SCREEN_WIDTH;
-    const uint8_t* was = D.shown.data() + static_cast<size_t>(y) * SCREEN_WIDTH;
-    if (std::memcmp(now, was, SCREEN_WIDTH) == 0) continue;
-    int first = 0, last = SCREEN_WIDTH - 1;
-    while (now[first] == was[first]) ++first;
-    while (now[last] == was[last]) --last;
-    Dirty* d = b.count > 0 ? &b.band[b.count - 1] : nullptr;
-    if (d == nullptr || (y - d->bottom > BAND_GAP && b.count < MAX_BANDS)) {
-      b.band[b.count++] = {first, y, last, y, true};
-      continue;
+  for (int top = 0; top < D.height; top += TILE_H) {
+    Dirty tile[TILE_COLUMNS] = {};
+    int bottom = std::min(D.height, top + TILE_H) - 1;
+    for (int y = top; y <= bottom; ++y) {
+      const uint8_t* now = px + static_cast<size_t>(y) * SCREEN_WIDTH;
+      const uint8_t* was = D.shown.data() + static_cast<size_t>(y) * SCREEN_WIDTH;
+      if (std::memcmp(now, was, SCREEN_WIDTH) == 0) continue;
+      for (int c = 0; c < TILE_COLUMNS; ++c) {
+        int first = c * TILE_W, last = first + TILE_W - 1;
+        if (std::memcmp(now + first, was + first, TILE_W) == 0) continue;
+        while (now[first] == was[first]) ++first;
+        while (now[last] == was[last]) --last;
+        take_in(&tile[c], Dirty{first, y, last, y, true});
+      }
     }
-    *d = {std::min(d->left, first), d->top, std::max(d->right, last), y, true};
+    for (int c = 0; c < TILE_COLUMNS; ++c) {
+      if (!tile[c].any) continue;
+      Dirty run = tile[c];
+      while (c + 1 < TILE_COLUMNS && tile[c + 1].any) take_in(&run, tile[++c]);
+      b.band[b.count++] = run;
+    }
   }
   return b;
 }
@@ -131,6 +153,21 @@ void audio_fill(void*, Uint8* stream, int len) {
     out[i] = ToneSamplesLeft > 0 ? static_cast<int16_t>(((ToneSamplesLeft / ToneHalfPeriod) % 2) ? 6000 : -6000) : 0;
     if (ToneSamplesLeft > 0) --ToneSamplesLeft;
   }
+}
+
+// Milliseconds of the coarse monotonic clock: a few nanoseconds to read,
+// it moves coarse_step at a time (SDL's clock where there is none).
+Uint32 coarse_ms(void) {
+  timespec t;
+  if (D.coarse_step == 0 || clock_gettime(CLOCK_MONOTONIC_COARSE, &t) != 0) return SDL_GetTicks();
+  return static_cast<Uint32>(t.tv_sec * 1000 + t.tv_nsec / 1000000);
+}
+
+// The step of the coarse clock in whole milliseconds (0: none, SDL's clock).
+Uint32 coarse_clock_step(void) {
+  timespec res;
+  if (clock_getres(CLOCK_MONOTONIC_COARSE, &res) != 0 || res.tv_sec > 0) return 0;
+  return static_cast<Uint32>((res.tv_nsec + 999999) / 1000000);
 }
 
 }  // namespace
@@ -184,6 +221,7 @@ bool display_open(bool window, int scale, const char** reason) {
   std::signal(SIGTERM, on_stop_signal);
   std::signal(SIGINT, on_stop_signal);
   D.shown_generation = ~0ULL;
+  D.coarse_step = coarse_clock_step();
   display_present(true);
   return true;
 }
@@ -220,6 +258,7 @@ static void present_at(Uint32 now, bool force) {
   uint64_t gen = framebuffer_generation();
   if (gen == D.shown_generation) return;
   D.last_present = now;
+  D.coarse_present = coarse_ms();
   D.shown_generation = gen;
   SDL_Surface* win = SDL_GetWindowSurface(D.window);
   if (!win) return;
@@ -231,7 +270,7 @@ static void present_at(Uint32 now, bool force) {
   Bands b = D.full_redraw ? Bands{{{0, 0, SCREEN_WIDTH - 1, D.height - 1, true}}, 1} : find_dirty(px);
   if (b.count == 0) return;
 
-  // The changed bands in RGB.
+  // The changed rectangles in RGB.
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i) {
     uint32_t rgb = ega_rgb(palette[i]);
@@ -251,7 +290,7 @@ static void present_at(Uint32 now, bool force) {
   int scale = std::max(1, std::min(win->w / SCREEN_WIDTH, win->h / D.height));
   int ox = (win->w - SCREEN_WIDTH * scale) / 2, oy = (win->h - D.height * scale) / 2;
   if (D.full_redraw) SDL_FillRect(win, nullptr, SDL_MapRGB(win->format, 0, 0, 0));
-  SDL_Rect dst[MAX_BANDS];
+  SDL_Rect dst[MAX_RECTS];
   for (int k = 0; k < b.count; ++k) {
     const Dirty& d = b.band[k];
     SDL_Rect src = {d.left, d.top, d.right - d.left + 1, d.bottom - d.top + 1};
@@ -287,9 +326,19 @@ void display_pump(int timeout_ms) { pump_at(SDL_GetTicks(), timeout_ms); }
 
 void display_tend(void) {
   if (!D.window) return;
-  Uint32 now = SDL_GetTicks();
-  pump_at(now, 0);
-  present_at(now, false);
+  if (StopSignal) std::exit(128 + StopSignal);
+  // The coarse clock paces the pump, and it tells when a frame cannot be due
+  // yet (it lags the exact clock by less than its step): the exact clock is
+  // read only in the last steps before a frame.
+  Uint32 coarse = coarse_ms();
+  if (coarse - D.coarse_pump >= PUMP_INTERVAL_MS) {
+    D.coarse_pump = coarse;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+  }
+  Uint32 interval = graphics_owing() ? OWED_INTERVAL_MS : PRESENT_INTERVAL_MS;
+  if (coarse - D.coarse_present + 2 * D.coarse_step + 2 < interval) return;
+  present_at(SDL_GetTicks(), false);
 }
 
 bool display_close_requested(void) { return D.close_requested; }
