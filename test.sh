@@ -10,3 +10,26 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 echo "== tests (sanitizer build)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# Fuzzing: each libFuzzer target for a bounded time on its seeds (built with
+# clang; skipped without it). A finding fails the run; its input is kept as
+# build-fuzz/<target>-crash-... and the log as build-fuzz/<target>.log.
+if command -v clang++ >/dev/null 2>&1; then
+  CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRESPIRO_FUZZ=ON >/dev/null
+  cmake --build build-fuzz -j "$jobs"
+  seconds=${RESPIRO_FUZZ_SECONDS:-20}
+  for target in network_file list_file help_pages key_script signal_path precise_filter; do
+    echo "== fuzzing $target for $seconds s"
+    corpus=$(mktemp -d)
+    if ! ./build-fuzz/fuzz_$target -max_total_time="$seconds" -print_final_stats=1 \
+        -artifact_prefix="build-fuzz/$target-" "$corpus" "$PWD/tests/fuzz/$target" >"build-fuzz/$target.log" 2>&1; then
+      tail -n 60 "build-fuzz/$target.log"
+      rm -rf "$corpus"
+      exit 1
+    fi
+    grep -E '^stat::number_of_executed_units' "build-fuzz/$target.log"
+    rm -rf "$corpus"
+  done
+else
+  echo "== fuzzing skipped (no clang++)"
+fi

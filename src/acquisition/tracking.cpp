@@ -15,6 +15,7 @@
 #include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "platform/port.h"
+#include "platform/safe_file.h"
 #include "platform/text.h"
 #include "shell/messages.h"
 #include "shell/panel.h"
@@ -136,7 +137,7 @@ bool start_tracking(Tracking& t) {
   }
   std::memset(t.page, SIGNAL_ZERO, PAGE_SAMPLES);
   if (t.replay) {
-    t.file = std::fopen(app_state.chosen_path.c_str(), "rb");
+    t.file = open_regular_file(app_state.chosen_path);
     if (!t.file) {
       int error = errno;
       log_refusal(app_state.chosen_path.c_str(), std::strerror(error));

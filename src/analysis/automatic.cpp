@@ -71,7 +71,7 @@ IndexCheck check_indices(const IndexValues& v, int breaths) {
   double k_tiff = v.volume_max > 0 ? v.vems / v.volume_max * 100.0 : 0.0;
   c.impossible = outside(v.freq_max) || outside(v.freq_min) || outside(v.freq_mean) ||
                  v.volume_max > VOLUME_HIGHEST || v.volume_mean > VOLUME_HIGHEST || v.volume_min > VOLUME_HIGHEST ||
-                 k_tiff > TIFFENEAU_HIGHEST;
+                 k_tiff > TIFFENEAU_HIGHEST || !indices_storable(v);  // beyond what a record holds
   return c;
 }
 

@@ -1,10 +1,12 @@
-// The plain signal file ("Semnal"/"Extern"): its first 8192 bytes become the analysed signal.
+// The plain signal file ("Semnal"/"Extern"): its first 8192 bytes become the
+// analysed signal; a standard biosignal file is imported instead.
 #include "analysis/external.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "analysis/import.h"
 #include "analysis/signal.h"
 #include "platform/graphics.h"
 #include "platform/files.h"
@@ -14,17 +16,25 @@
 #include "shell/state.h"
 
 void cmd_external_signal(void) {
-  // A directory (an empty row or an empty typed name) is no signal file.
-  FILE* f = open_data_file(app_state.chosen_path, "rb");
-  if (!f) {
-    int error = errno;
-    log_refusal(app_state.chosen_path.c_str(), std::strerror(error));
-    say(MSG_CANNOT_OPEN, error_reason(error));
-    return;
+  uint8_t window[SIGNAL_SAMPLES];
+  bool percentile = false;
+  ImportOutcome imported = import_signal_file(app_state.chosen_path, window, &percentile);
+  if (imported == IMPORT_REFUSED) return;
+  if (imported == IMPORT_LOADED) {
+    std::memcpy(AnalysisSignal, window, SIGNAL_SAMPLES);
+  } else {
+    // A directory (an empty row or an empty typed name) is no signal file.
+    FILE* f = open_data_file(app_state.chosen_path, "rb");
+    if (!f) {
+      int error = errno;
+      log_refusal(app_state.chosen_path.c_str(), std::strerror(error));
+      say(MSG_CANNOT_OPEN, error_reason(error));
+      return;
+    }
+    // A shorter file fills only the front; the rest keeps its former samples.
+    (void)std::fread(AnalysisSignal, 1, SIGNAL_SAMPLES, f);
+    std::fclose(f);
   }
-  // A shorter file fills only the front; the rest keeps its former samples.
-  (void)std::fread(AnalysisSignal, 1, SIGNAL_SAMPLES, f);
-  std::fclose(f);
   app_state.signal_stored = 'd';
   app_state.signal_filtered = 'n';
   app_state.signal_segmented = 'n';
@@ -33,5 +43,6 @@ void cmd_external_signal(void) {
   setfillstyle(SOLID_FILL, getbkcolor());
   setcolor(getmaxcolor());
   draw_signal_cells();
-  say_done("Incarcat din", app_state.chosen_path);
+  if (percentile) show_message(ScaledMessage);
+  else say_done("Incarcat din", app_state.chosen_path);
 }

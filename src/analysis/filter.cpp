@@ -54,6 +54,11 @@ void precise_filter_run(void) {
 
 void rapid_smooth(const uint8_t* s, uint8_t* out, int h) {
   const int n = SIGNAL_SAMPLES;
+  // Sums of the samples before each index: a window's sum in one subtraction,
+  // whatever the half-width.
+  int32_t prefix[SIGNAL_SAMPLES + 1];
+  prefix[0] = 0;
+  for (int i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + s[i];
   for (int i = 0; i < n; ++i) {
     int from, to;
     if (i < h) {
@@ -67,8 +72,7 @@ void rapid_smooth(const uint8_t* s, uint8_t* out, int h) {
       to = n - 1;
     }
     if (to > n - 1) to = n - 1;   // only when 2h + 1 > n: the window is the whole signal
-    int32_t sum = 0;
-    for (int j = from; j <= to; ++j) sum += s[j];
+    int32_t sum = prefix[to + 1] - prefix[from];
     out[i] = static_cast<uint8_t>(sum / (to - from + 1));
   }
 }

@@ -10,6 +10,7 @@
 #include "analysis/signal.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/safe_file.h"
 #include "platform/text.h"
 #include "shell/messages.h"
 #include "shell/prompt.h"
@@ -148,7 +149,8 @@ void display_spectrum(int left, int top, int right, int bottom, const float* re,
 
 // Writes both arrays to the scratch file, re then im; false when that fails.
 bool write_scratch(const float* re, const float* im, int n) {
-  FILE* f = std::fopen(FOURIER_SCRATCH, "wb");
+  // Made afresh: an old "fourier.tmp" (or a link of that name) is removed first.
+  FILE* f = create_scratch_file(FOURIER_SCRATCH);
   if (!f) return false;
   bool ok = std::fwrite(re, sizeof(float), n, f) == static_cast<size_t>(n) &&
             std::fwrite(im, sizeof(float), n, f) == static_cast<size_t>(n);
@@ -166,7 +168,7 @@ bool read_band(float* re, float* im, int16_t q, const int16_t* power, int16_t bi
   int n = 2 * power[q - 1];
   std::memset(re, 0, sizeof(float) * n);
   std::memset(im, 0, sizeof(float) * n);
-  FILE* f = std::fopen(FOURIER_SCRATCH, "rb");
+  FILE* f = open_regular_file(FOURIER_SCRATCH, "rb", false);
   if (!f) return false;
   bool ok = true;
   for (int k = 0; k < n && ok; ++k) {

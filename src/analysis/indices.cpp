@@ -52,7 +52,7 @@ void draw_index_values(const IndexValues& v) {
     {140, "VIMS           %4.0f  (ml/s)", v.vims},
     {150, "DV            %4.2f  (l/min)", dv},
     {160, "DV max        %4.2f  (l/min)", dv_max},
-    {170, "K tiff           %2.0f  (%)", k_tiff},
+    {170, "K tiff           %2.0f  (%%)", k_tiff},
   };
   outtextxy(10, 20, "FRECVENTA    ");
   outtextxy(10, 70, "VOLUM         ");
@@ -99,8 +99,33 @@ void draw_marks(float W, int height) {
 // Signal units in ml.
 double in_ml(double units) { return units * FULL_SCALE_ML / FULL_SCALE_UNITS; }
 
-// A stored index: the value plus 0.5, truncated (kept to 16 bits).
-int16_t rounded(double value) { return static_cast<int16_t>(static_cast<long>(value + 0.5)); }
+constexpr int STORED_INDICES = 11;
+constexpr double STORED_MIN = -32768.0, STORED_MAX = 32767.0;   // what a stored index can hold
+
+// A stored index: the value plus 0.5, truncated; a value beyond what 16 bits
+// hold is stored as the nearest bound (and one that is no number as 0).
+int16_t rounded(double value) {
+  double r = value + 0.5;
+  if (!(r == r)) return 0;
+  if (r >= STORED_MAX) return static_cast<int16_t>(STORED_MAX);
+  if (r <= STORED_MIN) return static_cast<int16_t>(STORED_MIN);
+  return static_cast<int16_t>(static_cast<long>(r));
+}
+
+// True when the value, rounded, fits a stored index.
+bool fits_stored(double value) {
+  double r = value + 0.5;
+  return r == r && r > STORED_MIN - 1.0 && r < STORED_MAX + 1.0;
+}
+
+// The values of the eleven stored indices before rounding, in their order.
+void stored_values(const IndexValues& v, double out[STORED_INDICES]) {
+  const double values[STORED_INDICES] = {v.freq_max * 10, v.freq_min * 10, v.freq_mean * 10, v.volume_max, v.volume_mean,
+                             v.volume_min, v.vems, v.vims, v.volume_mean * v.freq_mean / 100.0,
+                             v.volume_max * v.freq_max / 100.0,
+                             v.volume_max > 0 ? v.vems / v.volume_max * 100.0 : 0.0};
+  for (int i = 0; i < STORED_INDICES; ++i) out[i] = values[i];
+}
 
 }  // namespace
 
@@ -195,19 +220,22 @@ IndexValues stored_index_values(const RespiratoryIndices& r) {
 }
 
 RespiratoryIndices round_indices(const IndexValues& v) {
+  double x[STORED_INDICES];
+  stored_values(v, x);
   RespiratoryIndices r;
-  r.freq_max_x10 = rounded(v.freq_max * 10);
-  r.freq_min_x10 = rounded(v.freq_min * 10);
-  r.freq_mean_x10 = rounded(v.freq_mean * 10);
-  r.volume_max_ml = rounded(v.volume_max);
-  r.volume_mean_ml = rounded(v.volume_mean);
-  r.volume_min_ml = rounded(v.volume_min);
-  r.vems_ml_s = rounded(v.vems);
-  r.vims_ml_s = rounded(v.vims);
-  r.dv_x10 = rounded(v.volume_mean * v.freq_mean / 100.0);
-  r.dv_max_x10 = rounded(v.volume_max * v.freq_max / 100.0);
-  r.tiffeneau_pct = rounded(v.volume_max > 0 ? v.vems / v.volume_max * 100.0 : 0.0);
+  int16_t* fields[STORED_INDICES] = {&r.freq_max_x10, &r.freq_min_x10, &r.freq_mean_x10, &r.volume_max_ml,
+                         &r.volume_mean_ml, &r.volume_min_ml, &r.vems_ml_s, &r.vims_ml_s,
+                         &r.dv_x10, &r.dv_max_x10, &r.tiffeneau_pct};
+  for (int i = 0; i < STORED_INDICES; ++i) *fields[i] = rounded(x[i]);
   return r;
+}
+
+bool indices_storable(const IndexValues& v) {
+  double x[STORED_INDICES];
+  stored_values(v, x);
+  for (double value : x)
+    if (!fits_stored(value)) return false;
+  return true;
 }
 
 void show_indices(int left, int top, int right, int bottom) {

@@ -44,8 +44,12 @@ int breath_count(void);
 bool compute_indices(IndexValues* v);
 // The values shown for stored indices: frequencies / 10, the rest as stored.
 IndexValues stored_index_values(const RespiratoryIndices& r);
-// The stored form of computed values: each rounded by adding 0.5.
+// The stored form of computed values: each rounded by adding 0.5; a value
+// beyond -32768..32767 is stored as the nearest bound.
 RespiratoryIndices round_indices(const IndexValues& v);
+// False when some value is beyond what a stored index holds (an impossible
+// value, stored as its bound).
+bool indices_storable(const IndexValues& v);
 // Computes (or takes the stored) indices, shows them in the given rectangle
 // and stores them.
 void show_indices(int left, int top, int right, int bottom);

@@ -86,14 +86,7 @@ void cmd_new_network(void) {
   // The old network goes only once every answer is in: Esc before the last keeps it.
   NetworkAnswers a;
   if (!ask_network_shape(&a)) return;
-  if (network_defined == 1) network_release();
-  network_defined = 1;
-  net.n_inputs = a.n_inputs;
-  net.n_hidden1 = a.n_hidden1;
-  net.n_hidden2 = a.n_hidden2;
-  net.n_outputs = a.n_outputs;
-  net.alpha = a.alpha;
-  net.eta = a.eta;
+  network_replace(a.n_inputs, a.n_hidden1, a.n_hidden2, a.n_outputs, a.alpha, a.eta);
   if (!network_reserve()) {
     clear_network_fields();   // the panel shows no network, as at start-up
     return;

@@ -1,8 +1,8 @@
 // The network file (".ret"): header of dimensions, learning parameters and
 // step count, then every weight and bias with its previous value, all
 // little-endian. Loading checks the file before the network in memory is
-// given up; saving goes through a temporary file so the old one survives a
-// failed write.
+// given up; saving writes a new file beside the old one and renames it
+// over it, so the old one survives a failed write.
 #include "network/file.h"
 
 #include <cmath>
@@ -12,6 +12,7 @@
 
 #include "network/storage.h"
 #include "platform/heap.h"
+#include "platform/safe_file.h"
 #include "shell/messages.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr long HEADER_BYTES = 28;
 constexpr int16_t OUTPUTS_MIN = 11;
-constexpr const char* TEMP_SUFFIX = "~";
 
 // ---- Little-endian encoding ------------------------------------------------
 
@@ -171,7 +171,7 @@ void file_refused(const std::string& path, int error) {
 // describes a usable network and the size is exactly what it calls for
 // (refused, with the reason, when not).
 std::FILE* network_read_header(const std::string& path, FileHeader* h) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = open_regular_file(path);
   if (!f) {
     file_refused(path, errno);
     return nullptr;
@@ -206,16 +206,6 @@ bool fits_after_release(const FileHeader& h) {
   return free_after >= need;
 }
 
-// Writes data to path and closes it; false when any write or the close failed.
-bool write_whole(const std::string& path, const std::string& data) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  return ok;
-}
-
 }  // namespace
 
 bool network_save(const std::string& path) {
@@ -223,11 +213,9 @@ bool network_save(const std::string& path) {
     refuse(MSG_NO_NETWORK);
     return false;
   }
-  std::string temp = path + TEMP_SUFFIX;
-  errno = 0;
-  if (!write_whole(temp, encode_network()) || std::rename(temp.c_str(), path.c_str()) != 0) {
-    int error = errno;
-    std::remove(temp.c_str());
+  std::string image = encode_network();
+  int error = replace_file(path, image.data(), image.size());
+  if (error != 0) {
     file_refused(path, error);
     return false;
   }
@@ -244,14 +232,7 @@ bool cmd_load_network(void) {
     refuse(MSG_NO_MEMORY);
     return false;
   }
-  if (network_defined == 1) network_release();
-  network_defined = 1;
-  net.n_inputs = h.n_inputs;
-  net.n_hidden1 = h.n_hidden1;
-  net.n_hidden2 = h.n_hidden2;
-  net.n_outputs = h.n_outputs;
-  net.alpha = h.alpha;
-  net.eta = h.eta;
+  network_replace(h.n_inputs, h.n_hidden1, h.n_hidden2, h.n_outputs, h.alpha, h.eta);
   net.steps_done = h.steps_done;
   if (!network_reserve()) {
     std::fclose(f);

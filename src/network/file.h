@@ -7,7 +7,7 @@
 // is too large for the memory leaves the network in memory alone and is
 // refused with its reason. True when the network was loaded.
 bool cmd_load_network(void);
-// Saves the network to path (through path + "~", renamed over it); the old
-// file stays as it was when anything fails, which is refused with its
-// reason. True when the file was written.
+// Saves the network to path (a new file beside it, flushed to disk and
+// renamed over it); the old file stays as it was when anything fails, which
+// is refused with its reason. True when the file was written.
 bool network_save(const std::string& path);

@@ -117,6 +117,18 @@ void network_release(void) {
   }
 }
 
+void network_replace(int16_t n_inputs, int16_t n_hidden1, int16_t n_hidden2, int16_t n_outputs, double alpha,
+                     double eta) {
+  if (network_defined == 1) network_release();
+  network_defined = 1;
+  net.n_inputs = n_inputs;
+  net.n_hidden1 = n_hidden1;
+  net.n_hidden2 = n_hidden2;
+  net.n_outputs = n_outputs;
+  net.alpha = alpha;
+  net.eta = eta;
+}
+
 // Beeps and says that memory is short.
 static void memory_short(void) {
   refuse(MSG_NO_MEMORY);

@@ -184,6 +184,10 @@ uint32_t network_memory_need(void);
 void network_allocate(void);
 // Releases the 22 arrays in reverse order, with the current dimensions.
 void network_release(void);
+// Puts a new network in place of the one in memory: its arrays released, the
+// new dimensions and learning parameters taken, nothing reserved yet.
+void network_replace(int16_t n_inputs, int16_t n_hidden1, int16_t n_hidden2, int16_t n_outputs, double alpha,
+                     double eta);
 // The memory check and allocation of a new network; true on success.
 bool network_reserve(void);
 // The input-count rule for the kinds 'f' and 'c'; false (with its beep and

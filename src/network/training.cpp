@@ -26,6 +26,7 @@ namespace {
 constexpr int BOX_LEFT = 10, BOX_TOP = 320, BOX_RIGHT = 250, BOX_BOTTOM = 380;
 constexpr int32_t LOG_EVERY = 200;    // steps between two lines of the log
 constexpr int32_t SAVE_EVERY = 1000;  // steps between two automatic saves
+constexpr int32_t STEPS_MAX = 2147483647;  // 2^31 - 1, the largest step count
 
 // The state of one run.
 struct TrainingRun {
@@ -36,6 +37,12 @@ struct TrainingRun {
   FILE* results_file = nullptr;
   bool autosave = false;
 };
+
+// The sum of two step counts, stopping at the largest count the file holds.
+int32_t steps_plus(int32_t a, int32_t b) {
+  int64_t sum = static_cast<int64_t>(a) + b;
+  return sum > STEPS_MAX ? STEPS_MAX : static_cast<int32_t>(sum);
+}
 
 // --- the update --------------------------------------------------------------
 
@@ -218,7 +225,7 @@ bool training_step(TrainingRun* run) {
   training_update();
   owe_step_picture(run);
   if (run->step % LOG_EVERY == 0 && run->autosave && run->results_file != nullptr) {
-    std::fprintf(run->results_file, "%ld \n", static_cast<long>(net.steps_done + run->step));
+    std::fprintf(run->results_file, "%ld \n", static_cast<long>(steps_plus(net.steps_done, run->step)));
     std::fprintf(run->results_file, "%5.4f \n\n", run->mean.mean);
   }
   if (run->step % SAVE_EVERY == 0 && run->autosave) network_save(app_state.chosen_path);
@@ -301,8 +308,9 @@ void train_network(int32_t steps_requested) {
   if (run.autosave) run.results_file = open_log();
   for (run.step = 1; run.step <= run.steps_requested; ++run.step) {
     if (!training_step(&run)) return;
+    if (run.step == STEPS_MAX) break;  // the count cannot go further
   }
-  net.steps_done += run.steps_performed;
+  net.steps_done = steps_plus(net.steps_done, run.steps_performed);
   if (run.autosave) network_save(app_state.chosen_path);
   close_log(&run);
   finish_screen();
@@ -319,7 +327,7 @@ void cmd_train(void) {
   long typed = read_long();
   clear_prompt_line();
   if (typed == LONG_CANCELLED) return;   // Esc: no training
-  int32_t steps_requested = static_cast<int32_t>(typed);
+  int32_t steps_requested = static_cast<int32_t>(typed > STEPS_MAX ? STEPS_MAX : typed);
   if (app_state.option_autosave == 'y') {
     prompt_draw(PROMPT_X, "Fisierul pentru salvare :");
     unsigned char existing = 0;

@@ -3,7 +3,12 @@
 #include <cstdio>
 #include <string>
 
-// Opens a file with an fopen mode; null when it cannot be opened or is a
-// directory (a path that ends in the directory separator names no file);
-// errno then says why (EISDIR for a directory).
+// Opens a file for reading with an fopen mode ("rb", "r+b"); null when it
+// cannot be opened or is not a regular file (a directory, a FIFO, a device:
+// refused at once); errno then says why (EISDIR for a directory, ENODEV for
+// any other file that is not a regular one).
 FILE* open_data_file(const std::string& path, const char* mode);
+// Writes size bytes as the whole file through a new file beside it (made
+// exclusively, flushed to disk) renamed over it; false, with errno set, the
+// old file as it was and no temporary file left, on any error.
+bool write_file_atomic(const std::string& path, const void* data, size_t size);

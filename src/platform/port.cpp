@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/safe_file.h"
 #include "platform/session.h"
 
 namespace {
@@ -80,7 +81,7 @@ bool open_sim(const std::string& file) {
     LastError = EINVAL;
     return false;
   }
-  FILE* f = std::fopen(session_path(file).c_str(), "rb");
+  FILE* f = open_regular_file(session_path(file));
   if (!f) {
     LastError = errno;
     return false;

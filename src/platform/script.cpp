@@ -11,9 +11,12 @@ namespace {
 
 struct ScriptState {
   bool active = false;
-  bool close_requested = false;      // a {close} was reached
-  std::vector<ScriptItem> items;
-  size_t next = 0;
+  bool close_requested = false;    // a {close} was reached
+  std::string text;                // the script as given
+  std::string picture_dir;         // where relative picture paths are taken from
+  size_t next = 0;                 // where the item after the current one begins
+  bool have_current = false;       // current holds the item reached
+  ScriptItem current{ScriptItem::KEY, 0, {}};
   int pending_second = -1;         // the scan code after an extended key's 0
   unsigned long exhausted_polls = 0;
 };
@@ -61,20 +64,67 @@ bool parse_token(const std::string& tok, ScriptItem* item) {
   return false;
 }
 
+// Reads the item that begins at *at (line ends skipped) and moves *at past
+// it; false at the end of the text, or with a message in *error when the
+// text there is malformed (error empty otherwise).
+bool next_item(const std::string& text, size_t* at, ScriptItem* item, std::string* error) {
+  error->clear();
+  size_t i = *at;
+  while (i < text.size() && (text[i] == '\n' || text[i] == '\r')) ++i;  // they only separate a file's lines
+  *at = i;
+  if (i >= text.size()) return false;
+  unsigned char c = static_cast<unsigned char>(text[i]);
+  if (c != '{') {
+    *item = {ScriptItem::KEY, c, {}};
+    *at = i + 1;
+    return true;
+  }
+  size_t close = text.find('}', i + 1);
+  if (close == std::string::npos) {
+    *error = "unclosed '{' at position " + std::to_string(i);
+    return false;
+  }
+  std::string tok = text.substr(i + 1, close - i - 1);
+  if (!parse_token(tok, item)) {
+    *error = "unknown token {" + tok + "} at position " + std::to_string(i);
+    return false;
+  }
+  *at = close + 1;
+  return true;
+}
+
+// The item the script has reached; null at its end.
+ScriptItem* current_item() {
+  if (!S.have_current) {
+    std::string error;
+    S.have_current = next_item(S.text, &S.next, &S.current, &error);
+  }
+  return S.have_current ? &S.current : nullptr;
+}
+
+// Moves past the item reached.
+void advance() { S.have_current = false; }
+
+// True for the items played at once when the script reaches them.
+bool reached_at_once(const ScriptItem* it) {
+  return it && (it->kind == ScriptItem::DUMP || it->kind == ScriptItem::PNG || it->kind == ScriptItem::CLOSE);
+}
+
 // Writes the pictures of the tokens the script has reached and takes in
 // its close requests (when asked, stopping after the first run of {close}).
 void reach_pictures(bool stop_after_close = false) {
-  while (S.next < S.items.size() && (S.items[S.next].kind == ScriptItem::DUMP ||
-                                     S.items[S.next].kind == ScriptItem::PNG ||
-                                     S.items[S.next].kind == ScriptItem::CLOSE)) {
-    const ScriptItem& it = S.items[S.next++];
-    if (it.kind == ScriptItem::CLOSE) {
+  for (ScriptItem* it = current_item(); reached_at_once(it); it = current_item()) {
+    if (it->kind == ScriptItem::CLOSE) {
+      advance();
       S.close_requested = true;
-      if (stop_after_close && (S.next >= S.items.size() || S.items[S.next].kind != ScriptItem::CLOSE)) return;
+      ScriptItem* after = current_item();
+      if (stop_after_close && (!after || after->kind != ScriptItem::CLOSE)) return;
       continue;
     }
-    bool ok = it.kind == ScriptItem::DUMP ? write_pgm(it.path) : write_png(it.path);
-    if (!ok) std::fprintf(stderr, "cannot write %s\n", it.path.c_str());
+    std::string path = it->path[0] == '/' || S.picture_dir.empty() ? it->path : S.picture_dir + "/" + it->path;
+    bool ok = it->kind == ScriptItem::DUMP ? write_pgm(path) : write_png(path);
+    advance();
+    if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());
   }
 }
 
@@ -87,31 +137,27 @@ void reach_pictures(bool stop_after_close = false) {
 
 bool script_parse(const std::string& text, std::vector<ScriptItem>* items, std::string* error) {
   items->clear();
-  for (size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\n' || c == '\r') continue;  // line ends only separate a script file's lines
-    if (c != '{') { items->push_back({ScriptItem::KEY, c, {}}); continue; }
-    size_t close = text.find('}', i + 1);
-    if (close == std::string::npos) {
-      *error = "unclosed '{' at position " + std::to_string(i);
-      return false;
-    }
-    std::string tok = text.substr(i + 1, close - i - 1);
-    ScriptItem item;
-    if (!parse_token(tok, &item)) {
-      *error = "unknown token {" + tok + "} at position " + std::to_string(i);
-      return false;
-    }
-    items->push_back(item);
-    i = close;
-  }
-  return true;
+  size_t at = 0;
+  ScriptItem item;
+  while (next_item(text, &at, &item, error)) items->push_back(item);
+  return error->empty();
 }
 
-void script_install(const std::vector<ScriptItem>& items) {
+bool script_install(std::string text, std::string* error, const std::string& picture_dir) {
+  std::string problem;
+  size_t at = 0;
+  ScriptItem item;
+  while (next_item(text, &at, &item, &problem)) {
+  }
+  if (!problem.empty()) {
+    if (error) *error = problem;
+    return false;
+  }
   S = ScriptState{};
   S.active = true;
-  S.items = items;
+  S.text = std::move(text);
+  S.picture_dir = picture_dir;
+  return true;
 }
 
 bool script_active(void) { return S.active; }
@@ -119,14 +165,14 @@ bool script_active(void) { return S.active; }
 bool script_kbhit(void) {
   if (S.pending_second >= 0) return true;
   reach_pictures();
-  if (S.next >= S.items.size()) {
+  ScriptItem* it = current_item();
+  if (!it) {
     if (++S.exhausted_polls >= EXHAUSTED_POLL_LIMIT) exhausted();
     return false;
   }
-  ScriptItem& it = S.items[S.next];
-  if (it.kind == ScriptItem::WAIT) return false;
-  if (it.kind == ScriptItem::POLL) {
-    if (--it.value <= 0) ++S.next;
+  if (it->kind == ScriptItem::WAIT) return false;
+  if (it->kind == ScriptItem::POLL) {
+    if (--it->value <= 0) advance();
     return false;
   }
   return true;
@@ -140,14 +186,17 @@ int script_getch(void) {
   }
   for (;;) {
     reach_pictures();
-    if (S.next >= S.items.size()) exhausted();
-    const ScriptItem& it = S.items[S.next++];
-    if (it.kind == ScriptItem::WAIT || it.kind == ScriptItem::POLL) continue;
-    if (it.kind == ScriptItem::EXTENDED) {
-      S.pending_second = it.value;
+    ScriptItem* it = current_item();
+    if (!it) exhausted();
+    ScriptItem::Kind kind = it->kind;
+    int value = it->value;
+    advance();
+    if (kind == ScriptItem::WAIT || kind == ScriptItem::POLL) continue;
+    if (kind == ScriptItem::EXTENDED) {
+      S.pending_second = value;
       return 0;
     }
-    return it.value;
+    return value;
   }
 }
 

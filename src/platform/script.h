@@ -10,10 +10,14 @@ struct ScriptItem {
   std::string path;     // for DUMP and PNG: the file written, as given
 };
 
-// Parses a script; false with a message in *error when it is malformed.
+// Parses a script into its items; false with a message in *error when it is malformed.
 bool script_parse(const std::string& text, std::vector<ScriptItem>* items, std::string* error);
-// Installs a parsed script as the keyboard.
-void script_install(const std::vector<ScriptItem>& items);
+// Checks a script and installs it as the keyboard, the relative paths of its
+// pictures taken from picture_dir (as given when it is empty); false
+// (nothing installed) with a message in *error when it is malformed. Only
+// the text is kept: each item is read from it as it is reached, so a script
+// costs about a byte per key.
+bool script_install(std::string text, std::string* error, const std::string& picture_dir = "");
 bool script_active(void);
 // A poll of the script: true when a key is waiting.
 bool script_kbhit(void);

@@ -73,13 +73,13 @@ bool configure(int fd, speed_t speed) {
 
 }  // namespace
 
-SerialFailure serial_open(const std::string& spec, int* fd) {
-  std::string device = spec;
+SerialFailure serial_open(const std::string& line_setting, int* fd) {
+  std::string device = line_setting;
   speed_t speed = B115200;
-  size_t at = spec.rfind('@');
+  size_t at = line_setting.rfind('@');
   if (at != std::string::npos) {
-    device = spec.substr(0, at);
-    if (!speed_setting(spec.substr(at + 1), &speed)) return SERIAL_BAD_SPEED;
+    device = line_setting.substr(0, at);
+    if (!speed_setting(line_setting.substr(at + 1), &speed)) return SERIAL_BAD_SPEED;
   }
   if (device.empty()) return SERIAL_NO_DEVICE;
   // O_NONBLOCK: the open does not wait for a carrier, and reads never wait.

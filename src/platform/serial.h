@@ -25,7 +25,7 @@ constexpr long SERIAL_DEFAULT_BAUD = 115200;
 // Opens "DEVICE[@BAUD]" raw, 8 data bits, no parity, one stop bit, no flow
 // control, without waiting for a carrier; returns SERIAL_OK and the open
 // descriptor in *fd, or the failure (nothing left open).
-SerialFailure serial_open(const std::string& spec, int* fd);
+SerialFailure serial_open(const std::string& line_setting, int* fd);
 // Reads every byte waiting on fd; the newest goes to *newest. Returns the
 // count read (0 when none was waiting), or -1 when the device is gone.
 long serial_read_newest(int fd, uint8_t* newest);

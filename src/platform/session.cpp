@@ -7,13 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/picture.h"
+#include "platform/safe_file.h"
 #include "platform/script.h"
 
 Session TheSession;
@@ -46,6 +45,9 @@ const char Help[] =
     "  --time HH:MM:SS       the virtual time of day\n"
     "  --help                this text\n"
     "  --version             the program's version\n"
+    "  --import FILE [--channel N] [--start S] --out NAME.dat|NAME.sim\n"
+    "                        a channel of a standard biosignal file converted\n"
+    "                        to a plain signal file or a sample file (no window)\n"
     "Settings (environment):\n"
     "  RESPIRO_LAB=DIR       the lab directory (default: the current one when it has\n"
     "                        nr.lab, else $XDG_DATA_HOME/respiro/lab)\n"
@@ -79,13 +81,17 @@ bool parse_clock(const char* s, int* h, int* m, int* sec) {
   return *h >= 0 && *h < 24 && *m >= 0 && *m < 60 && *sec >= 0 && *sec < 60;
 }
 
+// Reads a whole regular file; false when it cannot be read.
 bool read_whole_file(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  *out = ss.str();
-  return true;
+  FILE* f = open_regular_file(path);
+  if (!f) return false;
+  out->clear();
+  char chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out->append(chunk, n);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
 }
 
 int bad(const std::string& message) {
@@ -208,15 +214,11 @@ int read_flags(int argc, char** argv) {
 // tokens' paths taken from the starting directory; -1, or status 2.
 int start_script(void) {
   if (!Given.have_script && !TheSession.headless) return -1;
-  std::vector<ScriptItem> items;
   std::string error;
-  if (!script_parse(Given.script_text, &items, &error)) {
+  if (!script_install(std::move(Given.script_text), &error, TheSession.start_dir)) {
     std::fprintf(stderr, "respiro: malformed key script: %s\n", error.c_str());
     return 2;
   }
-  for (ScriptItem& item : items)
-    if (item.kind == ScriptItem::DUMP || item.kind == ScriptItem::PNG) item.path = session_path(item.path);
-  script_install(items);
   return -1;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/safe_file.h"
 #include "platform/session.h"
 #include "platform/spawn.h"
 #include "records/list.h"
@@ -63,33 +64,44 @@ bool load_signal_from_disk() {
   return true;
 }
 
-// Writes the signal to "semnal.tmp" in the difference code; false when the
-// file cannot be made.
+// Writes the signal to "semnal.tmp" in the difference code, the file made
+// afresh; false when it cannot be made or written whole.
 bool write_signal_file() {
   uint8_t coded[SIGNAL_SAMPLES];
   difference_encode(AnalysisSignal, coded, SIGNAL_SAMPLES);
-  FILE* f = std::fopen(SignalTempFile, "wb");
+  FILE* f = create_scratch_file(SignalTempFile);
   if (!f) return false;
   size_t n = std::fwrite(coded, 1, sizeof coded, f);
   bool ok = std::fclose(f) == 0 && n == sizeof coded;
+  if (!ok) std::remove(SignalTempFile);
   return ok;
 }
 
 }  // namespace
 
-bool run_archiver(const char* command, const std::string& archive) {
+int run_archiver(const char* command, const std::string& archive) {
   // A name that begins with '-' would reach the archiver as a switch.
   std::string name = !archive.empty() && archive[0] == '-' ? "./" + archive : archive;
   std::string program = session_setting(ArchiverSetting, DefaultArchiver);
   std::string reason;
-  if (spawn_wait(program, {command, command, name, SignalTempFile}, &reason) >= 0) return true;
+  int status = spawn_wait(program, {command, command, name, SignalTempFile}, &reason);
+  if (status >= 0) {
+    if (status != 0) session_log("archiver %s %s: status %d", command, name.c_str(), status);
+    return status;
+  }
   std::fprintf(stderr, "%s: %s\n", "Eroare lansare arj", reason.c_str());
   std::fflush(stderr);
   wait_key();
-  return false;
+  return -1;
 }
 
-bool enter_record(PatientRecord* record) {
+const char* archiver_failure(int status) {
+  if (status < 0) return "arhivatorul nu porneste";
+  if (status != 0) return "arhivatorul a esuat";
+  return "arhiva lipseste";
+}
+
+EntryResult enter_record(PatientRecord* record) {
   // Esc in a field ends the entry before anything is archived or written.
   PatientRecord typed = *record;
   bool answered = ask_field("Nume :", typed.name, NAME_FIELD, 67) &&
@@ -97,7 +109,7 @@ bool enter_record(PatientRecord* record) {
                   ask_field("Virsta :", typed.age, AGE_FIELD, 80);
   if (!answered) {
     clear_prompt_line();
-    return false;
+    return ENTRY_CANCELLED;
   }
   *record = typed;
 
@@ -109,17 +121,25 @@ bool enter_record(PatientRecord* record) {
 
   if (ask_signal_source() == 'd' && !load_signal_from_disk()) {
     say(MSG_CANNOT_OPEN);
-    return true;
+    return ENTRY_ENDED_EARLY;
   }
   make_archive_name(record);
   if (!write_signal_file()) {
+    // Without "semnal.tmp" no archive can be made: the record is not kept.
     say(MSG_CANNOT_OPEN);
-    return true;
+    return ENTRY_NOT_ARCHIVED;
   }
+  std::string archive = field_text(record->archive_name, ARCHIVE_NAME_FIELD);
+  FileStamp before = file_stamp(archive);
   cleardevice();
-  run_archiver("a", field_text(record->archive_name, ARCHIVE_NAME_FIELD));
+  int status = run_archiver("a", archive);
   std::remove(SignalTempFile);
   redraw_main_screen();
+  // The archiver's word is not enough: the archive must be there, new or renewed.
+  if (status != 0 || !file_renewed(archive, before)) {
+    refuse(MSG_CANNOT_DO, archiver_failure(status));
+    return ENTRY_NOT_ARCHIVED;
+  }
 
   if (app_state.signal_filtered == 'd') record->filtered_flag = 'd';
   if (app_state.indices_calculated == 'd') {
@@ -127,5 +147,5 @@ bool enter_record(PatientRecord* record) {
     record->indices = respiratory_indices;
   }
   print_report(*record);
-  return true;
+  return ENTRY_ARCHIVED;
 }

@@ -6,13 +6,26 @@
 
 extern const char SignalTempFile[];   // "semnal.tmp"
 
+// How an entry ended.
+enum EntryResult {
+  ENTRY_ARCHIVED,       // the signal is in its archive: the record is to be kept
+  ENTRY_ENDED_EARLY,    // the chosen signal file could not be opened (the record is kept all the same)
+  ENTRY_NOT_ARCHIVED,   // the archive was not made (said on the prompt line): the record is not kept
+  ENTRY_CANCELLED,      // Esc left a field: the record as it was, nothing archived, not kept
+};
+
 // The entry dialog for one record: personal data, today's date, the signal
-// from memory or a plain signal file, its archive, the main screen drawn
-// again, the flags and indices, and the report question. False, with the
-// record as it was and nothing archived, when Esc left a field.
-bool enter_record(PatientRecord* record);
+// from memory or a plain signal file, its archive (the archiver's exit
+// status and the archive it made checked), the main screen drawn again, the
+// flags and indices, and the report question.
+EntryResult enter_record(PatientRecord* record);
 
 // Runs the archiver ("a" pack, "e" unpack) on the archive with "semnal.tmp";
 // when it cannot be started, "Eroare lansare arj: <reason>" goes to the
-// error output and a key is awaited. False when it was not started.
-bool run_archiver(const char* command, const std::string& archive);
+// error output and a key is awaited. Its exit status, or -1 when it was not
+// started.
+int run_archiver(const char* command, const std::string& archive);
+
+// The words that say why the archiver's work is missing after a run that
+// ended with status (-1: not started).
+const char* archiver_failure(int status);

@@ -3,41 +3,66 @@
 // damaged file can neither hang nor send a read outside the file.
 #include "records/list.h"
 
-#include "platform/files.h"
+#include <cstring>
 
 ListFile list_file;
 
 namespace {
 
-// The file's length in bytes, or -1.
-long file_length(FILE* f) {
-  if (std::fseek(f, 0, SEEK_END) != 0) return -1;
-  long n = std::ftell(f);
-  std::rewind(f);
-  return n;
-}
-
 // A link worth following: inside the file and not the excluded record.
 bool followable(int number, int16_t excluded) { return list_has(number) && number != excluded; }
 
+// Reads the whole file; false on a read error.
+bool read_all(FILE* f, std::vector<uint8_t>* out) {
+  out->clear();
+  uint8_t chunk[8192];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    out->insert(out->end(), chunk, chunk + n);
+    if (out->size() > static_cast<size_t>(LIST_MAX_RECORDS) * PATIENT_RECORD_SIZE) return false;
+  }
+  return !std::ferror(f);
+}
+
 }  // namespace
 
-bool list_open(const std::string& path, const char* mode) {
+bool list_load(const uint8_t* data, size_t size) {
   list_close();
-  FILE* f = open_data_file(path, mode);
-  if (!f) return false;
-  long length = file_length(f);
-  if (length < 0 || length % PATIENT_RECORD_SIZE != 0 || length / PATIENT_RECORD_SIZE > LIST_MAX_RECORDS) {
-    std::fclose(f);
-    return false;
-  }
-  list_file.file = f;
-  list_file.count = static_cast<int>(length / PATIENT_RECORD_SIZE);
+  if (size % PATIENT_RECORD_SIZE != 0 || size / PATIENT_RECORD_SIZE > LIST_MAX_RECORDS) return false;
+  list_file.bytes.assign(data, data + size);
+  list_file.count = static_cast<int>(size / PATIENT_RECORD_SIZE);
+  list_file.open = true;
   return true;
 }
 
+bool list_open(const std::string& path, const char* mode) {
+  list_close();
+  bool fresh = mode[0] == 'w', change = fresh || std::strchr(mode, '+') != nullptr;
+  std::vector<uint8_t> bytes;
+  if (!fresh) {
+    // A list to be changed must be writable as it stands, as before.
+    FILE* f = open_regular_file(path, change ? "r+b" : "rb");
+    if (!f) return false;
+    bool whole = read_all(f, &bytes);
+    std::fclose(f);
+    if (!whole) return false;
+  }
+  if (!list_load(bytes.data(), bytes.size())) return false;
+  if (change && replacement_begin(path, &list_file.replacement) != 0) {
+    list_close();
+    return false;
+  }
+  return true;
+}
+
+int list_commit(void) {
+  int error = replacement_commit(&list_file.replacement, list_file.bytes.data(), list_file.bytes.size());
+  list_close();
+  return error;
+}
+
 void list_close(void) {
-  if (list_file.file) std::fclose(list_file.file);
+  replacement_abandon(&list_file.replacement);
   list_file = ListFile{};
 }
 
@@ -45,23 +70,18 @@ bool list_has(int number) { return number >= 1 && number <= list_file.count; }
 
 bool list_read(int number, PatientRecord* record) {
   *record = PatientRecord{};
-  if (!list_file.file || !list_has(number)) return false;
-  uint8_t bytes[PATIENT_RECORD_SIZE];
-  if (std::fseek(list_file.file, static_cast<long>(number - 1) * PATIENT_RECORD_SIZE, SEEK_SET) != 0 ||
-      std::fread(bytes, 1, sizeof bytes, list_file.file) != sizeof bytes)
-    return false;
-  record_decode(bytes, record);
+  if (!list_file.open || !list_has(number)) return false;
+  record_decode(list_file.bytes.data() + static_cast<size_t>(number - 1) * PATIENT_RECORD_SIZE, record);
   return true;
 }
 
 bool list_write(int number, const PatientRecord& record) {
-  if (!list_file.file || number < 1 || number > list_file.count + 1 || number > LIST_MAX_RECORDS) return false;
-  uint8_t bytes[PATIENT_RECORD_SIZE];
-  record_encode(record, bytes);
-  if (std::fseek(list_file.file, static_cast<long>(number - 1) * PATIENT_RECORD_SIZE, SEEK_SET) != 0 ||
-      std::fwrite(bytes, 1, sizeof bytes, list_file.file) != sizeof bytes || std::fflush(list_file.file) != 0)
-    return false;
-  if (number > list_file.count) list_file.count = number;
+  if (!list_file.open || number < 1 || number > list_file.count + 1 || number > LIST_MAX_RECORDS) return false;
+  if (number > list_file.count) {
+    list_file.bytes.resize(static_cast<size_t>(number) * PATIENT_RECORD_SIZE);
+    list_file.count = number;
+  }
+  record_encode(record, list_file.bytes.data() + static_cast<size_t>(number - 1) * PATIENT_RECORD_SIZE);
   return true;
 }
 

@@ -4,29 +4,43 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"  // open_data_file, for the list and its callers
+#include "platform/safe_file.h"
+
 #include "records/patient.h"
 
 constexpr int LIST_MAX_RECORDS = 32767;
 
-// The one list file open during a record command.
+// The one list file open during a record command, held whole in memory:
+// every change is made there and written back as a whole new file.
 struct ListFile {
-  FILE* file = nullptr;
-  int count = 0;                // records in the file
+  bool open = false;
+  int count = 0;                  // records in the list
+  std::vector<uint8_t> bytes;     // the records as the file holds them
+  FileReplacement replacement;    // the new file under way when the list is written
 };
 extern ListFile list_file;
 
-// Opens the list file with an fopen mode ("rb", "r+b", "wb"); false when it
-// cannot be opened or its length is not a whole number of records.
+// Opens the list file: "rb" to read it, "r+b" to change it, "wb" to start
+// it anew. False when it cannot be opened (or, to change it, a new file
+// cannot be made beside it) or its length is not a whole number of records.
 bool list_open(const std::string& path, const char* mode);
-// Closes the list file (nothing when none is open).
+// Takes the bytes of a list file as the open list (for reading); false when
+// they are not a whole number of records.
+bool list_load(const uint8_t* data, size_t size);
+// Writes the changed list as a whole new file over the old one and closes
+// it; 0, or the error number with the old file as it was.
+int list_commit(void);
+// Closes the list file; changes not committed are dropped.
 void list_close(void);
 // True for a record number inside the file (1 .. count).
 bool list_has(int number);
 // Clears the record and reads record number; false when it is not in the file.
 bool list_read(int number, PatientRecord* record);
-// Writes the record as record number (count + 1 appends); false on failure.
+// Puts the record in the list as record number (count + 1 appends); false
+// for a number outside the list or past the largest list.
 bool list_write(int number, const PatientRecord& record);
 
 // The head of the list: from record 1 along the prev links. The walk ends

@@ -44,6 +44,13 @@ int compare_field(const char* a, const char* b, int size) {
   return 0;
 }
 
+// A character an archive name may hold before its ".dat": A-Z, a-z, 0-9, '_'.
+bool plain_name_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+constexpr size_t ARCHIVE_STEM_MAX = 8;   // two initials, two of age, day and month
+
 }  // namespace
 
 void record_encode(const PatientRecord& r, uint8_t out[PATIENT_RECORD_SIZE]) {
@@ -105,10 +112,20 @@ void make_archive_name(PatientRecord* r) {
   char date[8];
   std::snprintf(date, sizeof date, "%02d%02d", r->day % 100, r->month % 100);
   text += date;
-  text += ".dat";
   for (char& c : text)
-    if (c == '*' || c == '?') c = '_';
+    if (!plain_name_char(c)) c = '_';
+  text += ".dat";
   set_field(r->archive_name, ARCHIVE_NAME_FIELD, text);
+}
+
+bool archive_name_ok(const std::string& name) {
+  const std::string suffix = ".dat";
+  if (name.size() <= suffix.size() || name.size() > ARCHIVE_STEM_MAX + suffix.size() ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  for (size_t i = 0; i + suffix.size() < name.size(); ++i)
+    if (!plain_name_char(name[i])) return false;
+  return true;
 }
 
 void difference_encode(const uint8_t* samples, uint8_t* out, int count) {

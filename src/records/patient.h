@@ -47,9 +47,13 @@ void set_field(char* field, int size, const std::string& text);
 int record_order(const PatientRecord& a, const PatientRecord& b);
 
 // Makes the record's archive name from its initials, age, day and month
-// ("AB452112.dat"); '*' and '?' become '_' so that the archiver never reads
-// the name as a pattern.
+// ("AB452112.dat"); every character but a letter or a digit ('*', '?', a
+// blank, '.') becomes '_', so the archiver never reads the name as a
+// pattern and a load accepts it.
 void make_archive_name(PatientRecord* record);
+// True for an archive name of the shape make_archive_name gives: 1 to 8
+// letters, digits or '_', then ".dat" (no directory, no pattern, no switch).
+bool archive_name_ok(const std::string& name);
 
 // The difference code: out[0] = s[0], out[i] = s[i] - s[i-1] + 128 (mod 256).
 void difference_encode(const uint8_t* samples, uint8_t* out, int count);

@@ -2,12 +2,14 @@
 #include "records/records.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "analysis/indices.h"
 #include "analysis/signal.h"
 #include "platform/graphics.h"
+#include "platform/safe_file.h"
 #include "records/entry.h"
 #include "records/list.h"
 #include "shell/messages.h"
@@ -46,20 +48,42 @@ int16_t open_and_pick(const char* mode) {
   return n;
 }
 
-// Loads the signal of a record picked in the browser.
+// True when the entry's record is to be written (not when Esc left the form
+// or the signal could not be archived).
+bool entry_kept(EntryResult result) { return result == ENTRY_ARCHIVED || result == ENTRY_ENDED_EARLY; }
+
+// Writes the changed list over the old one; on failure the old list stays
+// and the user is told why.
+void commit_list() {
+  int error = list_commit();
+  if (error == 0) return;
+  log_refusal(app_state.chosen_path.c_str(), std::strerror(error));
+  refuse(MSG_CANNOT_DO, error_reason(error));
+}
+
+// Loads the signal of a record picked in the browser. A stored archive name
+// not of the program's own shape is refused and nothing is run; the signal
+// in memory stays unless the archiver made "semnal.tmp".
 void load_record() {
   int16_t n = open_and_pick("rb");
   if (n == 0) return;
   PatientRecord record;
   list_read(n, &record);
+  list_close();
+  std::string archive = field_text(record.archive_name, ARCHIVE_NAME_FIELD);
+  if (!archive_name_ok(archive)) {
+    say(MSG_CANNOT_OPEN);
+    return;
+  }
   cleardevice();
   std::remove(SignalTempFile);  // otherwise the archiver would ask before replacing it
-  run_archiver("e", field_text(record.archive_name, ARCHIVE_NAME_FIELD));
+  int status = run_archiver("e", archive);
   redraw_main_screen();
-  FILE* f = std::fopen(SignalTempFile, "rb");
+  FILE* f = status == 0 ? open_regular_file(SignalTempFile, "rb", false) : nullptr;
   if (!f) {
-    say(MSG_CANNOT_OPEN);
-    list_close();
+    std::remove(SignalTempFile);
+    if (status == 0) say(MSG_CANNOT_OPEN);
+    else refuse(MSG_CANNOT_OPEN, archiver_failure(status));
     return;
   }
   size_t got = std::fread(AnalysisSignal, 1, SIGNAL_SAMPLES, f);
@@ -74,18 +98,18 @@ void load_record() {
   app_state.indices_calculated = record.indices_flag == 'd' ? 'd' : 'n';
   draw_signal_cells();
   respiratory_indices = record.indices;
-  list_close();
 }
 
 // True when something of that name is already on disk (readable or not).
 bool file_exists(const std::string& path) {
   std::error_code error;
-  return std::filesystem::exists(path, error);
+  return std::filesystem::exists(std::filesystem::symlink_status(path, error)) && !error;
 }
 
 // Saves a new record: appended to an existing list, or as the first record of
 // a new one. A typed name of a list already on disk joins that list rather
-// than starting it anew, so its records are never lost.
+// than starting it anew, so its records are never lost. The list is written
+// whole only when the signal is in its archive.
 void save_record(unsigned char existing_flag) {
   bool existing = existing_flag == 1 || file_exists(app_state.chosen_path);
   if (!list_open(app_state.chosen_path, existing ? "r+b" : "wb")) {
@@ -93,31 +117,34 @@ void save_record(unsigned char existing_flag) {
     return;
   }
   PatientRecord record;
-  if (!enter_record(&record)) {
-    // Esc in the form: no record; a list made for it goes again.
+  if (!entry_kept(enter_record(&record))) {
+    // Nothing was written: the list (or a new one) stays as it was on disk.
     list_close();
-    if (!existing) std::remove(app_state.chosen_path.c_str());
     return;
   }
   find_insert_position(&record);
   int16_t m = static_cast<int16_t>(list_file.count + 1);
-  // A record that could not be written (a full list of 32767 records) is
-  // never linked: its neighbours keep their links, and the user is told.
-  if (list_write(m, record)) link_neighbours(record, m);
-  else say(MSG_CANNOT_DO);
-  list_close();
+  // A record that cannot be added (a full list of 32767 records) is never
+  // linked: the list stays as it was, and the user is told.
+  if (!list_write(m, record)) {
+    list_close();
+    say(MSG_CANNOT_DO);
+    return;
+  }
+  link_neighbours(record, m);
+  commit_list();
 }
 
 // Enters a record picked in the browser again and moves it to its new
-// place in list order; its record number stays.
+// place in list order; its record number stays. Nothing changes on disk
+// unless the new signal is in its archive.
 void modify_record() {
   int16_t n = open_and_pick("r+b");
   if (n == 0) return;
   PatientRecord record;
   list_read(n, &record);
   int16_t p = neighbour(record.prev, n), q = neighbour(record.next, n);
-  PatientRecord other, p_before, q_before;
-  bool p_read = p && list_read(p, &p_before), q_read = q && list_read(q, &q_before);
+  PatientRecord other;
   if (p && list_read(p, &other)) {
     other.next = q;
     list_write(p, other);
@@ -126,17 +153,15 @@ void modify_record() {
     other.prev = p;
     list_write(q, other);
   }
-  if (!enter_record(&record)) {
-    // Esc in the form: the neighbours get their links back, the list is as it was.
-    if (p_read) list_write(p, p_before);
-    if (q_read) list_write(q, q_before);
+  if (!entry_kept(enter_record(&record))) {
+    // The unlinking was only in memory: the list stays as it was on disk.
     list_close();
     return;
   }
   find_insert_position(&record, n);
   list_write(n, record);
   link_neighbours(record, n);
-  list_close();
+  commit_list();
 }
 
 }  // namespace

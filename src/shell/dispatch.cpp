@@ -10,6 +10,7 @@
 #include "network/storage.h"
 #include "network/training.h"
 #include "network/use.h"
+#include "records/export.h"
 #include "records/records.h"
 #include "shell/chooser.h"
 #include "shell/help.h"
@@ -82,6 +83,13 @@ void external_signal(void) {
   if (chosen("*.dat", CHOOSE_OPEN, &existing)) cmd_external_signal();
 }
 
+// Exports the signal under a chosen name; with no signal it says so before the chooser opens.
+void export_signal(void) {
+  unsigned char existing = 0;
+  if (app_state.signal_stored != 'd') refuse(MSG_NO_SIGNAL);
+  else if (chosen("*.csv", CHOOSE_SAVE, &existing)) cmd_export_signal();
+}
+
 void help_applications(void) { help(0); }
 void help_commands(void) { help(1); }
 
@@ -93,7 +101,7 @@ const MenuItem MenuTable[MENU_COUNT][MENU_ENTRIES] = {
   {{"Retea"}, {"Incarcare", load_network}, {"Salvare", save_network}, {"Retea Noua", cmd_new_network},
    {"Antrenare", cmd_train}, {"Parametri", set_parameters}, {"\\"}},
   {{"Semnal"}, {"Incarcare", load_record}, {"Salvare", save_record}, {"Modificare", modify_record},
-   {"Extern", external_signal}, {"\\"}},
+   {"Extern", external_signal}, {"Export", export_signal}, {"\\"}},
   {{"Optiuni"}, {"Simulare", cmd_option_simulate}, {"Optimizare", cmd_option_optimize},
    {"Auto Salvare", cmd_option_autosave}, {"Fourier", cmd_option_net_kind}, {"\\"}},
   {{"Indicatii"}, {"Aplicatii", help_applications}, {"Comenzi", help_commands}, {"\\"}},

@@ -9,6 +9,7 @@
 
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/safe_file.h"
 #include "platform/text.h"
 #include "shell/messages.h"
 #include "shell/prompt.h"
@@ -20,6 +21,7 @@ constexpr int PAGE_COUNT = 15;
 constexpr int LINE_HEIGHT = 10;
 constexpr int CHAR_WIDTH = 8;
 constexpr int END_OF_TEXT = 255;    // a byte of this value ends the text
+constexpr int LINE_READ_MAX = 4096; // bytes one screen line reads at most
 const char* const HelpFiles[] = {"aplicati.hlp", "comenzi.hlp"};
 const char KeysLine[] = "Folositi    Page Up/Page Down sau ESC";
 
@@ -45,12 +47,16 @@ int next_char(FILE* f) {
 }
 
 // Clears the area and draws the page from the current file position; returns
-// true when the text ended on it.
+// true when the text ended on it. Characters beyond the right edge are read
+// and dropped (clipped), but a screen line reads at most LINE_READ_MAX bytes
+// of its line: past that the rest goes on the next screen line, so a page
+// never reads without end.
 bool draw_page(HelpView* v) {
   setviewport(v->left, v->top, v->right, v->bottom, 1);
   clearviewport();
   setcolor(getmaxcolor());
   int lines = (v->bottom - v->top) / LINE_HEIGHT - 1;
+  int columns = (v->right - v->left + CHAR_WIDTH) / CHAR_WIDTH;  // a column shown at least in part
   char glyph[2] = {0, 0};
   for (int line = 0, column = 0; line < lines;) {
     int c = next_char(v->file);
@@ -60,8 +66,15 @@ bool draw_page(HelpView* v) {
       column = 0;
       continue;
     }
+    if (column == LINE_READ_MAX) {
+      if (++line == lines) {
+        std::ungetc(c, v->file);  // the next page begins with it
+        break;
+      }
+      column = 0;
+    }
     glyph[0] = static_cast<char>(c);
-    outtextxy(CHAR_WIDTH * column, LINE_HEIGHT * line + 2, glyph);
+    if (column < columns) outtextxy(CHAR_WIDTH * column, LINE_HEIGHT * line + 2, glyph);
     ++column;
   }
   return false;
@@ -90,7 +103,7 @@ bool turn_page(HelpView* v, int key) {
 void show_help(int which, int left, int top, int right, int bottom) {
   HelpView v;
   // Read as bytes: the line ends are handled by next_char, offsets stay exact.
-  v.file = std::fopen(HelpFiles[which ? 1 : 0], "rb");
+  v.file = open_regular_file(HelpFiles[which ? 1 : 0]);
   if (!v.file) {
     int error = errno;
     log_refusal(HelpFiles[which ? 1 : 0], std::strerror(error));

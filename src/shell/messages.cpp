@@ -19,6 +19,7 @@ const char* const MessageTexts[MESSAGE_COUNT] = {
   "Numarul de intrari nu este putere a lui 2 !!",
   "Corect ? (d/n)",
   "Convertorul nu raspunde",
+  "Nu exista semnal in memorie",
 };
 
 }  // namespace
@@ -53,6 +54,7 @@ const char* error_reason(int error) {
     case EACCES:
     case EPERM: return "acces interzis";
     case EISDIR: return "este un director";
+    case ENODEV: return "nu este un fisier";   // a FIFO or a device where a file was asked for
     case ENOSPC:
 #ifdef EDQUOT
     case EDQUOT:

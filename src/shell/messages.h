@@ -11,6 +11,7 @@ enum Message {
   MSG_INPUTS_NOT_POWER_OF_2, // "Numarul de intrari nu este putere a lui 2 !!"
   MSG_CONFIRM,               // "Corect ? (d/n)"
   MSG_NO_CONVERTER,          // "Convertorul nu raspunde"
+  MSG_NO_SIGNAL,             // "Nu exista semnal in memorie"
   MESSAGE_COUNT
 };
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "analysis/convert.h"
 #include "network/storage.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -62,6 +63,7 @@ void draw_title_screen(char lab_number) {
 }  // namespace
 
 int respiro_main(int argc, char** argv) {
+  if (import_requested(argc, argv)) return import_command(argc, argv);
   int status = session_parse(argc, argv);
   if (status >= 0) return status;
   std::string reason;

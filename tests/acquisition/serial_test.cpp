@@ -245,7 +245,7 @@ std::vector<uint8_t> view_showing_ports() {
 TEST_F(SerialConverter, PortThatCannotBeOpenedSaysWhy) {
   ScratchDir dir;
   write_file(dir.file("plain.txt"), "x");
-  const struct { std::string spec; const char* text; } cases[] = {
+  const struct { std::string setting; const char* text; } cases[] = {
     {"/dev/ttyNONE7", "Nu se poate realiza: portul nu exista"},
     {"", "Nu se poate realiza: portul nu exista"},
     {"/dev/null", "Nu se poate realiza: nu este un port serial"},
@@ -258,15 +258,15 @@ TEST_F(SerialConverter, PortThatCannotBeOpenedSaysWhy) {
   ASSERT_NE(std::count(ports.begin(), ports.end(), WHITE), 0);   // at least the heading
   for (const auto& c : cases) {
     fresh_start();
-    setenv("RESPIRO_PARPORT", ("serial:" + c.spec).c_str(), 1);
+    setenv("RESPIRO_PARPORT", ("serial:" + c.setting).c_str(), 1);
     int beeps_before = beeps();
     long passes = track("{Space}");
     std::vector<uint8_t> now = screen_now().pixels;
-    EXPECT_EQ(passes, BEEP - 1) << c.spec;   // no page start: only the error tone
-    EXPECT_EQ(beeps(), beeps_before + 1) << c.spec;
-    EXPECT_EQ(prompt_region(now), prompt_showing(c.text)) << c.spec;
-    EXPECT_EQ(region(now, LEFT, TOP, RIGHT, BOTTOM), ports) << c.spec;
-    EXPECT_EQ(farcoreleft(), 4000000u) << c.spec;
+    EXPECT_EQ(passes, BEEP - 1) << c.setting;   // no page start: only the error tone
+    EXPECT_EQ(beeps(), beeps_before + 1) << c.setting;
+    EXPECT_EQ(prompt_region(now), prompt_showing(c.text)) << c.setting;
+    EXPECT_EQ(region(now, LEFT, TOP, RIGHT, BOTTOM), ports) << c.setting;
+    EXPECT_EQ(farcoreleft(), 4000000u) << c.setting;
     EXPECT_EQ(app_state.signal_stored, 'n');
   }
 }

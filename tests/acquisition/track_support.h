@@ -60,7 +60,7 @@ inline void reset_world(int hour = 10, int minute = 0, int second = 0) {
   initgraph(&driver, &mode, "");
   app_state = AppState{};
   std::memset(AnalysisSignal, 0x55, SIGNAL_SAMPLES);
-  script_install({});
+  script_install("", nullptr);
 }
 
 // Bytes that do not repeat with a short period and stay clear of the

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
+#include "analysis/automatic.h"
 #include "analysis/indices.h"
 #include "analysis/signal.h"
 #include "platform/graphics.h"
@@ -96,6 +98,29 @@ TEST(Indices, WaveStartingWithAMaximumCountsTheFirstExpiration) {
   ASSERT_TRUE(compute_indices(&v));
   // The expiration from 50 to 100 falls by 200 in 50 samples: 400 units/s = 6275 ml/s.
   EXPECT_EQ(stored(round_indices(v)), (std::vector<int>{150, 150, 150, 3137, 3137, 3137, 6275, 1569, 471, 471, 200}));
+}
+
+TEST(Indices, StoredIndicesStopAtTheBoundsOf16Bits) {
+  IndexValues v;
+  v.freq_max = v.freq_min = v.freq_mean = 15.0;
+  v.volume_max = v.volume_mean = v.volume_min = 3137.25;
+  v.vems = 1568.63;
+  EXPECT_TRUE(indices_storable(v));
+  v.vims = 313725.0;   // a flow no breath has: wrapped, it read -13955
+  EXPECT_FALSE(indices_storable(v));
+  RespiratoryIndices r = round_indices(v);
+  EXPECT_EQ(r.vims_ml_s, 32767);
+  EXPECT_EQ(r.vems_ml_s, 1569);
+  EXPECT_TRUE(check_indices(v, 10).impossible) << "the check line calls it impossible";
+  v.vims = 0;
+  v.volume_min = -40000.0;
+  v.freq_max = std::numeric_limits<double>::infinity();
+  v.vems = std::numeric_limits<double>::quiet_NaN();
+  r = round_indices(v);
+  EXPECT_EQ(r.volume_min_ml, -32768);
+  EXPECT_EQ(r.freq_max_x10, 32767);
+  EXPECT_EQ(r.vems_ml_s, 0);
+  EXPECT_FALSE(indices_storable(v));
 }
 
 TEST(Indices, FewerThanTwoMinimaComputeNothing) {

@@ -5,17 +5,22 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 
 #include "net_fixture.h"
+#include "support/fifo.h"
+#include "support/small_disk.h"
 #include "network/creation.h"
 #include "network/file.h"
 #include "network/storage.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
+#include "platform/safe_file.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
 
@@ -249,12 +254,18 @@ TEST_F(NetworkFile, AFailedSaveKeepsTheOldFile) {
   ScratchDir dir;
   ASSERT_TRUE(make_network(4, 3, 2, 11));
   network_randomize();
-  // The temporary file cannot be made: a directory has its name.
+  // A failure at each step of the save before the rename (the new file
+  // made, written, flushed, closed, renamed): the old file stays, nothing else is left.
   write_file(dir.file("old.ret"), "OLD");
-  ASSERT_EQ(mkdir(dir.file("old.ret~").c_str(), 0755), 0);
-  network_save(dir.file("old.ret"));
-  EXPECT_TRUE(message_shown("Fisierul nu se poate deschide"));
-  EXPECT_EQ(read_file(dir.file("old.ret")), "OLD");
+  for (int step = 1; step <= 5; ++step) {
+    clear_prompt_line();
+    replacement_fail_at(step, ENOSPC);
+    network_save(dir.file("old.ret"));
+    replacement_fail_at(0, 0);
+    EXPECT_TRUE(message_shown("Fisierul nu se poate deschide")) << "step " << step;
+    EXPECT_EQ(read_file(dir.file("old.ret")), "OLD") << "step " << step;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1) << "step " << step;
+  }
 
   // The target is a directory: the rename fails and the temporary file goes.
   clear_prompt_line();
@@ -262,21 +273,23 @@ TEST_F(NetworkFile, AFailedSaveKeepsTheOldFile) {
   network_save(dir.file("dir.ret"));
   EXPECT_TRUE(message_shown("Fisierul nu se poate deschide"));
   struct stat st;
-  EXPECT_NE(stat(dir.file("dir.ret~").c_str(), &st), 0);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 2);
 
   // No such directory.
   clear_prompt_line();
   network_save(dir.file("none/x.ret"));
   EXPECT_TRUE(message_shown("Fisierul nu se poate deschide"));
 
-  // A full device: the write or the close fails, never reported as done.
-  if (stat("/dev/full", &st) == 0) {
+  // A full disk: the write or the flush fails, never reported as done.
+  SmallDisk disk(16);
+  if (disk.mounted) {
     clear_prompt_line();
-    ASSERT_EQ(symlink("/dev/full", dir.file("full.ret~").c_str()), 0);
-    write_file(dir.file("full.ret"), "OLD");
-    network_save(dir.file("full.ret"));
+    write_file(disk.file("full.ret"), "OLD");
+    disk.fill();
+    network_save(disk.file("full.ret"));
     EXPECT_TRUE(message_shown("Fisierul nu se poate deschide"));
-    EXPECT_EQ(read_file(dir.file("full.ret")), "OLD");
+    EXPECT_EQ(read_file(disk.file("full.ret")), "OLD");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.dir.path), {}), 2);
   }
 
   // A good save replaces the old file.
@@ -293,6 +306,22 @@ TEST_F(NetworkFile, SavingWithoutANetworkWritesNothing) {
   EXPECT_TRUE(message_shown("Definiti mai intai o retea !!"));
   struct stat st;
   EXPECT_NE(stat(dir.file("none.ret").c_str(), &st), 0);
+}
+
+TEST_F(NetworkFile, AFifoOrADirectoryIsRefusedAtOnceAndTheNetworkStays) {
+  ScratchDir dir;
+  ASSERT_TRUE(make_network(4, 3, 2, 11));
+  FifoRescue rescue(dir.file("fifo.ret"));
+  for (const std::string& path : {dir.file("fifo.ret"), dir.path, std::string("/dev/zero")}) {
+    clear_prompt_line();
+    app_state.chosen_path = path;
+    cmd_load_network();
+    EXPECT_TRUE(message_shown("Fisierul nu se poate deschide")) << path;
+    EXPECT_EQ(network_defined, 1) << path;
+    EXPECT_EQ(net.n_inputs, 4) << path;
+  }
+  rescue.done = true;
+  EXPECT_FALSE(rescue.rescued) << "the open waited for a writer";
 }
 
 }  // namespace
@@ -324,19 +353,19 @@ TEST_F(NetworkFile, RefusalsSayWhyAndALoadSaysWhereFrom) {
   EXPECT_TRUE(cmd_load_network());
   EXPECT_EQ(prompt_line_text(), "Incarcat din " + dir.file("good.ret"));
 
-  // Saves: the temporary file's place taken by a directory, no such directory, a full disk.
-  ASSERT_EQ(mkdir(dir.file("taken.ret~").c_str(), 0755), 0);
-  struct stat st;
-  bool full = stat("/dev/full", &st) == 0 && symlink("/dev/full", dir.file("full.ret~").c_str()) == 0;
-  const struct { const char* name; const char* shown; bool run; } saves[] = {
-      {"taken.ret", "Fisierul nu se poate deschide: este un director", true},
-      {"none/x.ret", "Fisierul nu se poate deschide: nu exista", true},
-      {"full.ret", "Fisierul nu se poate deschide: disc plin", full},
+  // Saves: the file's place taken by a directory, no such directory, a full
+  // disk (the write of the new file fails).
+  ASSERT_EQ(mkdir(dir.file("taken.ret").c_str(), 0755), 0);
+  const struct { const char* name; const char* shown; int failing_step; } saves[] = {
+      {"taken.ret", "Fisierul nu se poate deschide: este un director", 0},
+      {"none/x.ret", "Fisierul nu se poate deschide: nu exista", 0},
+      {"full.ret", "Fisierul nu se poate deschide: disc plin", 2},
   };
   for (const auto& c : saves) {
-    if (!c.run) continue;
     clear_prompt_line();
+    replacement_fail_at(c.failing_step, ENOSPC);
     EXPECT_FALSE(network_save(dir.file(c.name))) << c.name;
+    replacement_fail_at(0, 0);
     EXPECT_EQ(prompt_line_text(), c.shown) << c.name;
   }
   clear_prompt_line();

@@ -295,6 +295,23 @@ TEST_F(Training, RunOf450StepsLogsEvery200Steps) {
   expect_network_cells(screen_now(), {.steps = "  1450"});
 }
 
+TEST_F(Training, TheStepCountStopsAtTheLargestCount) {
+  make();
+  InScratchDir here;
+  app_state.chosen_path = here.dir.file("retea.ret");
+  app_state.option_optimize = 'v';
+  const int32_t largest = 2147483647;
+  net.steps_done = largest - 300;
+  std::srand(5);
+  train_network(450);
+  EXPECT_EQ(net.steps_done, largest);
+  EXPECT_EQ(stored_steps(app_state.chosen_path), largest);
+  // The log's counts stop there too.
+  EXPECT_EQ(read_file(here.dir.file("retea.rez")), "Parametrul ALFA 0.900000 \n           ETA  0.100000 \n" +
+                                                       std::to_string(largest - 100) + " \n0.0000 \n\n" +
+                                                       std::to_string(largest) + " \n0.0000 \n\n");
+}
+
 TEST_F(Training, LogIsAppendedAndCarriesTheMeanErrorInClarity) {
   make();
   InScratchDir here;

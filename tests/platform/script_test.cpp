@@ -19,7 +19,10 @@ std::vector<ScriptItem> parse(const std::string& text) {
 }
 
 // Installs a script as the keyboard.
-void play(const std::string& text) { script_install(parse(text)); }
+void play(const std::string& text) {
+  std::string error;
+  EXPECT_TRUE(script_install(text, &error)) << text << ": " << error;
+}
 
 // ---- parsing ----
 
@@ -203,6 +206,24 @@ TEST(ScriptPictures, DumpTokensCatchTheScreenWhenTheScriptGetsThere) {
   std::string png = read_file(lab.file("main.png"));
   ASSERT_GE(png.size(), 8u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScriptPictures, APictureThatCannotBeWrittenIsReportedAndTheRunEndsAsItWould) {
+  ScratchDir lab;
+  copy_lab_files(lab.path);
+  RunOptions o;
+  o.cwd = lab.path;
+  o.extra_args = {"--png", "/dev/full"};
+  // Past the title, then "Iesire" from the last menu: the run's own status 0.
+  o.keys = "x{Right}{Right}{Right}{Right}{Right}{Enter}{Down}{Enter}";
+  RunResult r = run_respiro(o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("cannot write /dev/full\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("libpng"), std::string::npos) << r.err;
 }
 
 }  // namespace

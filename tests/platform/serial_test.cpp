@@ -111,7 +111,7 @@ TEST(SerialLine, DevicesThatAreNoSerialPortAreRefusedAtOnce) {
   write_file(dir.file("locked"), "x");
   chmod(dir.file("locked").c_str(), 0);
   Pty pty;
-  struct { std::string spec; SerialFailure failure; } cases[] = {
+  struct { std::string setting; SerialFailure failure; } cases[] = {
     {dir.file("none"), SERIAL_NO_DEVICE},
     {"", SERIAL_NO_DEVICE},
     {"@9600", SERIAL_NO_DEVICE},
@@ -127,8 +127,8 @@ TEST(SerialLine, DevicesThatAreNoSerialPortAreRefusedAtOnce) {
   };
   for (const auto& c : cases) {
     int fd = -1;
-    EXPECT_EQ(serial_open(c.spec, &fd), c.failure) << c.spec;
-    EXPECT_EQ(fd, -1) << c.spec;
+    EXPECT_EQ(serial_open(c.setting, &fd), c.failure) << c.setting;
+    EXPECT_EQ(fd, -1) << c.setting;
   }
 }
 

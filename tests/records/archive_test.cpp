@@ -134,29 +134,40 @@ TEST_F(Archive, ANewerArchiveOfTheSameNameReplacesTheOlder) {
   EXPECT_EQ(AnalysisSignal[SIGNAL_SAMPLES - 1], 200);
 }
 
-TEST_F(Archive, TheArchiverMissingIsReportedAndTheCommandGoesOn) {
+TEST_F(Archive, TheArchiverMissingIsReportedAndNoRecordIsKept) {
   setenv("RESPIRO_ARCHIVER", "/nonexistent/arj", 1);
   std::memset(AnalysisSignal, 77, sizeof AnalysisSignal);
   testing::internal::CaptureStderr();
-  // The entry, the key after the report, no printing.
-  run_record(1, 0, "Avram{Enter}Bogdan{Enter}45{Enter}m{Space}n");
+  // The entry and the key after the report; no report question follows.
+  run_record(1, 0, "Avram{Enter}Bogdan{Enter}45{Enter}m{Space}");
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "Eroare lansare arj: No such file or directory\n");
-  std::vector<PatientRecord> all = read_list();
-  ASSERT_EQ(all.size(), 1u);  // the record is written all the same
-  EXPECT_STREQ(all[0].archive_name, "AB450503.dat");
+  EXPECT_FALSE(exists(list_path()));  // a new list is not even begun
   EXPECT_FALSE(exists(dir.file("semnal.tmp")));
+  EXPECT_EQ(AnalysisSignal[100], 77);
+  std::vector<uint8_t> shown = screen();
+  show_message("Nu se poate realiza: arhivatorul nu porneste");
+  EXPECT_EQ(screen(), shown);
 
-  // A load: the report, a key, then the missing signal file (a stale one was removed).
+  // A load: the report, a key, then the missing signal (a stale semnal.tmp was removed).
+  write_list({{"Avram", "Bogdan", 0, 0}});
+  std::string list = read_file(list_path());
+  PatientRecord r;
+  record_decode(reinterpret_cast<const uint8_t*>(list.data()), &r);
+  set_field(r.archive_name, ARCHIVE_NAME_FIELD, "AB450503.dat");
+  uint8_t b[PATIENT_RECORD_SIZE];
+  record_encode(r, b);
+  write_file(list_path(), std::string(reinterpret_cast<const char*>(b), sizeof b));
   write_file(dir.file("semnal.tmp"), std::string(SIGNAL_SAMPLES, '\x01'));
   testing::internal::CaptureStderr();
   run_record(0, 0, "{Enter}x");
   err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "Eroare lansare arj: No such file or directory\n");
+  EXPECT_FALSE(exists(dir.file("semnal.tmp")));
   EXPECT_EQ(AnalysisSignal[100], 77);
   EXPECT_EQ(app_state.signal_stored, 'n');
-  std::vector<uint8_t> shown = screen();
-  show_message("Fisierul nu se poate deschide");
+  shown = screen();
+  show_message("Fisierul nu se poate deschide: arhivatorul nu porneste");
   EXPECT_EQ(screen(), shown);
 }
 

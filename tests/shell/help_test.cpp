@@ -7,6 +7,7 @@
 
 #include "dialog_support.h"
 #include "shell/help.h"
+#include "support/fifo.h"
 
 namespace {
 
@@ -134,6 +135,20 @@ TEST(Help, LinesAreClippedNeverContinued) {
   for (int x = right + 1; x < right + 8; ++x) EXPECT_NE(s[0].at(x, AREA_TOP + 4), WHITE) << x;
 }
 
+TEST(Help, AScreenLineReadsAtMostFourKilobytesOfItsLine) {
+  // 50 KB without a line end: page 1 reads 19 x 4096 bytes, not the whole text.
+  std::string text;
+  for (int i = 0; text.size() < 50000; ++i) text += std::string(4096, static_cast<char>('a' + i % 26));
+  HelpDir d(text);
+  auto s = d.run({"{PgDn}", "{PgDn}"});
+  auto lines = page_lines(s[0]);
+  EXPECT_EQ(lines[0], std::string(20, 'a'));
+  EXPECT_EQ(lines[1], std::string(20, 'b'));
+  EXPECT_EQ(lines[12], std::string(20, 'm'));
+  EXPECT_EQ(lines[13], "") << "the text ended within the page";
+  EXPECT_EQ(page_lines(s[1]), page_lines(s[0])) << "the end was reached on page 1";
+}
+
 TEST(Help, FifteenPagesAtMost) {
   std::string text;
   for (int p = 1; p <= 17; ++p)
@@ -161,6 +176,18 @@ TEST(Help, PagesBeyondSixtyFourKilobytesComeBackWhole) {
   EXPECT_EQ(page_lines(s[1])[18], "p3 r19 yyyyyyyyyyyyy");
   EXPECT_EQ(page_lines(s[2])[0], "p2 r1 yyyyyyyyyyyyyy");
   EXPECT_EQ(page_lines(s[3])[0], "p4 r1 yyyyyyyyyyyyyy");
+}
+
+TEST(Help, AHelpFileThatIsAFifoIsRefusedAtOnce) {
+  InScratchDir scratch;
+  ASSERT_TRUE(scratch.cwd.entered);
+  start_dialog_screen();
+  FifoRescue rescue(scratch.dir.file("comenzi.hlp"));
+  install_keys("");
+  show_help(1, AREA_LEFT, AREA_TOP, getmaxx() * 3 / 4, getmaxy() / 2 - 4);
+  rescue.done = true;
+  EXPECT_FALSE(rescue.rescued) << "the open waited for a writer";
+  EXPECT_EQ(prompt_text(screen_now(), 50, 60), "Fisierul nu se poate deschide: nu este un fisier");
 }
 
 TEST(Help, AMissingFileIsReportedWithoutABeep) {

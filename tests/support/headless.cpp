@@ -13,10 +13,8 @@
 #include "shell/state.h"
 
 void install_keys(const std::string& script) {
-  std::vector<ScriptItem> items;
   std::string error;
-  ASSERT_TRUE(script_parse(script, &items, &error)) << error;
-  script_install(items);
+  ASSERT_TRUE(script_install(script, &error)) << error;
 }
 
 void start_main_screen(int height) {

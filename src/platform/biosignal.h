@@ -1,0 +1,62 @@
+// Standard biosignal files (EDF, EDF+, BDF, BDF+, GDF, WFDB records and
+// whatever else libbiosig reads): recognition by content and the reading of
+// one channel in physical units. libbiosig recognises the format; EDF and
+// BDF files are read through libedf (each signal at its own rate), WFDB
+// records in formats 16 and 212 through our own reader, the rest through
+// libbiosig.
+#pragma once
+#include <string>
+#include <vector>
+
+// What the recognition found.
+enum BiosignalStatus {
+  BIOSIGNAL_OK,        // a standard file whose header reads: channels listed
+  BIOSIGNAL_UNKNOWN,   // no format libbiosig knows (a plain signal file)
+  BIOSIGNAL_ARCHIVE,   // an arj archive (one of the workstation's own)
+  BIOSIGNAL_DAMAGED,   // a known format that cannot be read (reason given)
+};
+
+// The reader that reads a recognised file.
+enum BiosignalReader { READER_EDFLIB, READER_WFDB, READER_BIOSIG };
+
+struct BiosignalChannel {
+  std::string label;   // as the file names it
+  std::string unit;    // physical dimension ("ml", "l", "mV", ...)
+  double rate = 0;     // samples per second
+  long long samples = 0;
+};
+
+struct BiosignalFile {
+  BiosignalReader reader = READER_BIOSIG;
+  std::string path;          // the file the reader opens (the .hea of a WFDB record)
+  std::string format;        // the format's name ("EDF", "BDF", "MIT", ...)
+  std::vector<BiosignalChannel> channels;
+};
+
+// Recognises path by its content; with BIOSIGNAL_OK fills file, with
+// BIOSIGNAL_DAMAGED sets reason (a short Romanian text).
+BiosignalStatus biosignal_open(const std::string& path, BiosignalFile* file, std::string* reason);
+
+// Reads channel (0-based) whole in physical units; invalid samples are NaN.
+// rate receives the rate of the samples returned. False with a reason when
+// the data cannot be read (cut short, a checksum that does not agree).
+bool biosignal_read(const BiosignalFile& file, int channel, std::vector<double>* samples, double* rate,
+                    std::string* reason);
+
+// One annotation of an EDF+ file: onset and duration in seconds.
+struct EdfAnnotation {
+  double onset = 0, duration = -1;
+  std::string text;
+};
+
+// When an EDF+ recording starts.
+struct EdfStart {
+  int year = 1985, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+
+// Writes an EDF+ file of one signal (samples in unit at rate, which must be
+// a whole number, between phys_min and phys_max) and its annotations,
+// through a temporary file and a rename. False with a reason on a write error.
+bool edf_write_signal(const std::string& path, const char* label, const char* unit, const double* samples,
+                      long n, int rate, double phys_min, double phys_max,
+                      const std::vector<EdfAnnotation>& annotations, const EdfStart& start, std::string* reason);

@@ -1,0 +1,172 @@
+// Regular-file opens, fresh scratch files and whole-file replacement.
+#include "platform/safe_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+int FailStep = 0;  // the step that fails, 0 for none
+int FailError = 0;
+int StepsTaken = 0;  // steps of the replacement under way
+
+// Counts one step of a replacement; true when the test hook makes it fail
+// (errno is set to the chosen error).
+bool injected_failure() {
+  ++StepsTaken;
+  if (FailStep == 0 || StepsTaken != FailStep) return false;
+  errno = FailError;
+  return true;
+}
+
+// The directory part of path ("." for a bare name).
+std::string directory_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The permissions a new file gets: rw for all, less the umask.
+mode_t new_file_mode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Flushes the directory's entries to disk (a rename is then lasting).
+void sync_directory(const std::string& dir) {
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)fsync(fd);
+  close(fd);
+}
+
+// Writes all of data to fd; false (errno set) when a write fails.
+bool write_all(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    if (injected_failure()) return false;
+    ssize_t n = write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::FILE* open_regular_file(const std::string& path, const char* mode, bool follow_links) {
+  bool update = std::strchr(mode, '+') != nullptr;
+  // Non-blocking, so that opening a FIFO returns at once and can be refused.
+  int flags = (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW);
+  int fd = open(path.c_str(), flags);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int error = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+    close(fd);
+    errno = error;
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = fdopen(fd, update ? "r+b" : "rb");
+  if (!f) close(fd);
+  return f;
+}
+
+std::FILE* create_scratch_file(const std::string& path) {
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) return nullptr;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, new_file_mode());
+  if (fd < 0) return nullptr;
+  std::FILE* f = fdopen(fd, "wb");
+  if (!f) close(fd);
+  return f;
+}
+
+FileStamp file_stamp(const std::string& path) {
+  FileStamp s;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return s;
+  s.regular = true;
+  s.size = st.st_size;
+  s.modified_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  s.inode = st.st_ino;
+  return s;
+}
+
+bool file_renewed(const std::string& path, const FileStamp& before) {
+  FileStamp now = file_stamp(path);
+  if (!now.regular) return false;
+  return !before.regular || now.size != before.size || now.modified_ns != before.modified_ns ||
+         now.inode != before.inode;
+}
+
+int replacement_begin(const std::string& path, FileReplacement* r) {
+  replacement_abandon(r);
+  StepsTaken = 0;
+  struct stat st;
+  bool exists = stat(path.c_str(), &st) == 0;
+  // A directory (or a name that ends as one) is no file to replace.
+  if (path.empty() || path.back() == '/' || (exists && S_ISDIR(st.st_mode))) return EISDIR;
+  mode_t mode = exists ? (st.st_mode & 07777) : new_file_mode();
+  std::string temp = path + ".XXXXXX";
+  if (injected_failure()) return errno;
+  // mkstemp creates the file exclusively under a name of its own.
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return errno;
+  if (fchmod(fd, mode) != 0) { /* the temporary file keeps mkstemp's own mode */
+  }
+  r->fd = fd;
+  r->temp = temp;
+  r->target = path;
+  return 0;
+}
+
+int replacement_commit(FileReplacement* r, const void* data, size_t size) {
+  if (r->fd < 0) return EBADF;
+  int error = 0;
+  if (!write_all(r->fd, data, size) || injected_failure() || fsync(r->fd) != 0) error = errno;
+  bool close_fails = injected_failure();
+  int close_error = errno;
+  if (close(r->fd) != 0) close_fails = true, close_error = errno;  // the descriptor is gone either way
+  r->fd = -1;
+  if (close_fails && error == 0) error = close_error;
+  if (error == 0 && (injected_failure() || rename(r->temp.c_str(), r->target.c_str()) != 0)) error = errno;
+  if (error != 0) {
+    unlink(r->temp.c_str());
+  } else {
+    sync_directory(directory_of(r->target));
+  }
+  *r = FileReplacement{};
+  return error;
+}
+
+void replacement_abandon(FileReplacement* r) {
+  if (r->fd >= 0) {
+    close(r->fd);
+    unlink(r->temp.c_str());
+  }
+  *r = FileReplacement{};
+}
+
+int replace_file(const std::string& path, const void* data, size_t size) {
+  FileReplacement r;
+  int error = replacement_begin(path, &r);
+  return error != 0 ? error : replacement_commit(&r, data, size);
+}
+
+void replacement_fail_at(int step, int error) {
+  FailStep = step;
+  FailError = error;
+  StepsTaken = 0;
+}

@@ -1,0 +1,16 @@
+// "Semnal"/"Export": the analysed signal as NAME.csv and NAME.edf (EDF+).
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/biosignal.h"
+
+// The CSV text: the indices when calculated, then one row per sample (time
+// in s, the sample, ml, the breath mark when the signal is segmented).
+std::string export_csv_text(void);
+// The breaths of a segmented signal as EDF+ annotations (onset, duration).
+std::vector<EdfAnnotation> breath_annotations(void);
+// Writes base + ".csv" and base + ".edf"; false with a reason.
+bool export_signal(const std::string& base, std::string* reason);
+// Exports to the chosen path (its .csv or .edf ending dropped) and says how it went.
+void cmd_export_signal(void);

@@ -1,0 +1,249 @@
+// "Semnal"/"Export": NAME.csv and NAME.edf, the EDF+ read back through
+// libbiosig (the file is written through libedf), the round trip through
+// "Extern" and --import, and the refusals.
+#include <gtest/gtest.h>
+
+#include <biosig.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/indices.h"
+#include "analysis/signal.h"
+#include "records/export.h"
+#include "shell/state.h"
+#include "support/run.h"
+#include "support/screen.h"
+
+namespace {
+
+constexpr double ML_PER_UNIT = 4000.0 / 255;
+
+// The lab's demonstration signal.
+std::string demo_signal(void) { return read_file(source_dir() + "/lab/demo.dat"); }
+
+// A signal in memory: demo.dat, segmented at three minima, with indices.
+void segmented_demo(void) {
+  std::string demo = demo_signal();
+  for (int i = 0; i < SIGNAL_SAMPLES; ++i) AnalysisSignal[i] = static_cast<uint8_t>(demo[i]);
+  for (int e = 0; e < EXTREMES_MAX; ++e) MinimaList[e] = MaximaList[e] = 0;
+  MinimaList[0] = 120;
+  MinimaList[1] = 530;
+  MinimaList[2] = 1000;
+  app_state = AppState();
+  app_state.signal_stored = 'd';
+  app_state.signal_segmented = 'y';
+  app_state.indices_calculated = 'd';
+  respiratory_indices = RespiratoryIndices();
+  respiratory_indices.freq_max_x10 = 152;
+  respiratory_indices.volume_max_ml = 640;
+  respiratory_indices.tiffeneau_pct = 78;
+}
+
+// The lines of a text.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+TEST(Export, TheEdfReadsBackThroughLibbiosigWithItsSamplesAndBreaths) {
+  ScratchDir dir;
+  segmented_demo();
+  std::string reason;
+  ASSERT_TRUE(export_signal(dir.file("proba"), &reason)) << reason;
+  HDRTYPE* hdr = sopen(dir.file("proba.edf").c_str(), "r", nullptr);
+  ASSERT_EQ(biosig_check_error(hdr), 0) << biosig_get_errormsg(hdr);
+  EXPECT_STREQ(GetFileTypeString(biosig_get_filetype(hdr)), "EDF");
+  ASSERT_EQ(biosig_get_number_of_channels(hdr), 1);
+  EXPECT_DOUBLE_EQ(biosig_get_samplerate(hdr), 100.0);
+  ASSERT_EQ(biosig_get_number_of_samples(hdr), static_cast<size_t>(SIGNAL_SAMPLES));
+  EXPECT_STREQ(biosig_channel_get_physdim(biosig_get_channel(hdr, 0)), "ml");
+  std::vector<double> ml(SIGNAL_SAMPLES);
+  ASSERT_EQ(sread(ml.data(), 0, biosig_get_number_of_records(hdr), hdr), biosig_get_number_of_records(hdr));
+  for (int i = 0; i < SIGNAL_SAMPLES; ++i)
+    ASSERT_NEAR(ml[i], (AnalysisSignal[i] - 128) * ML_PER_UNIT, 0.1) << i;
+  // Two breaths: onsets and durations in samples at the event table's rate.
+  double fs = biosig_get_eventtable_samplerate(hdr);
+  std::vector<std::string> texts;
+  std::vector<std::pair<double, double>> spans;
+  for (size_t e = 0; e < biosig_get_number_of_events(hdr); ++e) {
+    uint16_t typ = 0, chn = 0;
+    uint32_t pos = 0, dur = 0;
+    gdf_time t = 0;
+    const char* desc = nullptr;
+    biosig_get_nth_event(hdr, e, &typ, &pos, &chn, &dur, &t, &desc);
+    if (!desc || std::string(desc).rfind("Respiratie", 0) != 0) continue;
+    texts.push_back(desc);
+    spans.push_back({pos * 100.0 / fs, dur * 100.0 / fs});
+  }
+  sclose(hdr);
+  destructHDR(hdr);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Respiratie 1", "Respiratie 2"}));
+  // libbiosig truncates "4.1" s at its event rate: within one sample.
+  ASSERT_EQ(spans.size(), 2u);
+  const double want[2][2] = {{120, 410}, {530, 470}};
+  for (int b = 0; b < 2; ++b) {
+    EXPECT_NEAR(spans[b].first, want[b][0], 1.0) << b;
+    EXPECT_NEAR(spans[b].second, want[b][1], 1.0) << b;
+  }
+}
+
+TEST(Export, TheCsvHasTheIndicesThenOneRowPerSampleWithTheBreathMarks) {
+  ScratchDir dir;
+  segmented_demo();
+  std::string reason;
+  ASSERT_TRUE(export_signal(dir.file("proba"), &reason)) << reason;
+  std::vector<std::string> lines = lines_of(read_file(dir.file("proba.csv")));
+  ASSERT_EQ(lines.size(), 1u + 11 + 1 + 1 + SIGNAL_SAMPLES);
+  EXPECT_EQ(lines[0], "indice,valoare");
+  EXPECT_EQ(lines[1], "Frecventa maxima (resp/min),15.2");
+  EXPECT_EQ(lines[4], "Volum maxim CV (ml),640");
+  EXPECT_EQ(lines[11], "K tiff (%),78");
+  EXPECT_EQ(lines[13], "timp (s),esantion,ml,respiratie");
+  std::string demo = demo_signal();
+  char want[64];
+  std::snprintf(want, sizeof want, "1.20,%d,%.1f,inceput", static_cast<uint8_t>(demo[120]),
+                (static_cast<uint8_t>(demo[120]) - 128) * ML_PER_UNIT);
+  EXPECT_EQ(lines[14 + 120], want);
+  EXPECT_NE(lines[14 + 530].find(",sfarsit+inceput"), std::string::npos);
+  EXPECT_NE(lines[14 + 1000].find(",sfarsit"), std::string::npos);
+  EXPECT_EQ(lines[14 + 1001].back(), ',');   // no mark
+  EXPECT_EQ(lines.back().rfind("81.91,", 0), 0u);
+
+  // Not segmented, no indices: only the samples.
+  app_state.signal_segmented = 'n';
+  app_state.indices_calculated = 'n';
+  ASSERT_TRUE(export_signal(dir.file("simplu"), &reason)) << reason;
+  lines = lines_of(read_file(dir.file("simplu.csv")));
+  ASSERT_EQ(lines.size(), 1u + SIGNAL_SAMPLES);
+  EXPECT_EQ(lines[1 + 120].back(), ',');
+}
+
+TEST(Export, AWriteErrorIsReportedAndLeavesNoFile) {
+  ScratchDir dir;
+  segmented_demo();
+  std::string reason;
+  EXPECT_FALSE(export_signal(dir.file("lipsa/proba"), &reason));
+  EXPECT_EQ(reason, "Eroare la scrierea fisierului .edf");
+  // The CSV's place taken by a directory: the EDF is written, the CSV refused.
+  std::filesystem::create_directory(dir.file("ocupat.csv"));
+  EXPECT_FALSE(export_signal(dir.file("ocupat"), &reason));
+  EXPECT_EQ(reason, "Eroare la scrierea fisierului .csv");
+  for (const auto& e : std::filesystem::directory_iterator(dir.path))
+    EXPECT_EQ(e.path().extension(), e.path().filename() == "ocupat.csv" ? ".csv" : ".edf") << e.path();
+}
+
+// From the title screen to an item of "Semnal".
+std::string semnal(int item) {
+  std::string k = "x{Right}{Right}{Enter}";
+  for (int i = 0; i < item; ++i) k += "{Down}";
+  return k + "{Enter}";
+}
+// From "Semnal" to "Iesire"/"Da".
+const char ExitFromSemnal[] = "{Right}{Right}{Right}{Enter}{Down}{Enter}";
+
+// A whole-program run in dir on the 5th of March 1994.
+RunResult run_in(const ScratchDir& dir, const std::string& keys) {
+  RunOptions o;
+  o.keys = keys;
+  o.cwd = dir.path;
+  o.extra_args = {"--date", "1994-03-05", "--time", "10:20:30"};
+  return run_respiro(o);
+}
+
+TEST(ExportProgram, WithNoSignalItBeepsAndSaysSo) {
+  ScratchDir dir;
+  copy_lab_files(dir.path);
+  RunResult r = run_in(dir, semnal(4));
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.log, "beep\n");
+  EXPECT_EQ(text_mismatch(r.screen, 50, r.screen.height - 1 - 19, "Nu exista semnal in memorie", WHITE, LIGHTGRAY), "");
+}
+
+TEST(ExportProgram, DemoDatGoesOutAndComesBackTheSame) {
+  ScratchDir dir;
+  copy_lab_files(dir.path);
+  // Extern demo.dat, then Export under a typed name; the bar stays on "Semnal".
+  RunResult r = run_in(dir, semnal(3) + "{Tab}demo.dat{Enter}{Enter}{Down}{Down}{Down}{Down}{Enter}{Tab}proba{Enter}" +
+                                ExitFromSemnal);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(text_mismatch(r.screen, 50, r.screen.height - 1 - 19, "Exportat: proba.csv, proba.edf", WHITE, LIGHTGRAY),
+            "");
+  ASSERT_TRUE(std::filesystem::exists(dir.file("proba.csv")));
+  std::string demo = demo_signal();
+  // The recording starts when the program's clock says.
+  HDRTYPE* hdr = sopen(dir.file("proba.edf").c_str(), "r", nullptr);
+  struct tm start = {};
+  ASSERT_EQ(biosig_check_error(hdr), 0);
+  biosig_get_startdatetime(hdr, &start);
+  sclose(hdr);
+  destructHDR(hdr);
+  EXPECT_EQ(start.tm_year + 1900, 1994);
+  EXPECT_EQ(start.tm_mon + 1, 3);
+  EXPECT_EQ(start.tm_mday, 5);
+  EXPECT_EQ(start.tm_hour, 10);
+
+  // Back through "Extern" (channel and start second by Enter), then exported again.
+  r = run_in(dir, semnal(3) + "{Tab}proba.edf{Enter}{Enter}{Enter}{Enter}{Down}{Down}{Down}{Down}{Enter}{Tab}inapoi{Enter}" +
+                      ExitFromSemnal);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> rows = lines_of(read_file(dir.file("inapoi.csv")));
+  ASSERT_EQ(rows.size(), 1u + SIGNAL_SAMPLES);
+  for (int i = 0; i < SIGNAL_SAMPLES; ++i) {
+    int sample = std::atoi(rows[1 + i].substr(rows[1 + i].find(',') + 1).c_str());
+    ASSERT_LE(std::abs(sample - static_cast<uint8_t>(demo[i])), 1) << i;
+  }
+
+  // And through the command line.
+  std::string cmd = std::string("cd '") + dir.path + "' && '" + RESPIRO_BIN + "' --import proba.edf --out inapoi.dat";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::string back = read_file(dir.file("inapoi.dat"));
+  ASSERT_EQ(back.size(), static_cast<size_t>(SIGNAL_SAMPLES));
+  for (int i = 0; i < SIGNAL_SAMPLES; ++i)
+    ASSERT_LE(std::abs(static_cast<uint8_t>(back[i]) - static_cast<uint8_t>(demo[i])), 1) << i;
+}
+
+TEST(ExportProgram, AfterCalculTheCsvAndTheEdfCarryTheIndicesAndTheBreaths) {
+  ScratchDir dir;
+  copy_lab_files(dir.path);
+  // Extern demo.dat; Analiza, Calcul with the rapid filter (75), confirmed; then Export.
+  RunResult r = run_in(dir, semnal(3) + "{Tab}demo.dat{Enter}{Left}{Left}{Enter}{Down}{Down}{Down}{Enter}"
+                                        "{Down}{Down}{Down}{Enter}r75{Enter}dd{Enter}{Esc}"
+                                        "{Right}{Right}{Enter}{Down}{Down}{Down}{Down}{Enter}{Tab}calcul{Enter}" +
+                                ExitFromSemnal);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines = lines_of(read_file(dir.file("calcul.csv")));
+  ASSERT_GT(lines.size(), 14u);
+  EXPECT_EQ(lines[0], "indice,valoare");
+  EXPECT_EQ(lines[3].rfind("Frecventa medie (resp/min),", 0), 0u) << lines[3];
+  EXPECT_EQ(lines[13], "timp (s),esantion,ml,respiratie");
+  int starts = 0, ends = 0;
+  for (const std::string& l : lines) {
+    starts += l.find("inceput") != std::string::npos;
+    ends += l.find("sfarsit") != std::string::npos;
+  }
+  EXPECT_GT(starts, 5);
+  EXPECT_EQ(starts, ends);
+  HDRTYPE* hdr = sopen(dir.file("calcul.edf").c_str(), "r", nullptr);
+  ASSERT_EQ(biosig_check_error(hdr), 0);
+  int breaths = 0;
+  for (size_t e = 0; e < biosig_get_number_of_events(hdr); ++e) {
+    uint16_t typ = 0, chn = 0;
+    uint32_t pos = 0, dur = 0;
+    gdf_time t = 0;
+    const char* desc = nullptr;
+    biosig_get_nth_event(hdr, e, &typ, &pos, &chn, &dur, &t, &desc);
+    breaths += desc && std::string(desc).rfind("Respiratie ", 0) == 0;
+  }
+  sclose(hdr);
+  destructHDR(hdr);
+  EXPECT_EQ(breaths, starts);
+}
+
+}  // namespace
