@@ -25,7 +25,7 @@ constexpr Uint32 OWED_INTERVAL_MS = 32;                  // about 31 a second wh
 constexpr Uint32 PUMP_INTERVAL_MS = 2;
 constexpr int TILE_W = 64, TILE_H = 16;  // the screen compared in tiles of 64 by 16 pixels
 constexpr int TILE_COLUMNS = 640 / TILE_W;
-constexpr int MAX_TILE_ROWS = (480 + TILE_H - 1) / TILE_H;
+constexpr int MAX_TILE_ROWS = (480 + TILE_H - 1) / TILE_H;  // of the tallest mode
 constexpr int MAX_RECTS = MAX_TILE_ROWS * TILE_COLUMNS;  // changed rectangles sent in one frame
 
 struct DisplayState {
@@ -51,7 +51,7 @@ struct DisplayState {
 struct Dirty { int left, top, right, bottom; bool any; };
 // The rectangles that changed: in each row of tiles, one per run of changed
 // tiles side by side, shrunk to the pixels that changed.
-struct Bands { Dirty band[MAX_RECTS]; int count; };
+struct Changes { Dirty rect[MAX_RECTS]; int count; };
 DisplayState D;
 
 volatile std::sig_atomic_t StopSignal = 0;
@@ -114,9 +114,9 @@ void take_in(Dirty* d, const Dirty& e) {
 }
 
 // Finds the rectangles of the framebuffer that changed since the last frame.
-Bands find_dirty(const uint8_t* px) {
+Changes find_dirty(const uint8_t* px) {
   static_assert(SCREEN_WIDTH == TILE_COLUMNS * TILE_W, "tiles cover the width");
-  Bands b{};
+  Changes b{};
   for (int top = 0; top < D.height; top += TILE_H) {
     Dirty tile[TILE_COLUMNS] = {};
     int bottom = std::min(D.height, top + TILE_H) - 1;
@@ -136,7 +136,7 @@ Bands find_dirty(const uint8_t* px) {
       if (!tile[c].any) continue;
       Dirty run = tile[c];
       while (c + 1 < TILE_COLUMNS && tile[c + 1].any) take_in(&run, tile[++c]);
-      b.band[b.count++] = run;
+      b.rect[b.count++] = run;
     }
   }
   return b;
@@ -267,7 +267,7 @@ static void present_at(Uint32 now, bool force) {
   for (int i = 0; i < 16; ++i) palette[i] = getpalette_entry(i);
   if (std::memcmp(palette, D.shown_palette, sizeof palette) != 0) D.full_redraw = true;
   const uint8_t* px = framebuffer_pixels();
-  Bands b = D.full_redraw ? Bands{{{0, 0, SCREEN_WIDTH - 1, D.height - 1, true}}, 1} : find_dirty(px);
+  Changes b = D.full_redraw ? Changes{{{0, 0, SCREEN_WIDTH - 1, D.height - 1, true}}, 1} : find_dirty(px);
   if (b.count == 0) return;
 
   // The changed rectangles in RGB.
@@ -279,7 +279,7 @@ static void present_at(Uint32 now, bool force) {
   auto* rgb = static_cast<uint32_t*>(D.frame->pixels);
   int pitch = D.frame->pitch / 4;
   for (int k = 0; k < b.count; ++k) {
-    const Dirty& d = b.band[k];
+    const Dirty& d = b.rect[k];
     for (int y = d.top; y <= d.bottom; ++y)
       for (int x = d.left; x <= d.right; ++x) rgb[y * pitch + x] = colours[px[y * SCREEN_WIDTH + x] & 15];
   }
@@ -292,7 +292,7 @@ static void present_at(Uint32 now, bool force) {
   if (D.full_redraw) SDL_FillRect(win, nullptr, SDL_MapRGB(win->format, 0, 0, 0));
   SDL_Rect dst[MAX_RECTS];
   for (int k = 0; k < b.count; ++k) {
-    const Dirty& d = b.band[k];
+    const Dirty& d = b.rect[k];
     SDL_Rect src = {d.left, d.top, d.right - d.left + 1, d.bottom - d.top + 1};
     dst[k] = {ox + src.x * scale, oy + src.y * scale, src.w * scale, src.h * scale};
     SDL_BlitScaled(D.frame, &src, win, &dst[k]);
