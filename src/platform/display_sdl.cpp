@@ -2,56 +2,61 @@
 // letterboxed, or in a scaled window), turns key presses into DOS key codes,
 // and plays the error tone. Frames go through the window surface, and only
 // the rectangles that changed since the last frame are copied and sent.
-#include "platform/display.h"
-
 #include <SDL.h>
 #include <time.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <vector>
 
+#include "platform/display.h"
 #include "platform/graphics.h"
 #include "platform/icon.h"
 
 namespace {
 
 constexpr Uint32 PRESENT_INTERVAL_MS = (1000 + 59) / 60;  // 17 ms: at most 60 frames a second
-constexpr Uint32 OWED_INTERVAL_MS = 32;                  // about 31 a second while a loop owes its picture
+constexpr Uint32 OWED_INTERVAL_MS = 32;                   // about 31 a second while a loop owes its picture
 constexpr Uint32 PUMP_INTERVAL_MS = 2;
 constexpr int TILE_W = 64, TILE_H = 16;  // the screen compared in tiles of 64 by 16 pixels
 constexpr int TILE_COLUMNS = 640 / TILE_W;
 constexpr int MAX_TILE_ROWS = (480 + TILE_H - 1) / TILE_H;  // of the tallest mode
-constexpr int MAX_RECTS = MAX_TILE_ROWS * TILE_COLUMNS;  // changed rectangles sent in one frame
+constexpr int MAX_RECTS = MAX_TILE_ROWS * TILE_COLUMNS;     // changed rectangles sent in one frame
 
 struct DisplayState {
   SDL_Window* window = nullptr;
-  SDL_Surface* frame = nullptr;       // the framebuffer in RGB, 640 by height
+  SDL_Surface* frame = nullptr;  // the framebuffer in RGB, 640 by height
   int height = 0;
   uint64_t shown_generation = ~0ULL;
-  bool full_redraw = true;            // the whole window must be drawn again
-  bool close_requested = false;       // the window was asked to close
-  std::vector<uint8_t> shown;         // the colour indexes on view
+  bool full_redraw = true;       // the whole window must be drawn again
+  bool close_requested = false;  // the window was asked to close
+  std::vector<uint8_t> shown;    // the colour indexes on view
   int shown_palette[16] = {};
   Uint32 last_present = 0;
   Uint32 last_pump = 0;
-  Uint32 coarse_step = 0;             // milliseconds the coarse clock moves at a time
-  Uint32 coarse_present = 0;          // the coarse clock at the last frame
-  Uint32 coarse_pump = 0;             // and at the last pump of a keyboard poll
+  Uint32 coarse_step = 0;     // milliseconds the coarse clock moves at a time
+  Uint32 coarse_present = 0;  // the coarse clock at the last frame
+  Uint32 coarse_pump = 0;     // and at the last pump of a keyboard poll
   std::deque<int> keys;
   SDL_AudioDeviceID audio = 0;
   bool audio_tried = false;
 };
 
 // A part of the framebuffer that differs from what is on view.
-struct Dirty { int left, top, right, bottom; bool any; };
+struct Dirty {
+  int left, top, right, bottom;
+  bool any;
+};
 // The rectangles that changed: in each row of tiles, one per run of changed
 // tiles side by side, shrunk to the pixels that changed.
-struct Changes { Dirty rect[MAX_RECTS]; int count; };
+struct Changes {
+  Dirty rect[MAX_RECTS];
+  int count;
+};
 DisplayState D;
 
 volatile std::sig_atomic_t StopSignal = 0;
@@ -66,7 +71,8 @@ void push_extended(int scan) {
 void key_down(const SDL_KeyboardEvent& k) {
   bool ctrl = (k.keysym.mod & KMOD_CTRL) != 0;
   switch (k.keysym.sym) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: D.keys.push_back(13); break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: D.keys.push_back(13); break;
     case SDLK_ESCAPE: D.keys.push_back(27); break;
     case SDLK_TAB: D.keys.push_back(9); break;
     case SDLK_BACKSPACE: D.keys.push_back(8); break;
@@ -109,8 +115,9 @@ void set_window_icon() {
 // Widens a rectangle to take in another (an empty one takes it as it is).
 void take_in(Dirty* d, const Dirty& e) {
   if (!d->any) *d = e;
-  else *d = {std::min(d->left, e.left), std::min(d->top, e.top), std::max(d->right, e.right),
-             std::max(d->bottom, e.bottom), true};
+  else
+    *d = {std::min(d->left, e.left), std::min(d->top, e.top), std::max(d->right, e.right),
+          std::max(d->bottom, e.bottom), true};
 }
 
 // Finds the rectangles of the framebuffer that changed since the last frame.
@@ -143,14 +150,16 @@ Changes find_dirty(const uint8_t* px) {
 }
 
 constexpr int AUDIO_RATE = 44000;
-int ToneSamplesLeft = 0;   // shared with the audio thread under the device lock
-int ToneHalfPeriod = 22;   // samples per half wave
+int ToneSamplesLeft = 0;  // shared with the audio thread under the device lock
+int ToneHalfPeriod = 22;  // samples per half wave
 
 // Fills the audio stream with the square wave while the tone lasts.
 void audio_fill(void*, Uint8* stream, int len) {
   auto* out = reinterpret_cast<int16_t*>(stream);
   for (int i = 0; i < len / 2; ++i) {
-    out[i] = ToneSamplesLeft > 0 ? static_cast<int16_t>(((ToneSamplesLeft / ToneHalfPeriod) % 2) ? 6000 : -6000) : 0;
+    out[i] = ToneSamplesLeft > 0
+                 ? static_cast<int16_t>(((ToneSamplesLeft / ToneHalfPeriod) % 2) ? 6000 : -6000)
+                 : 0;
     if (ToneSamplesLeft > 0) --ToneSamplesLeft;
   }
 }

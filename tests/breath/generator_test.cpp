@@ -1,5 +1,7 @@
 // The breath model: waveform formulas at their boundaries, the seeded random
 // breath, the quarter classifier and the target code.
+#include "breath/generator.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <cstring>
 #include <vector>
 
-#include "breath/generator.h"
 #include "breath_fixture.h"
 #include "network/storage.h"
 #include "platform/heap.h"
@@ -96,8 +97,8 @@ TEST(QuarterClassifier, BoundariesBelongToTheLowerQuarter) {
     int code;
     double position;
   } cases[] = {
-      {0, 0, 0},   {2, 0, 1},   {2.5, 1, 0.25}, {4, 1, 1},  {6, 3, 1},
-      {7, 2, 0.5}, {8, 2, 1},   {-1, 0, -0.5},  {10, 2, 2},
+      {0, 0, 0},   {2, 0, 1}, {2.5, 1, 0.25}, {4, 1, 1},  {6, 3, 1},
+      {7, 2, 0.5}, {8, 2, 1}, {-1, 0, -0.5},  {10, 2, 2},
   };
   for (const Case& c : cases) {
     double position = -99;
@@ -143,8 +144,8 @@ TEST_F(GeneratorTest, SeededBreathSamples) {
   BreathShape s = draw_random_breath(64);
   const struct {
     double t, y;
-  } samples[] = {{0, -0.641944409428}, {10, -0.288439011051}, {27, 0.774998236991}, {30, 0.784738263861},
-                 {40, 0.848182084659}, {50, 0.209285972326}, {57, -0.301604084799}, {58, 0}};
+  } samples[] = {{0, -0.641944409428}, {10, -0.288439011051}, {27, 0.774998236991},  {30, 0.784738263861},
+                 {40, 0.848182084659}, {50, 0.209285972326},  {57, -0.301604084799}, {58, 0}};
   for (const auto& c : samples) {
     EXPECT_NEAR(sample_value(value_at(s, c.t), c.t, s, SMOOTH_MODEL), c.y, 1e-11) << c.t;
   }
@@ -160,7 +161,8 @@ TEST_F(GeneratorTest, BreathSamplesAreTheWaveformBitForBit) {
     breath_samples(s, n, got.data());
     for (int16_t t = 0; t < n; ++t) {
       double want = sample_value(value_at(s, t), t, s, SMOOTH_MODEL);
-      ASSERT_EQ(std::memcmp(&got[t], &want, sizeof want), 0) << what << " t=" << t << " " << got[t] << " " << want;
+      ASSERT_EQ(std::memcmp(&got[t], &want, sizeof want), 0)
+          << what << " t=" << t << " " << got[t] << " " << want;
     }
   };
   BreathShape hump = one_hump_breath();
