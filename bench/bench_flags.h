@@ -15,10 +15,10 @@ inline bool benchmark_flags_refused(int* argc, char** argv) {
 }
 
 // The main of a benchmark program without a reporter of its own.
-#define RESPIRO_BENCHMARK_MAIN()                                   \
-  int main(int argc, char** argv) {                                \
-    if (benchmark_flags_refused(&argc, argv)) return 2;            \
-    benchmark::RunSpecifiedBenchmarks();                           \
-    benchmark::Shutdown();                                         \
-    return 0;                                                      \
+#define RESPIRO_BENCHMARK_MAIN()                        \
+  int main(int argc, char** argv) {                     \
+    if (benchmark_flags_refused(&argc, argv)) return 2; \
+    benchmark::RunSpecifiedBenchmarks();                \
+    benchmark::Shutdown();                              \
+    return 0;                                           \
   }

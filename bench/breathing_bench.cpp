@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "bench_flags.h"
 #include "analysis/breathing.h"
+#include "bench_flags.h"
 
 namespace {
 
@@ -19,8 +19,8 @@ std::vector<uint8_t> breathing_window(void) {
   std::vector<uint8_t> s(N);
   for (int i = 0; i < N; ++i) {
     double phase = 2 * M_PI * i * 16 / 6000.0;
-    double v = 128 + 20 * std::sin(phase) + 5 * std::sin(2 * phase + 1) + 10 * std::sin(2 * M_PI * i / 5000.0) +
-               ((i * 7919) % 5) - 2;
+    double v = 128 + 20 * std::sin(phase) + 5 * std::sin(2 * phase + 1) +
+               10 * std::sin(2 * M_PI * i / 5000.0) + ((i * 7919) % 5) - 2;
     s[i] = static_cast<uint8_t>(std::lround(v));
   }
   return s;

@@ -99,11 +99,14 @@ int parse(int argc, char** argv, Settings* s) {
     double v = 0;
     bool ok = true;
     if (flag == "--out") s->out = value;
-    else if (flag == "--steps" && (ok = read_number(value, false, 1, 2e9, &v))) s->steps = static_cast<long>(v);
-    else if (flag == "--seed" && (ok = read_number(value, false, 0, 4294967295.0, &v))) s->seed = static_cast<unsigned>(v);
+    else if (flag == "--steps" && (ok = read_number(value, false, 1, 2e9, &v)))
+      s->steps = static_cast<long>(v);
+    else if (flag == "--seed" && (ok = read_number(value, false, 0, 4294967295.0, &v)))
+      s->seed = static_cast<unsigned>(v);
     else if (flag == "--alpha" && (ok = read_number(value, true, 0, 1, &v))) s->alpha = v;
     else if (flag == "--eta" && (ok = read_number(value, true, 0, 10, &v))) s->eta = v;
-    else if (flag == "--every" && (ok = read_number(value, false, 0, 2e9, &v))) s->every = static_cast<long>(v);
+    else if (flag == "--every" && (ok = read_number(value, false, 0, 2e9, &v)))
+      s->every = static_cast<long>(v);
     if (!ok) {
       std::fprintf(stderr, "learning_check: %s does not take %s; try --help\n", flag.c_str(), value);
       return 2;
@@ -148,7 +151,8 @@ void report(const Evaluation& e, long steps) {
                 100.0 * bits_right[c] / (EVALUATION_BREATHS * CLASSES[c].count));
   }
   std::printf("\n                 classes:");
-  for (int c = 0; c < 6; ++c) std::printf(" %s %5.1f%%", CLASSES[c].name, 100.0 * classes_right[c] / EVALUATION_BREATHS);
+  for (int c = 0; c < 6; ++c)
+    std::printf(" %s %5.1f%%", CLASSES[c].name, 100.0 * classes_right[c] / EVALUATION_BREATHS);
   std::printf("\n");
   std::fflush(stdout);
 }
@@ -180,8 +184,8 @@ int main(int argc, char** argv) {
   std::srand(s.seed);
   network_randomize();
   net.steps_done = 0;
-  std::printf("64-20-10-11, Alfa %.3f, Eta %.3f, seed %u, %ld steps, %d test breaths\n", s.alpha, s.eta, s.seed,
-              s.steps, EVALUATION_BREATHS);
+  std::printf("64-20-10-11, Alfa %.3f, Eta %.3f, seed %u, %ld steps, %d test breaths\n", s.alpha, s.eta,
+              s.seed, s.steps, EVALUATION_BREATHS);
   report(e, 0);
   long done = 0;
   while (done < s.steps) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "bench_flags.h"
 #include "analysis/transform.h"
+#include "bench_flags.h"
 #include "network/creation.h"
 #include "network/forward.h"
 #include "network/storage.h"
@@ -26,7 +26,9 @@
 
 namespace {
 
-struct Topology { int inputs, hidden1, hidden2, outputs; };
+struct Topology {
+  int inputs, hidden1, hidden2, outputs;
+};
 const Topology Topologies[] = {{32, 10, 8, 11}, {64, 20, 10, 11}, {512, 64, 32, 11}};
 constexpr int SPECTRUM_POINTS = 8192;
 
@@ -116,7 +118,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 };
 
 // Prints ours / theirs for a pair of runs found in the report.
-void print_ratio(const RatioReporter& r, const std::string& ours, const std::string& theirs, const char* what) {
+void print_ratio(const RatioReporter& r, const std::string& ours, const std::string& theirs,
+                 const char* what) {
   auto a = r.times.find(ours), b = r.times.find(theirs);
   if (a == r.times.end() || b == r.times.end()) return;
   std::printf("%-26s %10.1f ns / %10.1f ns = %6.2f\n", what, a->second, b->second, a->second / b->second);

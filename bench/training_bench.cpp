@@ -33,7 +33,7 @@ struct Topology {
   int16_t inputs, hidden1, hidden2, outputs;
 };
 const Topology TOPOLOGIES[] = {{32, 10, 8, 11}, {64, 20, 10, 11}, {512, 64, 32, 11}};
-constexpr int EXAMPLE_POOL = 64;     // examples cycled through by the bare step
+constexpr int EXAMPLE_POOL = 64;         // examples cycled through by the bare step
 constexpr int32_t STEPS_PER_RUN = 1000;  // training steps per iteration of a whole-step benchmark (a run)
 
 std::string topology_name(const Topology& t) {

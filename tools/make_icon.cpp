@@ -20,7 +20,9 @@ constexpr uint32_t BLUE = 0x0000aa, YELLOW = 0xffff55, GREY = 0xaaaaaa;
 constexpr double CORNER = 0.16, LINE = 0.055, BASE_LINE = 0.02, MARGIN = 0.14;
 constexpr int POINTS = 160;
 
-struct Point { double x, y; };
+struct Point {
+  double x, y;
+};
 
 // One breath at phase p in [0, 1): a quick inspiration, then a slower expiration.
 double breath(double p) {
@@ -73,7 +75,8 @@ std::vector<uint8_t> raster(int size, const std::vector<Point>& c) {
         for (int sx = 0; sx < 4; ++sx) {
           uint32_t v = colour_at({(x + (sx + 0.5) / 4) / size, (y + (sy + 0.5) / 4) / size}, c);
           double a = (v >> 24) / 255.0;
-          sum[0] += a * ((v >> 16) & 255), sum[1] += a * ((v >> 8) & 255), sum[2] += a * (v & 255), sum[3] += a;
+          sum[0] += a * ((v >> 16) & 255), sum[1] += a * ((v >> 8) & 255), sum[2] += a * (v & 255),
+              sum[3] += a;
         }
       uint8_t* o = &px[(static_cast<size_t>(y) * size + x) * 4];
       for (int k = 0; k < 3; ++k) o[k] = static_cast<uint8_t>(sum[3] > 0 ? sum[k] / sum[3] + 0.5 : 0);
@@ -93,8 +96,8 @@ bool write_png(const std::string& path, int size, const std::vector<uint8_t>& px
     return false;
   }
   png_init_io(png, f);
-  png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < size; ++y) png_write_row(png, &px[static_cast<size_t>(y) * size * 4]);
   png_write_end(png, nullptr);
@@ -140,8 +143,10 @@ bool write_window_icon(const std::string& path, const std::vector<Point>& c) {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::printf("usage: make_icon OUT_DIR SIZE...\nWrites OUT_DIR/respiro.svg, OUT_DIR/respiro-SIZE.png for each SIZE\n"
-                "and OUT_DIR/window_icon.cpp, the window's 48-pixel icon.\n");
+    std::printf(
+        "usage: make_icon OUT_DIR SIZE...\nWrites OUT_DIR/respiro.svg, OUT_DIR/respiro-SIZE.png for each "
+        "SIZE\n"
+        "and OUT_DIR/window_icon.cpp, the window's 48-pixel icon.\n");
     return 0;
   }
   if (argc < 2) {

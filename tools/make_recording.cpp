@@ -18,35 +18,37 @@
 
 namespace {
 
-constexpr int RATE = 100;                       // samples per second
+constexpr int RATE = 100;  // samples per second
 constexpr int SIM_SECONDS = 300;
 constexpr int DAT_SAMPLES = 8192;
-constexpr int DAT_OFFSET = 90 * RATE;           // the plain file: 90 s to 171.92 s, the deep breaths
+constexpr int DAT_OFFSET = 90 * RATE;  // the plain file: 90 s to 171.92 s, the deep breaths
 constexpr double ML_PER_UNIT = 4000.0 / 255.0;
 constexpr double ZERO_LINE = 128.0;
 constexpr double PI = 3.14159265358979323846;
-constexpr double NOISE_UNITS = 0.6;             // sensor noise, standard deviation
-constexpr double CARDIAC_UNITS = 0.5;           // cardiac ripple amplitude
+constexpr double NOISE_UNITS = 0.6;    // sensor noise, standard deviation
+constexpr double CARDIAC_UNITS = 0.5;  // cardiac ripple amplitude
 constexpr double CARDIAC_HZ = 1.2;
 
 // One stretch of the session: how the subject breathes during it.
 struct Phase {
-  double until_s;        // the phase lasts until this time
-  double rate_per_min;   // mean breaths per minute
-  double volume_ml;      // mean tidal volume
-  double ti_fraction;    // inspiration time over the whole breath
+  double until_s;       // the phase lasts until this time
+  double rate_per_min;  // mean breaths per minute
+  double volume_ml;     // mean tidal volume
+  double ti_fraction;   // inspiration time over the whole breath
 };
 
 const Phase Session[] = {
-  {95.0, 15.0, 620.0, 0.40},    // quiet breathing
-  {150.0, 12.5, 1500.0, 0.42},  // deep breathing on instruction
-  {154.0, 12.5, 3000.0, 0.45},  // one maximal breath
-  {200.0, 18.5, 800.0, 0.40},   // recovery, faster
-  {1e9, 15.5, 600.0, 0.39},     // quiet breathing again
+    {95.0, 15.0, 620.0, 0.40},    // quiet breathing
+    {150.0, 12.5, 1500.0, 0.42},  // deep breathing on instruction
+    {154.0, 12.5, 3000.0, 0.45},  // one maximal breath
+    {200.0, 18.5, 800.0, 0.40},   // recovery, faster
+    {1e9, 15.5, 600.0, 0.39},     // quiet breathing again
 };
 
 // The generator's state: a fixed-seed linear congruential sequence.
-struct Random { uint64_t state = 0x5eed2026ULL; };
+struct Random {
+  uint64_t state = 0x5eed2026ULL;
+};
 Random Rng;
 
 // A uniform number in [0, 1).
@@ -75,8 +77,8 @@ double clamp(double v, double lo, double hi) { return v < lo ? lo : v > hi ? hi 
 // Appends one breath: inspiration from trough up to trough + volume (a
 // half-cosine), then a passive, exponential-like expiration down to the next
 // trough; levels in signal units above the zero line.
-void add_breath(std::vector<double>* out, double period_s, double ti_fraction, double trough,
-                double volume, double next_trough) {
+void add_breath(std::vector<double>* out, double period_s, double ti_fraction, double trough, double volume,
+                double next_trough) {
   int n = static_cast<int>(period_s * RATE + 0.5);
   int ti = static_cast<int>(n * ti_fraction + 0.5);
   int te = n - ti;
@@ -92,7 +94,9 @@ void add_breath(std::vector<double>* out, double period_s, double ti_fraction, d
 
 // One breath of the subject: its period, inspiration fraction, volume
 // (signal units) and the trough it starts from.
-struct Breath { double period_s, ti_fraction, volume, trough; };
+struct Breath {
+  double period_s, ti_fraction, volume, trough;
+};
 
 // The subject's breaths until the session is covered; each breath starts a
 // little below the zero line so that the breaths stay centred on it.
@@ -130,9 +134,9 @@ std::vector<uint8_t> sample(const std::vector<double>& level) {
   std::vector<uint8_t> bytes;
   for (size_t k = 0; k < level.size(); ++k) {
     double t = static_cast<double>(k) / RATE;
-    double v = ZERO_LINE + level[k] + CARDIAC_UNITS * std::sin(2.0 * PI * CARDIAC_HZ * t) +
-               NOISE_UNITS * normal();
-    bytes.push_back(static_cast<uint8_t>(clamp(v, 0.0, 255.0) + 0.5));   // rounded half up
+    double v =
+        ZERO_LINE + level[k] + CARDIAC_UNITS * std::sin(2.0 * PI * CARDIAC_HZ * t) + NOISE_UNITS * normal();
+    bytes.push_back(static_cast<uint8_t>(clamp(v, 0.0, 255.0) + 0.5));  // rounded half up
   }
   return bytes;
 }
@@ -149,8 +153,9 @@ bool write_bytes(const char* path, const uint8_t* bytes, size_t n) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::printf("usage: make_recording OUT.sim OUT.dat\n"
-                "Writes the lab's recordings: 300 s of breathing (OUT.sim) and 8,192 samples of it (OUT.dat).\n");
+    std::printf(
+        "usage: make_recording OUT.sim OUT.dat\n"
+        "Writes the lab's recordings: 300 s of breathing (OUT.sim) and 8,192 samples of it (OUT.dat).\n");
     return 0;
   }
   if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-') {

@@ -19,9 +19,10 @@
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--help") {
-    std::printf("usage: serial_feed FILE.sim [BYTES_PER_SECOND]\n"
-                "Prints a pseudo-terminal for RESPIRO_PARPORT=serial:DEVICE and sends FILE on it\n"
-                "(100 bytes a second unless told), again from the start at its end, until stopped.\n");
+    std::printf(
+        "usage: serial_feed FILE.sim [BYTES_PER_SECOND]\n"
+        "Prints a pseudo-terminal for RESPIRO_PARPORT=serial:DEVICE and sends FILE on it\n"
+        "(100 bytes a second unless told), again from the start at its end, until stopped.\n");
     return 0;
   }
   for (int i = 1; i < argc; ++i)

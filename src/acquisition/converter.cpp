@@ -14,21 +14,21 @@
 namespace {
 
 constexpr uint8_t TOP_BIT = 0x80;
-constexpr uint8_t COMPARATOR_BIT = 0x80;   // status bit 7: input at or above the trial value
-constexpr int LIST_MARGIN = 4, LIST_LINE = 10;   // the port list: margin and line pitch, pixels
+constexpr uint8_t COMPARATOR_BIT = 0x80;        // status bit 7: input at or above the trial value
+constexpr int LIST_MARGIN = 4, LIST_LINE = 10;  // the port list: margin and line pitch, pixels
 
 // Why the serial converter failed, as the prompt line says it.
 const struct {
   SerialFailure failure;
   const char* reason;
 } FailureReasons[] = {
-  {SERIAL_NO_DEVICE, "portul nu exista"},
-  {SERIAL_NO_ACCESS, "acces interzis la port"},
-  {SERIAL_BUSY, "portul este ocupat"},
-  {SERIAL_NOT_A_PORT, "nu este un port serial"},
-  {SERIAL_BAD_SPEED, "viteza nepermisa"},
-  {SERIAL_FAILED, "portul nu se deschide"},
-  {SERIAL_GONE, "deconectat"},
+    {SERIAL_NO_DEVICE, "portul nu exista"},
+    {SERIAL_NO_ACCESS, "acces interzis la port"},
+    {SERIAL_BUSY, "portul este ocupat"},
+    {SERIAL_NOT_A_PORT, "nu este un port serial"},
+    {SERIAL_BAD_SPEED, "viteza nepermisa"},
+    {SERIAL_FAILED, "portul nu se deschide"},
+    {SERIAL_GONE, "deconectat"},
 };
 const char PortsHeading[] = "Porturi seriale:";
 const char NoPorts[] = "Porturi seriale: niciunul";

@@ -25,37 +25,37 @@
 
 namespace {
 
-constexpr long PAGE_SAMPLES = 6000;              // SampleBuffer: 60 s at 100 samples per second
+constexpr long PAGE_SAMPLES = 6000;  // SampleBuffer: 60 s at 100 samples per second
 constexpr long HUNDREDTHS_PER_SECOND = 100;
 constexpr long HUNDREDTHS_PER_DAY = 24L * 3600 * HUNDREDTHS_PER_SECOND;
 constexpr long SAMPLE_TOP = 255;
-constexpr int COUNTER_RIGHT = 50, COUNTER_BOTTOM = 10;   // the seconds counter's box in the view
+constexpr int COUNTER_RIGHT = 50, COUNTER_BOTTOM = 10;  // the seconds counter's box in the view
 
 const char TrackPrompt[] = "Urmarire ! Spatiu/ESC inregistrare/oprire ? ";
 const char RecordingPrompt[] = "Inregistrare !!! ";
-const char ProgressFormat[] = "%.1f / %.1f s, gata in %ld s";   // after RecordingPrompt
+const char ProgressFormat[] = "%.1f / %.1f s, gata in %ld s";  // after RecordingPrompt
 constexpr int PROGRESS_X = MESSAGE_X + 8 * (sizeof RecordingPrompt - 1);
 
 // The state of one tracking call.
 struct Tracking {
-  int left = 0, top = 0, right = 0, bottom = 0;   // the view, in screen coordinates
-  long width = 0, height = 0;                      // Wv and H
-  bool replay = false;                             // a sample file instead of the converter
-  FILE* file = nullptr;                            // the sample file being replayed
-  uint8_t* page = nullptr;                         // SampleBuffer
-  long page_start = 0;                             // time of day of the page start, hundredths
+  int left = 0, top = 0, right = 0, bottom = 0;  // the view, in screen coordinates
+  long width = 0, height = 0;                    // Wv and H
+  bool replay = false;                           // a sample file instead of the converter
+  FILE* file = nullptr;                          // the sample file being replayed
+  uint8_t* page = nullptr;                       // SampleBuffer
+  long page_start = 0;                           // time of day of the page start, hundredths
   long previous_r = -1;
-  long last_x = 0, last_index = 0;                 // the end of the trace drawn so far
-  long next_unheld = 0;                            // first index of the page not yet converted
-  uint8_t last_sample = SIGNAL_ZERO;               // the latest conversion
-  bool unplugged = false;                          // the serial converter went away
+  long last_x = 0, last_index = 0;    // the end of the trace drawn so far
+  long next_unheld = 0;               // first index of the page not yet converted
+  uint8_t last_sample = SIGNAL_ZERO;  // the latest conversion
+  bool unplugged = false;             // the serial converter went away
   bool recording = false;
   long recorded = 0, start_index = 0;
-  long finish_after = 0;                           // samples from the start to the page end that completes it
-  long shown_tenths = -1;                          // the progress last shown
+  long finish_after = 0;   // samples from the start to the page end that completes it
+  long shown_tenths = -1;  // the progress last shown
   long last_second = 0, seconds = 0;
   int key = KEY_ENTER;
-  uint8_t recorded_samples[SIGNAL_SAMPLES];        // the recording, handed over when complete
+  uint8_t recorded_samples[SIGNAL_SAMPLES];  // the recording, handed over when complete
 };
 
 // The hundredths since midnight of a time of day.
@@ -146,7 +146,8 @@ bool start_tracking(Tracking& t) {
       return false;
     }
     // A first page shorter than a whole one is shown with the zero line after its end.
-    if (std::fread(t.page, 1, PAGE_SAMPLES, t.file) < static_cast<size_t>(PAGE_SAMPLES)) {}
+    if (std::fread(t.page, 1, PAGE_SAMPLES, t.file) < static_cast<size_t>(PAGE_SAMPLES)) {
+    }
   } else if (!port_open()) {
     // A serial converter also shows which serial ports there are.
     if (converter_failure_reason()) show_serial_ports();
@@ -310,7 +311,7 @@ void cmd_track(char source, int left, int top, int right, int bottom) {
     }
     t.previous_r = r;
     if (!t.replay && r < PAGE_SAMPLES && !convert(t, r)) {
-      t.unplugged = true;   // a recording in progress is dropped
+      t.unplugged = true;  // a recording in progress is dropped
       break;
     }
     if (r >= PAGE_SAMPLES) {

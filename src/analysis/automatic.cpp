@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr double SPECTRUM_TOLERANCE = 0.15;     // of the spectrum rate
-constexpr double FREQ_LOWEST = 3.0, FREQ_HIGHEST = 60.0;   // resp/min a human breath can have
-constexpr double VOLUME_HIGHEST = 7000.0;       // ml
-constexpr double TIFFENEAU_HIGHEST = 100.0;     // %
+constexpr double SPECTRUM_TOLERANCE = 0.15;               // of the spectrum rate
+constexpr double FREQ_LOWEST = 3.0, FREQ_HIGHEST = 60.0;  // resp/min a human breath can have
+constexpr double VOLUME_HIGHEST = 7000.0;                 // ml
+constexpr double TIFFENEAU_HIGHEST = 100.0;               // %
 constexpr int CHECK_X = 10, BREATHS_Y = 180, SPECTRUM_Y = 190, WARNING_Y = 200;
 
 // What the automatic filter left: the signal's fingerprint and the rate it was matched to.
@@ -27,7 +27,7 @@ struct AutomaticFilter {
 };
 AutomaticFilter automatic;
 
-uint8_t scratch[SIGNAL_SAMPLES];   // the smoothed copy
+uint8_t scratch[SIGNAL_SAMPLES];  // the smoothed copy
 
 // A fingerprint of the whole signal (FNV-1a), to tell whether it changed.
 uint64_t fingerprint(const uint8_t* s) {
@@ -65,22 +65,24 @@ IndexCheck check_indices(const IndexValues& v, int breaths) {
   IndexCheck c;
   c.breaths = breaths;
   c.spectrum_rate = spectrum_rate(AnalysisSignal, SIGNAL_SAMPLES);
-  c.far_from_spectrum = c.spectrum_rate <= 0 ||
-                        std::fabs(v.freq_mean - c.spectrum_rate) > SPECTRUM_TOLERANCE * c.spectrum_rate;
+  c.far_from_spectrum =
+      c.spectrum_rate <= 0 || std::fabs(v.freq_mean - c.spectrum_rate) > SPECTRUM_TOLERANCE * c.spectrum_rate;
   auto outside = [](double f) { return f > FREQ_HIGHEST || f < FREQ_LOWEST; };
   double k_tiff = v.volume_max > 0 ? v.vems / v.volume_max * 100.0 : 0.0;
   c.impossible = outside(v.freq_max) || outside(v.freq_min) || outside(v.freq_mean) ||
-                 v.volume_max > VOLUME_HIGHEST || v.volume_mean > VOLUME_HIGHEST || v.volume_min > VOLUME_HIGHEST ||
-                 k_tiff > TIFFENEAU_HIGHEST || !indices_storable(v);  // beyond what a record holds
+                 v.volume_max > VOLUME_HIGHEST || v.volume_mean > VOLUME_HIGHEST ||
+                 v.volume_min > VOLUME_HIGHEST || k_tiff > TIFFENEAU_HIGHEST ||
+                 !indices_storable(v);  // beyond what a record holds
   return c;
 }
 
 void draw_index_check(const IndexCheck& c, bool computed) {
   char text[64];
-  std::snprintf(text, sizeof text, computed ? "calculat din   %4d  respiratii" : "semnalul are   %4d  respiratii",
-                c.breaths);
+  std::snprintf(text, sizeof text,
+                computed ? "calculat din   %4d  respiratii" : "semnalul are   %4d  respiratii", c.breaths);
   outtextxy(CHECK_X, BREATHS_Y, text);
-  if (c.spectrum_rate > 0) std::snprintf(text, sizeof text, "spectru         %3.1f  (resp/min)", c.spectrum_rate);
+  if (c.spectrum_rate > 0)
+    std::snprintf(text, sizeof text, "spectru         %3.1f  (resp/min)", c.spectrum_rate);
   else std::snprintf(text, sizeof text, "spectru         fara ritm");
   outtextxy(CHECK_X, SPECTRUM_Y, text);
   const char* warning = nullptr;

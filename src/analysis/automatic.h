@@ -16,10 +16,10 @@ bool locate_automatic_breaths(void);
 
 // What the check under the indices says.
 struct IndexCheck {
-  int breaths = 0;             // the breaths the indices come from (or that the signal holds)
-  double spectrum_rate = 0;    // resp/min; 0 when the spectrum shows no rhythm
+  int breaths = 0;                 // the breaths the indices come from (or that the signal holds)
+  double spectrum_rate = 0;        // resp/min; 0 when the spectrum shows no rhythm
   bool far_from_spectrum = false;  // mean frequency more than 15 % off the spectrum rate, or no rhythm there
-  bool impossible = false;     // a value no human breath can have
+  bool impossible = false;         // a value no human breath can have
 };
 // Checks shown values against the spectrum of AnalysisSignal and what a breath can be.
 IndexCheck check_indices(const IndexValues& v, int breaths);

@@ -19,7 +19,7 @@ constexpr double CLEAR_PEAK = 20.0;          // a rhythm's peak stands this far 
 constexpr double HALF_POWER = 0.34657359;    // ln(2) / 2: a Gaussian's gain is 1/sqrt(2) at its cut-off
 constexpr double SMOOTH_FACTOR = 4.0;        // the smoothing's cut-off, in breathing rates
 constexpr double SMOOTH_LOWEST_HZ = 0.5, SMOOTH_HIGHEST_HZ = 3.0;
-constexpr double LOCATE_HIGH = 1.2;          // the locating band-pass, in breathing rates
+constexpr double LOCATE_HIGH = 1.2;  // the locating band-pass, in breathing rates
 constexpr double LOCATE_LOW = 0.3;
 constexpr double SMALLEST_BREATH_UNITS = 3.0;  // a median swing below this (47 ml) is no breathing
 
@@ -101,7 +101,8 @@ double strongest_peak(const std::vector<double>& power, int m, double lo, double
 // the median power of the breathing band.
 bool clear_peak(const std::vector<double>& power, int m, double f) {
   int first = std::max(1, static_cast<int>(std::ceil(BREATHING_LOW_HZ * m / SAMPLE_RATE)));
-  int last = std::min(static_cast<int>(power.size()) - 1, static_cast<int>(BREATHING_HIGH_HZ * m / SAMPLE_RATE));
+  int last =
+      std::min(static_cast<int>(power.size()) - 1, static_cast<int>(BREATHING_HIGH_HZ * m / SAMPLE_RATE));
   std::vector<double> band(power.begin() + first, power.begin() + last + 1);
   std::nth_element(band.begin(), band.begin() + band.size() / 2, band.end());
   double median = band[band.size() / 2];
@@ -203,7 +204,8 @@ double value_at(const std::vector<double>& smooth, int e) { return smooth[std::a
 void merge_small_swings(const std::vector<double>& smooth, std::vector<int>& e) {
   while (e.size() >= 3) {
     std::vector<double> swings(e.size() - 1);
-    for (size_t k = 0; k + 1 < e.size(); ++k) swings[k] = std::fabs(value_at(smooth, e[k + 1]) - value_at(smooth, e[k]));
+    for (size_t k = 0; k + 1 < e.size(); ++k)
+      swings[k] = std::fabs(value_at(smooth, e[k + 1]) - value_at(smooth, e[k]));
     size_t k = std::min_element(swings.begin(), swings.end()) - swings.begin();
     if (swings[k] >= SMALLEST_SWING * median_of(swings)) return;
     if (k == 0 || k + 2 == e.size()) {
@@ -218,7 +220,7 @@ void merge_small_swings(const std::vector<double>& smooth, std::vector<int>& e) 
       int from = j > 0 ? std::abs(e[j - 1]) : 0;
       int to = j + 1 < e.size() ? std::abs(e[j + 1]) : n;
       bool maximum = e[j] > 0;
-      if (j == 0 || j + 1 == e.size()) continue;   // an outer extreme keeps its place
+      if (j == 0 || j + 1 == e.size()) continue;  // an outer extreme keeps its place
       int at = extreme_between(smooth, from, to, maximum);
       e[j] = maximum ? at : -at;
     }
@@ -239,14 +241,16 @@ double spectrum_rate(const uint8_t* samples, int n) {
   int window = std::min(SPECTRUM_WINDOW, n), m = power_of_two(window);
   std::vector<double> peaks;
   for (int start = 0; start + window <= n; start += SPECTRUM_HOP) {
-    double f = strongest_peak(levelled_power(samples + start, window, m), m, BREATHING_LOW_HZ, BREATHING_HIGH_HZ);
+    double f =
+        strongest_peak(levelled_power(samples + start, window, m), m, BREATHING_LOW_HZ, BREATHING_HIGH_HZ);
     if (f > 0) peaks.push_back(f);
   }
   if (peaks.empty()) return 0;
   double median = median_of(peaks);
   int whole = power_of_two(n);
   std::vector<double> power = levelled_power(samples, n, whole);
-  double f = strongest_peak(power, whole, median * (1 - PEAK_NEIGHBOURHOOD), median * (1 + PEAK_NEIGHBOURHOOD));
+  double f =
+      strongest_peak(power, whole, median * (1 - PEAK_NEIGHBOURHOOD), median * (1 + PEAK_NEIGHBOURHOOD));
   if (f <= 0) f = median;
   if (!clear_peak(power, whole, f)) return 0;
   return f * 60.0;
@@ -259,12 +263,14 @@ double automatic_smooth(const uint8_t* samples, uint8_t* out, int n) {
     return 0;
   }
   double fc = std::clamp(SMOOTH_FACTOR * rate / 60.0, SMOOTH_LOWEST_HZ, SMOOTH_HIGHEST_HZ);
-  std::vector<double> smooth = filtered(mirrored_spectrum(samples, n, power_of_two(2 * n)), n, low_pass, 0, fc);
+  std::vector<double> smooth =
+      filtered(mirrored_spectrum(samples, n, power_of_two(2 * n)), n, low_pass, 0, fc);
   for (int i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(std::clamp(std::lround(smooth[i]), 0L, 255L));
   return rate;
 }
 
-int locate_breaths(const uint8_t* samples, int n, double rate, int16_t* maxima, int16_t* minima, int capacity) {
+int locate_breaths(const uint8_t* samples, int n, double rate, int16_t* maxima, int16_t* minima,
+                   int capacity) {
   std::fill(maxima, maxima + capacity, 0);
   std::fill(minima, minima + capacity, 0);
   if (rate <= 0 || n < 3) return 0;
@@ -275,7 +281,8 @@ int locate_breaths(const uint8_t* samples, int n, double rate, int16_t* maxima, 
   std::vector<int> e = half_wave_extremes(smooth, band);
   merge_small_swings(smooth, e);
   std::vector<double> swings;
-  for (size_t k = 0; k + 1 < e.size(); ++k) swings.push_back(std::fabs(value_at(smooth, e[k + 1]) - value_at(smooth, e[k])));
+  for (size_t k = 0; k + 1 < e.size(); ++k)
+    swings.push_back(std::fabs(value_at(smooth, e[k + 1]) - value_at(smooth, e[k])));
   if (swings.empty() || median_of(swings) < SMALLEST_BREATH_UNITS) return 0;
   int j = 0, k = 0, breaths = -1;
   for (int x : e) {

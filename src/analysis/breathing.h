@@ -4,9 +4,9 @@
 #pragma once
 #include <cstdint>
 
-constexpr double BREATHING_LOW_HZ = 0.05;    // 3 breaths a minute
-constexpr double BREATHING_HIGH_HZ = 1.5;    // 90 breaths a minute
-constexpr double SMALLEST_SWING = 0.3;       // of the median swing: less is not a breath
+constexpr double BREATHING_LOW_HZ = 0.05;  // 3 breaths a minute
+constexpr double BREATHING_HIGH_HZ = 1.5;  // 90 breaths a minute
+constexpr double SMALLEST_SWING = 0.3;     // of the median swing: less is not a breath
 
 // The breathing rate (breaths per minute) seen in the spectrum of n samples:
 // the median of the strongest peaks of overlapping 30-s spectra (each
@@ -30,4 +30,5 @@ double automatic_smooth(const uint8_t* samples, uint8_t* out, int n);
 // every extreme beyond capacity) and returns the number of complete breaths
 // (minimum to minimum); 0, and both lists empty, when rate is 0 or no swing
 // is a breath.
-int locate_breaths(const uint8_t* samples, int n, double rate, int16_t* maxima, int16_t* minima, int capacity);
+int locate_breaths(const uint8_t* samples, int n, double rate, int16_t* maxima, int16_t* minima,
+                   int capacity);

@@ -3,11 +3,12 @@
 // channel from the start second).
 #include "analysis/convert.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "analysis/import.h"
@@ -20,7 +21,7 @@ namespace {
 // The converter's flags.
 struct ConvertArgs {
   std::string input, output;
-  long channel = 0;   // 1-based; 0 = the default channel
+  long channel = 0;  // 1-based; 0 = the default channel
   long start = 0;
 };
 
@@ -97,14 +98,15 @@ int import_command(int argc, char** argv) {
   }
   long channels = static_cast<long>(file.channels.size());
   if (a.channel > channels)
-    return refuse("canal inexistent: " + std::to_string(a.channel) + " (fisierul are " + std::to_string(channels) +
-                  " canale)");
+    return refuse("canal inexistent: " + std::to_string(a.channel) + " (fisierul are " +
+                  std::to_string(channels) + " canale)");
   int channel = a.channel > 0 ? static_cast<int>(a.channel - 1) : default_channel(file);
   ImportChannel c;
   if (!read_import_channel(file, channel, &c, &reason)) return refuse(lower_first(reason));
   std::vector<uint8_t> out(SIGNAL_SAMPLES);
   bool percentile = false;
-  bool made = sim ? stream_from(c, a.start, &out, &reason) : window_from(c, a.start, out.data(), &percentile, &reason);
+  bool made = sim ? stream_from(c, a.start, &out, &reason)
+                  : window_from(c, a.start, out.data(), &percentile, &reason);
   if (!made) return refuse(lower_first(reason));
   if (!write_file_atomic(a.output, out.data(), out.size())) return refuse("nu se poate scrie " + a.output);
   return 0;

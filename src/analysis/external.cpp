@@ -8,8 +8,8 @@
 
 #include "analysis/import.h"
 #include "analysis/signal.h"
-#include "platform/graphics.h"
 #include "platform/files.h"
+#include "platform/graphics.h"
 #include "shell/messages.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr long RAPID_HALF_WIDTH_MAX = 4096;   // the widest moving average the signal allows
+constexpr long RAPID_HALF_WIDTH_MAX = 4096;  // the widest moving average the signal allows
 
 // Asks whether to filter (again) and which filter, runs it, sets signal_filtered.
 void filter_dialog(void);

@@ -2,9 +2,9 @@
 #pragma once
 #include <cstdint>
 
-constexpr const char* FOURIER_SCRATCH = "fourier.tmp";   // the precise filter's spectrum
-constexpr float VIEW_DIVISOR = 200.0f;     // significant band of the view: above 1/200 of the largest
-constexpr float FILTER_DIVISOR = 100.0f;   // significant band of the filter: above 1/100 of the largest
+constexpr const char* FOURIER_SCRATCH = "fourier.tmp";  // the precise filter's spectrum
+constexpr float VIEW_DIVISOR = 200.0f;    // significant band of the view: above 1/200 of the largest
+constexpr float FILTER_DIVISOR = 100.0f;  // significant band of the filter: above 1/100 of the largest
 
 // 1 only while the precise filter runs the transform (the Fourier view filters).
 extern uint8_t precise_filter_mode;
@@ -13,7 +13,8 @@ extern uint8_t precise_filter_mode;
 extern uint8_t precise_filter_failed;
 
 // Shows (or, in filter mode, applies) the spectrum re/im of 2^q points.
-void fourier_view(int left, int top, int right, int bottom, float* re, float* im, int16_t q, const int16_t* power);
+void fourier_view(int left, int top, int right, int bottom, float* re, float* im, int16_t q,
+                  const int16_t* power);
 
 // The number of bins from 0 up to the last one below n/2 whose amplitude
 // exceeds the largest amplitude / divisor (1 when there is none); the

@@ -17,7 +17,7 @@ const char ScaledMessage[] = "Scalat: percentilele 1-99 pe 10-245";
 namespace {
 
 constexpr double WORK_RATE = 100.0;
-constexpr int QUESTION_CHARS = 40;   // what fits left of the number echo
+constexpr int QUESTION_CHARS = 40;  // what fits left of the number echo
 
 // Lower-case copy of a text.
 std::string lower(const std::string& s) {
@@ -28,7 +28,8 @@ std::string lower(const std::string& s) {
 
 // True when a channel's label or unit says it is a breathing signal.
 bool says_respiration(const BiosignalChannel& c) {
-  static const char* const Words[] = {"resp", "rsp", "breath", "thor", "abdo", "flow", "nasal", "pneum", "spiro", "volum"};
+  static const char* const Words[] = {"resp", "rsp",   "breath", "thor",  "abdo",
+                                      "flow", "nasal", "pneum",  "spiro", "volum"};
   std::string label = lower(c.label), unit = lower(c.unit);
   for (const char* w : Words)
     if (label.find(w) != std::string::npos) return true;
@@ -113,11 +114,13 @@ std::vector<double> at_100hz(const ImportChannel& c, long first, long count) {
 
 }  // namespace
 
-bool window_from(const ImportChannel& c, long start_s, uint8_t* window, bool* percentile, std::string* reason) {
+bool window_from(const ImportChannel& c, long start_s, uint8_t* window, bool* percentile,
+                 std::string* reason) {
   long first = start_s * static_cast<long>(WORK_RATE), length = length_at_100hz(c);
   if (start_s < 0 || first + SIGNAL_SAMPLES > length) {
     char text[64];
-    std::snprintf(text, sizeof text, "Canal prea scurt de la secunda %ld (%.1f s)", start_s, length / WORK_RATE);
+    std::snprintf(text, sizeof text, "Canal prea scurt de la secunda %ld (%.1f s)", start_s,
+                  length / WORK_RATE);
     *reason = text;
     return false;
   }

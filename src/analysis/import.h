@@ -9,9 +9,9 @@
 
 // How the load of a chosen file ended.
 enum ImportOutcome {
-  IMPORT_PLAIN,     // no standard file: the caller loads it as a plain signal file
-  IMPORT_REFUSED,   // refused; the reason is on the prompt line, the signal unchanged
-  IMPORT_LOADED,    // window holds the imported signal
+  IMPORT_PLAIN,    // no standard file: the caller loads it as a plain signal file
+  IMPORT_REFUSED,  // refused; the reason is on the prompt line, the signal unchanged
+  IMPORT_LOADED,   // window holds the imported signal
 };
 
 // The channel offered first (0-based): the first whose label or physical
@@ -39,7 +39,8 @@ bool scale_to_units(const double* x, long count, const std::string& unit, uint8_
 
 // The 8192-sample window from start second start_s, resampled to 100 Hz and
 // scaled; false with a reason when the channel is shorter than that.
-bool window_from(const ImportChannel& c, long start_s, uint8_t* window, bool* percentile, std::string* reason);
+bool window_from(const ImportChannel& c, long start_s, uint8_t* window, bool* percentile,
+                 std::string* reason);
 
 // The channel at 100 Hz from start second start_s to its end, scaled as a
 // whole; false with a reason when it ends before that second.

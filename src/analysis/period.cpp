@@ -18,13 +18,13 @@ namespace {
 constexpr int FRAME_COLOUR = LIGHTRED;
 constexpr int FRAME_INSET = 3;
 constexpr int SKETCH_WIDTH = 100, SKETCH_HEIGHT = 60;
-constexpr int SHORTEST_POINTS = 18;   // the points of a 1-s period
+constexpr int SHORTEST_POINTS = 18;  // the points of a 1-s period
 constexpr double LONGEST_SECONDS = 12.0;
 
 // The frame of period n over the plot: a rectangle between its two minima.
 struct PeriodFrame {
-  float scale;    // pixels per sample
-  int height;     // the plot's height
+  float scale;  // pixels per sample
+  int height;   // the plot's height
 };
 
 // Draws (or, drawn again, erases) the frame of period n.
@@ -55,7 +55,8 @@ void sketch_input(void) {
   rectangle(0, 0, SKETCH_WIDTH, SKETCH_HEIGHT);
   moveto(0, sketch_row(net.example_input[0]));
   for (int i = 1; i < net.n_inputs; ++i)
-    lineto(static_cast<int>(i * static_cast<double>(SKETCH_WIDTH) / net.n_inputs), sketch_row(net.example_input[i]));
+    lineto(static_cast<int>(i * static_cast<double>(SKETCH_WIDTH) / net.n_inputs),
+           sketch_row(net.example_input[i]));
 }
 
 // Builds the input of period n, sketches it in the lower work area and classifies it.
@@ -74,7 +75,8 @@ void classify_period(const PeriodFrame& f, int n) {
 
 int period_point_count(int P, int n_points) {
   double T = P / 100.0;
-  return static_cast<int>((T - 1.0) / (LONGEST_SECONDS - 1.0) * (n_points - SHORTEST_POINTS) + SHORTEST_POINTS + 0.5);
+  return static_cast<int>((T - 1.0) / (LONGEST_SECONDS - 1.0) * (n_points - SHORTEST_POINTS) +
+                          SHORTEST_POINTS + 0.5);
 }
 
 void build_period_input(int n) {

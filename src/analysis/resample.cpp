@@ -6,8 +6,8 @@
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
-constexpr double ZERO_CROSSINGS = 16.0;   // kernel half-width in cutoff periods
-constexpr double CUTOFF = 0.9;            // fraction of the new Nyquist frequency kept when reducing
+constexpr double ZERO_CROSSINGS = 16.0;  // kernel half-width in cutoff periods
+constexpr double CUTOFF = 0.9;           // fraction of the new Nyquist frequency kept when reducing
 
 // The Blackman window at u in [-1, 1].
 double blackman(double u) { return 0.42 + 0.5 * std::cos(PI * u) + 0.08 * std::cos(2.0 * PI * u); }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double FULL_SCALE_ML = 4000.0;   // what the range 0..255 stands for
+constexpr double FULL_SCALE_ML = 4000.0;  // what the range 0..255 stands for
 constexpr double FULL_SCALE_UNITS = 255.0;
 constexpr double SPAN_LOW = 10.0, SPAN_HIGH = 245.0;
 

@@ -12,14 +12,14 @@ uint8_t AnalysisSignal[SIGNAL_SAMPLES];
 
 namespace {
 
-constexpr float SAMPLE_TOP = 255.0f;   // the value drawn on the top edge
+constexpr float SAMPLE_TOP = 255.0f;  // the value drawn on the top edge
 
 constexpr int MOVE_COARSE = 10, MOVE_FINE = 2;
 constexpr int SIZE_COARSE = 5, SIZE_FINE = 1;
-constexpr int TICK_LENGTH = 3;          // the scales' ticks, outside the plot's frame
-constexpr int TIME_TICK_SAMPLES = 1000;      // 10 s
+constexpr int TICK_LENGTH = 3;           // the scales' ticks, outside the plot's frame
+constexpr int TIME_TICK_SAMPLES = 1000;  // 10 s
 constexpr double VOLUME_TICK_ML = 1000.0;
-constexpr int READOUT_X = 10;           // the readout starts where the Fourier view's does
+constexpr int READOUT_X = 10;  // the readout starts where the Fourier view's does
 
 // Draws (or, drawn again, erases) the magnifier rectangle in exclusive-or mode.
 void draw_magnifier(const MagnifierRect& m) { rectangle(m.x, m.y, m.x + m.w, m.y + m.h); }
@@ -77,14 +77,30 @@ bool magnifier_key(MagnifierRect* m, int key, int W, int H) {
       m->size_step = coarse ? SIZE_FINE : SIZE_COARSE;
       return false;
     }
-    case SCAN_RIGHT: if (m->x + m->w < W - m->move_step) m->x += m->move_step; break;
-    case SCAN_LEFT: if (m->x > m->move_step) m->x -= m->move_step; break;
-    case SCAN_DOWN: if (m->y + m->h < H - m->move_step) m->y += m->move_step; break;
-    case SCAN_UP: if (m->y > m->move_step) m->y -= m->move_step; break;
-    case SCAN_CTRL_RIGHT: if (m->x + m->w < W - m->size_step) m->w += m->size_step; break;
-    case SCAN_CTRL_LEFT: if (2 * m->size_step < m->w) m->w -= m->size_step; break;
-    case SCAN_CTRL_DOWN: if (m->y + m->h < H - m->size_step) m->h += m->size_step; break;
-    case SCAN_CTRL_UP: if (2 * m->size_step < m->h) m->h -= m->size_step; break;
+    case SCAN_RIGHT:
+      if (m->x + m->w < W - m->move_step) m->x += m->move_step;
+      break;
+    case SCAN_LEFT:
+      if (m->x > m->move_step) m->x -= m->move_step;
+      break;
+    case SCAN_DOWN:
+      if (m->y + m->h < H - m->move_step) m->y += m->move_step;
+      break;
+    case SCAN_UP:
+      if (m->y > m->move_step) m->y -= m->move_step;
+      break;
+    case SCAN_CTRL_RIGHT:
+      if (m->x + m->w < W - m->size_step) m->w += m->size_step;
+      break;
+    case SCAN_CTRL_LEFT:
+      if (2 * m->size_step < m->w) m->w -= m->size_step;
+      break;
+    case SCAN_CTRL_DOWN:
+      if (m->y + m->h < H - m->size_step) m->h += m->size_step;
+      break;
+    case SCAN_CTRL_UP:
+      if (2 * m->size_step < m->h) m->h -= m->size_step;
+      break;
     default: return false;
   }
   return m->x != before.x || m->y != before.y || m->w != before.w || m->h != before.h;
@@ -109,7 +125,7 @@ void plot_signal(const uint8_t* samples, int left, int top, int right, int botto
 
 void draw_plot_scales(const WorkArea& plot) {
   int W = plot.right - plot.left, H = plot.bottom - plot.top;
-  int below = plot.bottom + 3, left_of = plot.left - 3;   // the first pixels outside the frame
+  int below = plot.bottom + 3, left_of = plot.left - 3;  // the first pixels outside the frame
   set_full_viewport();
   setcolor(getmaxcolor() * 11 / 15);
   for (int i = 0; i < SIGNAL_SAMPLES; i += TIME_TICK_SAMPLES) {

@@ -4,10 +4,10 @@
 
 #include "shell/screen.h"
 
-constexpr int SIGNAL_SAMPLES = 8192;   // 81.92 s at 100 samples per second
-constexpr int SIGNAL_ZERO = 128;       // the zero line; 0..255 stand for 4000 ml
-constexpr double SIGNAL_FULL_SCALE_ML = 4000.0;   // what the range 0..255 stands for
-constexpr double SIGNAL_RATE = 100.0;             // samples per second
+constexpr int SIGNAL_SAMPLES = 8192;             // 81.92 s at 100 samples per second
+constexpr int SIGNAL_ZERO = 128;                 // the zero line; 0..255 stand for 4000 ml
+constexpr double SIGNAL_FULL_SCALE_ML = 4000.0;  // what the range 0..255 stands for
+constexpr double SIGNAL_RATE = 100.0;            // samples per second
 
 extern uint8_t AnalysisSignal[SIGNAL_SAMPLES];
 

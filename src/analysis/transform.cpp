@@ -181,16 +181,13 @@ void spectrum_transform(const uint8_t* samples, int16_t n, double* vector) {
 
 void apply_net_kind(double* vector, int16_t n_inputs) {
   switch (app_state.option_net_kind) {
-    case 'f':
-      spectrum_transform(nullptr, n_inputs, vector);
-      break;
+    case 'f': spectrum_transform(nullptr, n_inputs, vector); break;
     case 'c': {
       int16_t half = static_cast<int16_t>(n_inputs / 2);
       for (int k = 0; k < half; ++k) vector[half + k] = vector[k];
       spectrum_transform(nullptr, half, vector);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }

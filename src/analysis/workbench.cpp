@@ -17,8 +17,8 @@ namespace {
 
 const char* const EntryLabels[WORKBENCH_ENTRIES] = {"Lupa", "Filtrare", "Fourier", "Calcul", "Retea", "Stop"};
 
-constexpr int PANEL_WIDTH = 153, PANEL_HEIGHT = 80;   // the menu panel: maxx-153..maxx-1, maxy-80..maxy
-constexpr int STRIP_LEFT = 10, STRIP_RIGHT = 142;     // an entry's strip, relative to the panel
+constexpr int PANEL_WIDTH = 153, PANEL_HEIGHT = 80;  // the menu panel: maxx-153..maxx-1, maxy-80..maxy
+constexpr int STRIP_LEFT = 10, STRIP_RIGHT = 142;    // an entry's strip, relative to the panel
 
 // Sets the viewport to the menu panel.
 void panel_viewport(void) {

@@ -1,7 +1,7 @@
 // The analysis workbench.
 #pragma once
 
-constexpr int WORKBENCH_ENTRIES = 6;   // "Lupa" .. "Stop"
+constexpr int WORKBENCH_ENTRIES = 6;  // "Lupa" .. "Stop"
 
 // "Analiza": plots the signal, frames the lower work area and runs the menu.
 void cmd_analysis(void);

@@ -9,21 +9,21 @@ namespace {
 // --- constants of the models ------------------------------------------------
 
 constexpr double PLATEAU_VALUE = 0.9;        // normalized value of the plateau
-constexpr double EDGE_CENTRE = 1.226;         // centre of the bell of an edge, in edge lengths
-constexpr double EDGE_WIDTH = 0.6962;         // width of the bell, in edge lengths
-constexpr double EDGE_TAIL = 0.1696;          // where the correction parabola of an edge starts
-constexpr double EXP_CENTRE = 0.226;          // the expiration's bell: the mirror of EDGE_CENTRE
-constexpr double EXP_TAIL = 0.8304;           // the expiration's parabola: the mirror of EDGE_TAIL
-constexpr double TAIL_FACTOR = 1.5644;        // the correction parabola's factor
-constexpr double AMPLITUDE_SCALE = 1.11111;   // maps f onto the breath's amplitudes
-constexpr double RAND_TOP = 32767;            // the largest value of rand()
-constexpr double AMPLITUDE_OFFSET = 9830.1;   // 0.3 * 32767
-constexpr double AMPLITUDE_RANGE = 42597.1;   // 1.3 * 32767
-constexpr double LEVEL_FACTOR = 0.8;          // the plateau level is at most 0.8
-constexpr double RIPPLE_MAX = 0.1;            // the largest ripple amplitude
-constexpr double RIPPLE_JITTER = 1.4;         // width of the jitter of a ripple time
-constexpr double MIN_DURATION = 6;            // the shortest edge or plateau
-constexpr double SMOOTH_SLOPE_LO = 0.4154;    // lowest slope, times (N - 18)
+constexpr double EDGE_CENTRE = 1.226;        // centre of the bell of an edge, in edge lengths
+constexpr double EDGE_WIDTH = 0.6962;        // width of the bell, in edge lengths
+constexpr double EDGE_TAIL = 0.1696;         // where the correction parabola of an edge starts
+constexpr double EXP_CENTRE = 0.226;         // the expiration's bell: the mirror of EDGE_CENTRE
+constexpr double EXP_TAIL = 0.8304;          // the expiration's parabola: the mirror of EDGE_TAIL
+constexpr double TAIL_FACTOR = 1.5644;       // the correction parabola's factor
+constexpr double AMPLITUDE_SCALE = 1.11111;  // maps f onto the breath's amplitudes
+constexpr double RAND_TOP = 32767;           // the largest value of rand()
+constexpr double AMPLITUDE_OFFSET = 9830.1;  // 0.3 * 32767
+constexpr double AMPLITUDE_RANGE = 42597.1;  // 1.3 * 32767
+constexpr double LEVEL_FACTOR = 0.8;         // the plateau level is at most 0.8
+constexpr double RIPPLE_MAX = 0.1;           // the largest ripple amplitude
+constexpr double RIPPLE_JITTER = 1.4;        // width of the jitter of a ripple time
+constexpr double MIN_DURATION = 6;           // the shortest edge or plateau
+constexpr double SMOOTH_SLOPE_LO = 0.4154;   // lowest slope, times (N - 18)
 constexpr double SMOOTH_SLOPE_HI = 0.3;
 constexpr double TRAPEZOID_SLOPE_LO = 0.4615;
 constexpr double TRAPEZOID_SLOPE_HI = 1.0 / 3.0;
@@ -50,7 +50,8 @@ double plateau_value(double t, int16_t peaks, Matrix ripple) {
   for (int16_t i = 0; i <= last; ++i) {
     if (ripple[i][RIPPLE_TIME] <= t) j = i;
   }
-  double phase = (t - ripple[j][RIPPLE_TIME]) / (ripple[j + 1][RIPPLE_TIME] - ripple[j][RIPPLE_TIME]) * pi / 2;
+  double phase =
+      (t - ripple[j][RIPPLE_TIME]) / (ripple[j + 1][RIPPLE_TIME] - ripple[j][RIPPLE_TIME]) * pi / 2;
   if (j % 2 == 0) return std::sin(phase) * ripple[j + 1][RIPPLE_AMPLITUDE] + PLATEAU_VALUE;
   return std::cos(phase) * ripple[j][RIPPLE_AMPLITUDE] + PLATEAU_VALUE;
 }
@@ -123,6 +124,48 @@ double sample_value(double f, double t, const BreathShape& s, int model) {
   bool on_expiration = model == TRAPEZOID_MODEL ? t <= s.t_total : t < s.t_total;
   if (on_expiration) return f * (s.level + s.base_exp) * AMPLITUDE_SCALE - s.base_exp;
   return 0;
+}
+
+// The sample values of one breath: the invariants of breath_value and
+// sample_value computed once, each sample by the same expressions.
+void breath_samples(const BreathShape& s, int16_t n, double* out) {
+  const double t_insp = s.t_insp, t_plat = s.t_plat, t_exp = s.t_exp;
+  const double bell_insp = EDGE_CENTRE * t_insp, tail_insp = EDGE_TAIL * t_insp;
+  const double plateau_end = t_insp + t_plat, expiration_end = t_insp + t_plat + t_exp;
+  const double bell_exp = EXP_CENTRE * t_exp, tail_exp = EXP_TAIL * t_exp;
+  const double tail_start = t_insp + t_plat + tail_exp;
+  const double rise = s.level + s.base_insp, fall = s.level + s.base_exp;
+  int16_t t = 0;
+  for (; t < n && t < t_insp; ++t) {
+    double h = (t - bell_insp) / EDGE_WIDTH / t_insp;
+    double f = std::exp(-(h * h));
+    if (t < tail_insp) {
+      double d = t - tail_insp;
+      f = f - d * d / t_insp / t_insp * TAIL_FACTOR;
+    }
+    out[t] = t < plateau_end ? f * rise * AMPLITUDE_SCALE - s.base_insp
+             : t < s.t_total ? f * fall * AMPLITUDE_SCALE - s.base_exp
+                             : 0;
+  }
+  for (; t < n && t <= plateau_end; ++t) {
+    double f = plateau_value(t, s.peaks, s.ripple);
+    out[t] = t < plateau_end ? f * rise * AMPLITUDE_SCALE - s.base_insp
+             : t < s.t_total ? f * fall * AMPLITUDE_SCALE - s.base_exp
+                             : 0;
+  }
+  for (; t < n && t < s.t_total; ++t) {
+    double f = 0;
+    if (t <= expiration_end) {
+      double m = (t - t_insp - t_plat + bell_exp) / EDGE_WIDTH / t_exp;
+      f = std::exp(-(m * m));
+      if (t > tail_start) {
+        double u = t - t_insp - t_plat - tail_exp;
+        f = f - u * u / t_exp / t_exp * TAIL_FACTOR;
+      }
+    }
+    out[t] = f * fall * AMPLITUDE_SCALE - s.base_exp;
+  }
+  for (; t < n; ++t) out[t] = 0;
 }
 
 // --- classes and targets -------------------------------------------------------

@@ -33,6 +33,9 @@ double breath_value(double t_insp, double t_exp, double t_plat, double t, int16_
 double trapezoid_value(double t, double t1, double t2, double t3);
 // The sample value of the normalized value f at time t, in the given model.
 double sample_value(double f, double t, const BreathShape& shape, int model);
+// The smooth model's samples of a breath at the times 0 .. n - 1, each exactly
+// sample_value(breath_value(..., t, ...), t, shape, SMOOTH_MODEL).
+void breath_samples(const BreathShape& shape, int16_t n, double* out);
 // The Gray class code 0, 1, 3, 2 of the quarter of [lo, hi] holding value;
 // the position inside the quarter goes to *position.
 uint8_t classify_quarter(double value, double lo, double hi, double* position);

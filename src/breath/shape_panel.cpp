@@ -2,7 +2,6 @@
 // (mode 1) in the lower work area.
 #include <cmath>
 #include <cstdio>
-
 #include <string>
 
 #include "breath/views.h"

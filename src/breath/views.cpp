@@ -15,15 +15,15 @@
 
 namespace {
 
-constexpr int CIRCLE_RADIUS = 2;      // the circle of one sample in clarity mode
-constexpr int16_t CODE_LENGTH = 11;   // positions of the shape code
-constexpr double UNUSED_TARGET = 0.1; // target of the outputs beyond the code
+constexpr int CIRCLE_RADIUS = 2;       // the circle of one sample in clarity mode
+constexpr int16_t CODE_LENGTH = 11;    // positions of the shape code
+constexpr double UNUSED_TARGET = 0.1;  // target of the outputs beyond the code
 
 // The screen mapping of a breath inside the view rectangle.
 struct ViewMap {
-  int width = 0;         // Wv, the view's width
-  int height = 0;        // H, the view's height
-  double breath_w = 0;   // W, the pixels the breath occupies
+  int width = 0;        // Wv, the view's width
+  int height = 0;       // H, the view's height
+  double breath_w = 0;  // W, the pixels the breath occupies
   double t_total = 0;
 };
 
@@ -55,19 +55,19 @@ int x_of(const ViewMap& m, double t) { return static_cast<int>(t * m.breath_w / 
 // The picture of the latest example, kept so that it can be drawn when the
 // screen is looked at: what the view and the shape panel show of it.
 struct ExamplePicture {
-  bool pending_view = false;      // the breath in the view is not drawn yet
-  bool pending_kind = false;      // nor the input of the kind over it
-  bool pending_panel = false;     // nor the classes in the shape panel
-  bool demo = false;              // the demonstration's trapezoid, else a random breath
+  bool pending_view = false;   // the breath in the view is not drawn yet
+  bool pending_kind = false;   // nor the input of the kind over it
+  bool pending_panel = false;  // nor the classes in the shape panel
+  bool demo = false;           // the demonstration's trapezoid, else a random breath
   bool clarity = false;
   char kind = 't';
   int16_t n_inputs = 0, n_outputs = 0;
   double span = 0;
-  BreathShape shape;              // its ripple points in ripple_values
+  BreathShape shape;  // its ripple points in ripple_values
   std::vector<double> ripple_values;
   std::vector<double*> ripple_rows_of;
-  std::vector<double> samples;    // the time samples
-  std::vector<double> input;      // the network input of the kind ('f', 'c')
+  std::vector<double> samples;             // the time samples
+  std::vector<double> input;               // the network input of the kind ('f', 'c')
   std::vector<double> code, shape_values;  // the classes last kept
 };
 ExamplePicture Picture;
@@ -241,10 +241,7 @@ void generate_random_example(double* input, double* target, int16_t n_inputs, in
     release_breath(&s);
     return;
   }
-  for (int16_t i = 0; i < n_inputs; ++i) {
-    double f = breath_value(s.t_insp, s.t_exp, s.t_plat, i, s.peaks, s.ripple);
-    input[i] = sample_value(f, i, s, SMOOTH_MODEL);
-  }
+  breath_samples(s, n_inputs, input);
   begin_example();
   keep_example(false, s, span, input, n_inputs, n_outputs);
   form_input(input, n_inputs);
@@ -271,7 +268,8 @@ void generate_demo_example(double* input, double* target, int16_t n_inputs, int1
   s.base_insp = base_insp;
   s.level = level;
   s.base_exp = base_exp;
-  for (int16_t i = 0; i < n_inputs; ++i) input[i] = sample_value(trapezoid_value(i, t1, t2, t3), i, s, TRAPEZOID_MODEL);
+  for (int16_t i = 0; i < n_inputs; ++i)
+    input[i] = sample_value(trapezoid_value(i, t1, t2, t3), i, s, TRAPEZOID_MODEL);
   begin_example();
   keep_example(true, s, span, input, n_inputs, n_outputs);
   form_input(input, n_inputs);

@@ -5,7 +5,8 @@
 
 // Makes a new random breath, writes its network input and target code, and
 // owes the screen its picture in the upper work area (graphics_owe).
-void generate_random_example(double* example_input, double* example_target, int16_t n_inputs, int16_t n_outputs);
+void generate_random_example(double* example_input, double* example_target, int16_t n_inputs,
+                             int16_t n_outputs);
 // Makes the breath of the given segment ends and amplitudes, writes its input
 // and code, and owes the screen its picture.
 void generate_demo_example(double* example_input, double* example_target, int16_t n_inputs, int16_t n_outputs,

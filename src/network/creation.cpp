@@ -88,7 +88,7 @@ void cmd_new_network(void) {
   if (!ask_network_shape(&a)) return;
   network_replace(a.n_inputs, a.n_hidden1, a.n_hidden2, a.n_outputs, a.alpha, a.eta);
   if (!network_reserve()) {
-    clear_network_fields();   // the panel shows no network, as at start-up
+    clear_network_fields();  // the panel shows no network, as at start-up
     return;
   }
   network_randomize();
@@ -101,7 +101,7 @@ void cmd_parameters(void) {
   NetworkAnswers a;
   bool answered = ask_learning_parameters(&a);
   clear_prompt_line();
-  if (!answered) return;   // Esc: Alfa and Eta stay
+  if (!answered) return;  // Esc: Alfa and Eta stay
   net.alpha = a.alpha;
   net.eta = a.eta;
 }

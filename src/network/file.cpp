@@ -113,8 +113,8 @@ void for_each_stored_block(Visit visit) {
 // The whole file image of the network in memory.
 std::string encode_network(void) {
   std::string out;
-  out.reserve(static_cast<size_t>(expected_size(FileHeader{net.n_inputs, net.n_hidden1, net.n_hidden2,
-                                                            net.n_outputs, 0, 0, 0})));
+  out.reserve(static_cast<size_t>(
+      expected_size(FileHeader{net.n_inputs, net.n_hidden1, net.n_hidden2, net.n_outputs, 0, 0, 0})));
   put_bytes(out, static_cast<uint16_t>(net.n_inputs), 2);
   put_bytes(out, static_cast<uint16_t>(net.n_hidden1), 2);
   put_bytes(out, static_cast<uint16_t>(net.n_hidden2), 2);
@@ -153,7 +153,7 @@ long long file_size(std::FILE* f) {
   return size;
 }
 
-const char NotANetwork[] = "nu este o retea";   // the reason for a file of another shape
+const char NotANetwork[] = "nu este o retea";  // the reason for a file of another shape
 
 // Beeps and says that the file cannot be used, and why; the event log keeps
 // the file and the long reason.
@@ -236,7 +236,7 @@ bool cmd_load_network(void) {
   net.steps_done = h.steps_done;
   if (!network_reserve()) {
     std::fclose(f);
-    clear_network_fields();   // the old network is gone: the panel shows none
+    clear_network_fields();  // the old network is gone: the panel shows none
     return false;
   }
   bool complete = network_read_body(f);

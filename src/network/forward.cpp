@@ -50,10 +50,11 @@ inline void single_sum(const double* source, int16_t n_source, Matrix w, int16_t
 // Every sum takes its terms in ascending i; the destinations are summed
 // sixteen at a time in registers (then eight, four, one by one), each block reading
 // its part of every row. Built with -O3 (CMakeLists.txt) and cloned for AVX2.
-NETWORK_LOOP_CLONES void layer(const double* source, int16_t n_source, Matrix w, const double* b, double* dest,
-                               int16_t n_dest) {
+NETWORK_LOOP_CLONES void layer(const double* source, int16_t n_source, Matrix w, const double* b,
+                               double* dest, int16_t n_dest) {
   int16_t j = 0;
-  for (; j + 4 * LANES <= n_dest; j = static_cast<int16_t>(j + 4 * LANES)) block_sums<4>(source, n_source, w, j, dest);
+  for (; j + 4 * LANES <= n_dest; j = static_cast<int16_t>(j + 4 * LANES))
+    block_sums<4>(source, n_source, w, j, dest);
   if (j + 2 * LANES <= n_dest) {
     block_sums<2>(source, n_source, w, j, dest);
     j = static_cast<int16_t>(j + 2 * LANES);

@@ -19,7 +19,7 @@ uint8_t alloc_failed = 0;
 
 namespace {
 
-constexpr unsigned long BLOCK_LIMIT = 65535UL;  // bytes in one far block
+constexpr unsigned long BLOCK_LIMIT = 65535UL;    // bytes in one far block
 constexpr unsigned long ROW_REFERENCE_BYTES = 4;  // what a row reference counts for
 constexpr int POWER_RULE_STEPS = 10;              // 2^0 .. 2^9 inputs for 'f' and 'c'
 
@@ -44,9 +44,7 @@ void draw_value(int x, int y, const char* text) {
 
 // ---- Blocks ----------------------------------------------------------------
 
-Vector alloc_vector(int16_t n) {
-  return static_cast<Vector>(alloc_block(n, sizeof(double), sizeof(double)));
-}
+Vector alloc_vector(int16_t n) { return static_cast<Vector>(alloc_block(n, sizeof(double), sizeof(double))); }
 
 Matrix alloc_matrix(int16_t rows, int16_t cols) {
   Matrix m = static_cast<Matrix>(alloc_block(rows, ROW_REFERENCE_BYTES, sizeof(double*)));
@@ -130,9 +128,7 @@ void network_replace(int16_t n_inputs, int16_t n_hidden1, int16_t n_hidden2, int
 }
 
 // Beeps and says that memory is short.
-static void memory_short(void) {
-  refuse(MSG_NO_MEMORY);
-}
+static void memory_short(void) { refuse(MSG_NO_MEMORY); }
 
 bool network_reserve(void) {
   uint32_t free_bytes = static_cast<uint32_t>(farcoreleft());

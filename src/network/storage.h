@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-typedef double* Vector;    // one block of n doubles
-typedef double** Matrix;   // a block of row references plus one block per row; [source][destination]
+typedef double* Vector;   // one block of n doubles
+typedef double** Matrix;  // a block of row references plus one block per row; [source][destination]
 
 struct Network {
   int16_t n_inputs = 0;
@@ -48,12 +48,12 @@ enum ArrayRole : uint8_t {
   ROLE_EXAMPLE_INPUT,   // the current example, as written by its generator
   ROLE_EXAMPLE_TARGET,  // the current example's desired code
   ROLE_ACTIVATIONS,
-  ROLE_WEIGHTS_PREV,    // the weights before the last update
-  ROLE_WEIGHTS,         // [source neuron of the layer below][neuron of this layer]
+  ROLE_WEIGHTS_PREV,  // the weights before the last update
+  ROLE_WEIGHTS,       // [source neuron of the layer below][neuron of this layer]
   ROLE_BIASES_PREV,
   ROLE_BIASES,
   ROLE_DELTAS,
-  ROLE_TARGET,          // the training copy of the desired code
+  ROLE_TARGET,  // the training copy of the desired code
 };
 
 // How the fixed memory estimate counts an array: by its own bytes, as a
@@ -79,6 +79,7 @@ struct NetworkArray {
 
 constexpr int NETWORK_ARRAY_COUNT = 22;
 
+// clang-format off
 // The 22 arrays in allocation order.
 inline constexpr NetworkArray NETWORK_ARRAYS[NETWORK_ARRAY_COUNT] = {
   {"example_input", 0, ROLE_EXAMPLE_INPUT, nullptr, &Network::n_inputs, &Network::example_input, nullptr, ESTIMATE_COLUMN},
@@ -104,6 +105,7 @@ inline constexpr NetworkArray NETWORK_ARRAYS[NETWORK_ARRAY_COUNT] = {
   {"delta3", 3, ROLE_DELTAS, nullptr, &Network::n_outputs, &Network::delta3, nullptr, ESTIMATE_OWN},
   {"target", 3, ROLE_TARGET, nullptr, &Network::n_outputs, &Network::target, nullptr, ESTIMATE_OWN},
 };
+// clang-format on
 
 // The index in NETWORK_ARRAYS of the array of that layer and role, or -1.
 constexpr int network_array_index(int layer, ArrayRole role) {
@@ -148,7 +150,7 @@ constexpr NetworkLayerIndex network_layer_index(int l) {
 }
 
 inline constexpr NetworkLayerIndex NETWORK_LAYER_INDEX[NETWORK_LAYERS + 1] = {
-  {}, network_layer_index(1), network_layer_index(2), network_layer_index(3)};
+    {}, network_layer_index(1), network_layer_index(2), network_layer_index(3)};
 
 // The arrays of computing layer l (1 .. NETWORK_LAYERS) of the network in
 // memory; inline, so the passes pay no more than the loads.
@@ -156,10 +158,11 @@ inline NetworkLayer network_layer(int l) {
   const NetworkLayerIndex& x = NETWORK_LAYER_INDEX[l];
   const auto vector_at = [](int i) { return i < 0 ? nullptr : net.*NETWORK_ARRAYS[i].vector; };
   const auto matrix_at = [](int i) { return net.*NETWORK_ARRAYS[i].matrix; };
-  return {vector_at(x.source),        net.*NETWORK_ARRAYS[x.source].cols, matrix_at(x.weights),
-          matrix_at(x.weights_prev),  vector_at(x.biases),                vector_at(x.biases_prev),
-          vector_at(x.activations),   vector_at(x.deltas),                vector_at(x.source_delta),
-          net.*NETWORK_ARRAYS[x.activations].cols};
+  return {vector_at(x.source),       net.*NETWORK_ARRAYS[x.source].cols,
+          matrix_at(x.weights),      matrix_at(x.weights_prev),
+          vector_at(x.biases),       vector_at(x.biases_prev),
+          vector_at(x.activations),  vector_at(x.deltas),
+          vector_at(x.source_delta), net.*NETWORK_ARRAYS[x.activations].cols};
 }
 // 1 while a network is defined (all 22 arrays allocated with its dimensions).
 extern int16_t network_defined;

@@ -24,8 +24,8 @@ namespace {
 
 // The training box, in absolute pixels.
 constexpr int BOX_LEFT = 10, BOX_TOP = 320, BOX_RIGHT = 250, BOX_BOTTOM = 380;
-constexpr int32_t LOG_EVERY = 200;    // steps between two lines of the log
-constexpr int32_t SAVE_EVERY = 1000;  // steps between two automatic saves
+constexpr int32_t LOG_EVERY = 200;         // steps between two lines of the log
+constexpr int32_t SAVE_EVERY = 1000;       // steps between two automatic saves
 constexpr int32_t STEPS_MAX = 2147483647;  // 2^31 - 1, the largest step count
 
 // The state of one run.
@@ -102,7 +102,8 @@ NETWORK_LOOP_CLONES void update_layer(const NetworkLayer& x) {
         source_delta[j + q] = input * (1 - input) * sums[q];
       }
     }
-    for (int q = 0; q < ROWS_AT_ONCE; ++q) update_row(w[j + q], w_prev[j + q], de, source[j + q], alpha, n_dest);
+    for (int q = 0; q < ROWS_AT_ONCE; ++q)
+      update_row(w[j + q], w_prev[j + q], de, source[j + q], alpha, n_dest);
   }
   for (; j < n_source; ++j) {
     const double input = source[j];
@@ -326,7 +327,7 @@ void cmd_train(void) {
   prompt_question("Numarul de pasi de antrenare :");
   long typed = read_long();
   clear_prompt_line();
-  if (typed == LONG_CANCELLED) return;   // Esc: no training
+  if (typed == LONG_CANCELLED) return;  // Esc: no training
   int32_t steps_requested = static_cast<int32_t>(typed > STEPS_MAX ? STEPS_MAX : typed);
   if (app_state.option_autosave == 'y') {
     prompt_draw(PROMPT_X, "Fisierul pentru salvare :");

@@ -53,9 +53,7 @@ struct AnswerPicture {
 AnswerPicture Answer;
 
 // The latest answer in the shape panel (owed after the example's picture).
-void draw_answer_picture(void) {
-  draw_shape_panel(Answer.code.data(), Answer.values.data(), 1);
-}
+void draw_answer_picture(void) { draw_shape_panel(Answer.code.data(), Answer.values.data(), 1); }
 
 // Runs the network on example_input and owes the screen its decoded answer
 // (graphics_owe: a demonstration without a pause draws only what is seen).
@@ -106,7 +104,8 @@ bool show_demo_breath(int16_t inspiration, int16_t plateau, int16_t expiration, 
 }  // namespace
 
 void classify_example(int16_t generate) {
-  if (generate != 0) generate_random_example(net.example_input, net.example_target, net.n_inputs, net.n_outputs);
+  if (generate != 0)
+    generate_random_example(net.example_input, net.example_target, net.n_inputs, net.n_outputs);
   show_answer();
 }
 
@@ -143,7 +142,7 @@ void cmd_demonstration(void) {
   long steps_typed = pause_typed == LONG_CANCELLED ? LONG_CANCELLED
                                                    : ask_number("Pasi la fieacare clasa (2-10) :", steps_ok);
   clear_prompt_line();
-  if (steps_typed == LONG_CANCELLED) return;   // Esc: no demonstration
+  if (steps_typed == LONG_CANCELLED) return;  // Esc: no demonstration
   unsigned pause = static_cast<uint16_t>(pause_typed);
   int16_t steps = static_cast<int16_t>(steps_typed);
   char optimize = app_state.option_optimize;

@@ -55,7 +55,11 @@ bool is_arj(const std::string& mark) { return mark.size() >= 2 && mark[0] == '\x
 
 // True when the file starts as an EDF or BDF file does. These go to libedf
 // without libbiosig: its sopen reads past its buffer on a damaged EDF header.
-bool is_edf_mark(const std::string& mark) { return mark == "0       " || mark == "\xFF" "BIOSEMI"; }
+bool is_edf_mark(const std::string& mark) {
+  return mark == "0       " || mark ==
+                                   "\xFF"
+                                   "BIOSEMI";
+}
 
 // The WFDB header of a file: the file itself when it is a record's header,
 // or the header beside a signal file (same name, extension .hea in either
@@ -135,7 +139,8 @@ BiosignalStatus open_through_biosig(const std::string& path, BiosignalFile* file
   std::string format = type_name(hdr);
   bool known = recognised(hdr), failed = biosig_check_error(hdr) != 0;
   std::error_code ec;
-  bool plain = failed && (std::filesystem::file_size(path, ec) == PLAIN_SIGNAL_BYTES || weakly_recognised(format));
+  bool plain =
+      failed && (std::filesystem::file_size(path, ec) == PLAIN_SIGNAL_BYTES || weakly_recognised(format));
   bool edf = is_edf_family(format.c_str());
   if (known && !failed && !edf) biosig_channels(hdr, file);
   sclose(hdr);
@@ -191,7 +196,8 @@ bool biosig_read_channel(const BiosignalFile& file, int channel, std::vector<dou
       *reason = "Fisier deteriorat: date incomplete";
       ok = false;
     } else {
-      samples->assign(all.begin() + static_cast<long>(n) * channel, all.begin() + static_cast<long>(n) * (channel + 1));
+      samples->assign(all.begin() + static_cast<long>(n) * channel,
+                      all.begin() + static_cast<long>(n) * (channel + 1));
       *rate = biosig_get_samplerate(hdr);
     }
   }

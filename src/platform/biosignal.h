@@ -10,26 +10,26 @@
 
 // What the recognition found.
 enum BiosignalStatus {
-  BIOSIGNAL_OK,        // a standard file whose header reads: channels listed
-  BIOSIGNAL_UNKNOWN,   // no format libbiosig knows (a plain signal file)
-  BIOSIGNAL_ARCHIVE,   // an arj archive (one of the workstation's own)
-  BIOSIGNAL_DAMAGED,   // a known format that cannot be read (reason given)
+  BIOSIGNAL_OK,       // a standard file whose header reads: channels listed
+  BIOSIGNAL_UNKNOWN,  // no format libbiosig knows (a plain signal file)
+  BIOSIGNAL_ARCHIVE,  // an arj archive (one of the workstation's own)
+  BIOSIGNAL_DAMAGED,  // a known format that cannot be read (reason given)
 };
 
 // The reader that reads a recognised file.
 enum BiosignalReader { READER_EDFLIB, READER_WFDB, READER_BIOSIG };
 
 struct BiosignalChannel {
-  std::string label;   // as the file names it
-  std::string unit;    // physical dimension ("ml", "l", "mV", ...)
-  double rate = 0;     // samples per second
+  std::string label;  // as the file names it
+  std::string unit;   // physical dimension ("ml", "l", "mV", ...)
+  double rate = 0;    // samples per second
   long long samples = 0;
 };
 
 struct BiosignalFile {
   BiosignalReader reader = READER_BIOSIG;
-  std::string path;          // the file the reader opens (the .hea of a WFDB record)
-  std::string format;        // the format's name ("EDF", "BDF", "MIT", ...)
+  std::string path;    // the file the reader opens (the .hea of a WFDB record)
+  std::string format;  // the format's name ("EDF", "BDF", "MIT", ...)
   std::vector<BiosignalChannel> channels;
 };
 
@@ -59,4 +59,5 @@ struct EdfStart {
 // through a temporary file and a rename. False with a reason on a write error.
 bool edf_write_signal(const std::string& path, const char* label, const char* unit, const double* samples,
                       long n, int rate, double phys_min, double phys_max,
-                      const std::vector<EdfAnnotation>& annotations, const EdfStart& start, std::string* reason);
+                      const std::vector<EdfAnnotation>& annotations, const EdfStart& start,
+                      std::string* reason);

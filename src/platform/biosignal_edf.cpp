@@ -35,13 +35,15 @@ bool cut_short(const std::string& path) {
   if (!f) return false;
   std::string h(256, '\0');
   h.resize(std::fread(h.data(), 1, 256, f));
-  long header_bytes = header_number(h, 184, 8), records = header_number(h, 236, 8), ns = header_number(h, 252, 4);
+  long header_bytes = header_number(h, 184, 8), records = header_number(h, 236, 8),
+       ns = header_number(h, 252, 4);
   bool bdf = !h.empty() && static_cast<unsigned char>(h[0]) == 0xFF;
   long record_bytes = 0;
   if (ns > 0 && ns < 4096 && header_bytes == 256 * (ns + 1)) {
     std::string sig(static_cast<size_t>(256 * ns), '\0');
     sig.resize(std::fread(sig.data(), 1, sig.size(), f));
-    for (long s = 0; s < ns; ++s) record_bytes += header_number(sig, static_cast<size_t>(216 * ns + 8 * s), 8);
+    for (long s = 0; s < ns; ++s)
+      record_bytes += header_number(sig, static_cast<size_t>(216 * ns + 8 * s), 8);
   }
   std::fseek(f, 0, SEEK_END);
   long size = std::ftell(f);
@@ -62,7 +64,8 @@ std::unique_ptr<edf_hdr_struct> open_edf(const std::string& path, int annotation
 // The rate of a signal: samples per data record over the record's duration.
 double signal_rate(const edf_hdr_struct& hdr, int s) {
   if (hdr.datarecord_duration <= 0) return 0;
-  return hdr.signalparam[s].smp_in_datarecord * static_cast<double>(EDFLIB_TIME_DIMENSION) / hdr.datarecord_duration;
+  return hdr.signalparam[s].smp_in_datarecord * static_cast<double>(EDFLIB_TIME_DIMENSION) /
+         hdr.datarecord_duration;
 }
 
 }  // namespace
@@ -105,8 +108,8 @@ bool edf_read_channel(const BiosignalFile& file, int channel, std::vector<double
 namespace {
 
 // Writes the EDF+ file itself; false on any failure of libedf.
-bool write_edf(const std::string& path, const char* label, const char* unit, const double* samples, long n, int rate,
-               double phys_min, double phys_max, const std::vector<EdfAnnotation>& annotations,
+bool write_edf(const std::string& path, const char* label, const char* unit, const double* samples, long n,
+               int rate, double phys_min, double phys_max, const std::vector<EdfAnnotation>& annotations,
                const EdfStart& t) {
   // Data records of 64 samples' duration, so that 8192 samples fill whole records.
   constexpr int RECORD_SAMPLES = 64;
@@ -141,11 +144,13 @@ bool write_edf(const std::string& path, const char* label, const char* unit, con
 
 }  // namespace
 
-bool edf_write_signal(const std::string& path, const char* label, const char* unit, const double* samples, long n,
-                      int rate, double phys_min, double phys_max, const std::vector<EdfAnnotation>& annotations,
-                      const EdfStart& start, std::string* reason) {
+bool edf_write_signal(const std::string& path, const char* label, const char* unit, const double* samples,
+                      long n, int rate, double phys_min, double phys_max,
+                      const std::vector<EdfAnnotation>& annotations, const EdfStart& start,
+                      std::string* reason) {
   std::string temp = path + ".tmp";
-  bool ok = n > 0 && rate > 0 && write_edf(temp, label, unit, samples, n, rate, phys_min, phys_max, annotations, start);
+  bool ok = n > 0 && rate > 0 &&
+            write_edf(temp, label, unit, samples, n, rate, phys_min, phys_max, annotations, start);
   std::error_code ec;
   if (ok) {
     std::filesystem::rename(temp, path, ec);

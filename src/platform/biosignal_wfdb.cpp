@@ -14,15 +14,15 @@
 
 namespace {
 
-constexpr double DEFAULT_FREQUENCY = 250.0;   // a record line without a frequency
-constexpr double DEFAULT_GAIN = 200.0;        // a gain of 0 or none
+constexpr double DEFAULT_FREQUENCY = 250.0;  // a record line without a frequency
+constexpr double DEFAULT_GAIN = 200.0;       // a gain of 0 or none
 
 // One signal line of a header.
 struct WfdbSignal {
   std::string file;
   int format = 0;
-  int spf = 1;               // samples per frame
-  long offset = 0;           // bytes before the first sample
+  int spf = 1;      // samples per frame
+  long offset = 0;  // bytes before the first sample
   double gain = DEFAULT_GAIN;
   double baseline = 0;
   std::string unit = "mV";
@@ -33,7 +33,7 @@ struct WfdbSignal {
 
 struct WfdbHeader {
   double frequency = DEFAULT_FREQUENCY;
-  long long frames = -1;     // -1: from the signal file's length
+  long long frames = -1;  // -1: from the signal file's length
   std::vector<WfdbSignal> signals;
 };
 
@@ -207,7 +207,7 @@ bool wfdb_header_names(const std::string& header_path, const std::string& data_p
 bool wfdb_our_formats(const std::string& header_path) {
   WfdbHeader h;
   std::string reason;
-  if (!read_header(header_path, &h, &reason)) return true;   // ours to refuse with the reason
+  if (!read_header(header_path, &h, &reason)) return true;  // ours to refuse with the reason
   for (const WfdbSignal& s : h.signals)
     if (s.format != 16 && s.format != 212) return false;
   return true;

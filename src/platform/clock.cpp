@@ -14,11 +14,11 @@ constexpr int64_t HUNDREDTHS_PER_DAY = 24LL * 3600 * 100;
 
 struct ClockState {
   bool virtual_clock = false;
-  int64_t virtual_hundredths = 0;   // hundredths since 1970-01-01 00:00 (local calendar)
-  unsigned virtual_ms = 0;          // milliseconds of delay not yet a whole hundredth
-  int64_t real_offset = 0;          // --date/--time on the real clock: hundredths added to it
-  unsigned long next = 1;           // the generator's state
-  void (*tick_hook)(long long) = nullptr;   // told of each move of the virtual clock
+  int64_t virtual_hundredths = 0;          // hundredths since 1970-01-01 00:00 (local calendar)
+  unsigned virtual_ms = 0;                 // milliseconds of delay not yet a whole hundredth
+  int64_t real_offset = 0;                 // --date/--time on the real clock: hundredths added to it
+  unsigned long next = 1;                  // the generator's state
+  void (*tick_hook)(long long) = nullptr;  // told of each move of the virtual clock
 };
 ClockState Clock;
 
@@ -129,9 +129,7 @@ long long clock_hundredths(void) { return now_hundredths(); }
 
 void clock_on_virtual_tick(void (*hook)(long long hundredths)) { Clock.tick_hook = hook; }
 
-long clock_seconds(void) {
-  return static_cast<long>(now_hundredths() / 100);
-}
+long clock_seconds(void) { return static_cast<long>(now_hundredths() / 100); }
 
 extern "C" int rand(void) noexcept {
   Clock.next = (Clock.next * 1103515245UL + 12345UL) & 0xffffffffUL;

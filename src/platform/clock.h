@@ -5,8 +5,14 @@
 #include <cstdlib>
 #include <ctime>
 
-struct time { unsigned char ti_min, ti_hour, ti_hund, ti_sec; };
-struct date { int da_year; char da_day; char da_mon; };
+struct time {
+  unsigned char ti_min, ti_hour, ti_hund, ti_sec;
+};
+struct date {
+  int da_year;
+  char da_day;
+  char da_mon;
+};
 
 void gettime(struct time* timep);
 void getdate(struct date* datep);

@@ -12,6 +12,9 @@ void display_present(bool force);
 // showing a changed framebuffer as soon as the rate allows. A SIGTERM or
 // SIGINT received meanwhile ends the program (exit with 128 + the signal).
 void display_pump(int timeout_ms);
+// display_pump(0) and display_present(false) on one reading of the clock:
+// what a poll of the keyboard does.
+void display_tend(void);
 // True when the window was asked to close (its close button, the window
 // manager) since the request was last taken; display_take_close_request
 // also clears it.

@@ -1,46 +1,62 @@
 // The SDL2 window: shows the framebuffer integer-scaled (full screen and
 // letterboxed, or in a scaled window), turns key presses into DOS key codes,
 // and plays the error tone. Frames go through the window surface, and only
-// the rectangle that changed since the last frame is copied and sent.
-#include "platform/display.h"
-
+// the rectangles that changed since the last frame are copied and sent.
 #include <SDL.h>
+#include <time.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <vector>
 
+#include "platform/display.h"
 #include "platform/graphics.h"
 #include "platform/icon.h"
 
 namespace {
 
 constexpr Uint32 PRESENT_INTERVAL_MS = (1000 + 59) / 60;  // 17 ms: at most 60 frames a second
-constexpr Uint32 OWED_INTERVAL_MS = 32;                  // about 31 a second while a loop owes its picture
+constexpr Uint32 OWED_INTERVAL_MS = 32;                   // about 31 a second while a loop owes its picture
 constexpr Uint32 PUMP_INTERVAL_MS = 2;
+constexpr int TILE_W = 64, TILE_H = 16;  // the screen compared in tiles of 64 by 16 pixels
+constexpr int TILE_COLUMNS = 640 / TILE_W;
+constexpr int MAX_TILE_ROWS = (480 + TILE_H - 1) / TILE_H;  // of the tallest mode
+constexpr int MAX_RECTS = MAX_TILE_ROWS * TILE_COLUMNS;     // changed rectangles sent in one frame
 
 struct DisplayState {
   SDL_Window* window = nullptr;
-  SDL_Surface* frame = nullptr;       // the framebuffer in RGB, 640 by height
+  SDL_Surface* frame = nullptr;  // the framebuffer in RGB, 640 by height
   int height = 0;
   uint64_t shown_generation = ~0ULL;
-  bool full_redraw = true;            // the whole window must be drawn again
-  bool close_requested = false;       // the window was asked to close
-  std::vector<uint8_t> shown;         // the colour indexes on view
+  bool full_redraw = true;       // the whole window must be drawn again
+  bool close_requested = false;  // the window was asked to close
+  std::vector<uint8_t> shown;    // the colour indexes on view
   int shown_palette[16] = {};
   Uint32 last_present = 0;
   Uint32 last_pump = 0;
+  Uint32 coarse_step = 0;     // milliseconds the coarse clock moves at a time
+  Uint32 coarse_present = 0;  // the coarse clock at the last frame
+  Uint32 coarse_pump = 0;     // and at the last pump of a keyboard poll
   std::deque<int> keys;
   SDL_AudioDeviceID audio = 0;
   bool audio_tried = false;
 };
 
-// The part of the framebuffer that differs from what is on view.
-struct Dirty { int left, top, right, bottom; bool any; };
+// A part of the framebuffer that differs from what is on view.
+struct Dirty {
+  int left, top, right, bottom;
+  bool any;
+};
+// The rectangles that changed: in each row of tiles, one per run of changed
+// tiles side by side, shrunk to the pixels that changed.
+struct Changes {
+  Dirty rect[MAX_RECTS];
+  int count;
+};
 DisplayState D;
 
 volatile std::sig_atomic_t StopSignal = 0;
@@ -55,7 +71,8 @@ void push_extended(int scan) {
 void key_down(const SDL_KeyboardEvent& k) {
   bool ctrl = (k.keysym.mod & KMOD_CTRL) != 0;
   switch (k.keysym.sym) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: D.keys.push_back(13); break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: D.keys.push_back(13); break;
     case SDLK_ESCAPE: D.keys.push_back(27); break;
     case SDLK_TAB: D.keys.push_back(9); break;
     case SDLK_BACKSPACE: D.keys.push_back(8); break;
@@ -95,32 +112,71 @@ void set_window_icon() {
   SDL_FreeSurface(icon);
 }
 
-// Finds the rectangle of the framebuffer that changed since the last frame.
-Dirty find_dirty(const uint8_t* px) {
-  Dirty d = {SCREEN_WIDTH, D.height, -1, -1, false};
-  for (int y = 0; y < D.height; ++y) {
-    const uint8_t* now = px + static_cast<size_t>(y) * SCREEN_WIDTH;
-    const uint8_t* was = D.shown.data() + static_cast<size_t>(y) * SCREEN_WIDTH;
-    if (std::memcmp(now, was, SCREEN_WIDTH) == 0) continue;
-    int first = 0, last = SCREEN_WIDTH - 1;
-    while (now[first] == was[first]) ++first;
-    while (now[last] == was[last]) --last;
-    d = {std::min(d.left, first), std::min(d.top, y), std::max(d.right, last), y, true};
+// Widens a rectangle to take in another (an empty one takes it as it is).
+void take_in(Dirty* d, const Dirty& e) {
+  if (!d->any) *d = e;
+  else
+    *d = {std::min(d->left, e.left), std::min(d->top, e.top), std::max(d->right, e.right),
+          std::max(d->bottom, e.bottom), true};
+}
+
+// Finds the rectangles of the framebuffer that changed since the last frame.
+Changes find_dirty(const uint8_t* px) {
+  static_assert(SCREEN_WIDTH == TILE_COLUMNS * TILE_W, "tiles cover the width");
+  Changes b{};
+  for (int top = 0; top < D.height; top += TILE_H) {
+    Dirty tile[TILE_COLUMNS] = {};
+    int bottom = std::min(D.height, top + TILE_H) - 1;
+    for (int y = top; y <= bottom; ++y) {
+      const uint8_t* now = px + static_cast<size_t>(y) * SCREEN_WIDTH;
+      const uint8_t* was = D.shown.data() + static_cast<size_t>(y) * SCREEN_WIDTH;
+      if (std::memcmp(now, was, SCREEN_WIDTH) == 0) continue;
+      for (int c = 0; c < TILE_COLUMNS; ++c) {
+        int first = c * TILE_W, last = first + TILE_W - 1;
+        if (std::memcmp(now + first, was + first, TILE_W) == 0) continue;
+        while (now[first] == was[first]) ++first;
+        while (now[last] == was[last]) --last;
+        take_in(&tile[c], Dirty{first, y, last, y, true});
+      }
+    }
+    for (int c = 0; c < TILE_COLUMNS; ++c) {
+      if (!tile[c].any) continue;
+      Dirty run = tile[c];
+      while (c + 1 < TILE_COLUMNS && tile[c + 1].any) take_in(&run, tile[++c]);
+      b.rect[b.count++] = run;
+    }
   }
-  return d;
+  return b;
 }
 
 constexpr int AUDIO_RATE = 44000;
-int ToneSamplesLeft = 0;   // shared with the audio thread under the device lock
-int ToneHalfPeriod = 22;   // samples per half wave
+int ToneSamplesLeft = 0;  // shared with the audio thread under the device lock
+int ToneHalfPeriod = 22;  // samples per half wave
 
 // Fills the audio stream with the square wave while the tone lasts.
 void audio_fill(void*, Uint8* stream, int len) {
   auto* out = reinterpret_cast<int16_t*>(stream);
   for (int i = 0; i < len / 2; ++i) {
-    out[i] = ToneSamplesLeft > 0 ? static_cast<int16_t>(((ToneSamplesLeft / ToneHalfPeriod) % 2) ? 6000 : -6000) : 0;
+    out[i] = ToneSamplesLeft > 0
+                 ? static_cast<int16_t>(((ToneSamplesLeft / ToneHalfPeriod) % 2) ? 6000 : -6000)
+                 : 0;
     if (ToneSamplesLeft > 0) --ToneSamplesLeft;
   }
+}
+
+// Milliseconds of the coarse monotonic clock: a few nanoseconds to read,
+// it moves coarse_step at a time (SDL's clock where there is none).
+Uint32 coarse_ms(void) {
+  timespec t;
+  if (D.coarse_step == 0 || clock_gettime(CLOCK_MONOTONIC_COARSE, &t) != 0) return SDL_GetTicks();
+  return static_cast<Uint32>(t.tv_sec * 1000 + t.tv_nsec / 1000000);
+}
+
+// The step of the coarse clock in whole milliseconds (0: none, SDL's clock).
+Uint32 coarse_clock_step(void) {
+  timespec res;
+  if (clock_getres(CLOCK_MONOTONIC_COARSE, &res) != 0 || res.tv_sec > 0) return 0;
+  return static_cast<Uint32>((res.tv_nsec + 999999) / 1000000);
 }
 
 }  // namespace
@@ -174,6 +230,7 @@ bool display_open(bool window, int scale, const char** reason) {
   std::signal(SIGTERM, on_stop_signal);
   std::signal(SIGINT, on_stop_signal);
   D.shown_generation = ~0ULL;
+  D.coarse_step = coarse_clock_step();
   display_present(true);
   return true;
 }
@@ -198,10 +255,10 @@ static Uint32 until_next_frame() {
   return since >= PRESENT_INTERVAL_MS ? 0 : PRESENT_INTERVAL_MS - since;
 }
 
-void display_present(bool force) {
+// Shows the framebuffer if it changed and the rate allows at the time now.
+static void present_at(Uint32 now, bool force) {
   if (!D.window) return;
   if (StopSignal) std::exit(128 + StopSignal);
-  Uint32 now = SDL_GetTicks();
   // The rate first: asking for the generation makes a drawing that is owed.
   // A loop that owes its picture at every step (training) is shown about 31
   // times a second, each frame its latest step: the frames cost it half as much.
@@ -210,6 +267,7 @@ void display_present(bool force) {
   uint64_t gen = framebuffer_generation();
   if (gen == D.shown_generation) return;
   D.last_present = now;
+  D.coarse_present = coarse_ms();
   D.shown_generation = gen;
   SDL_Surface* win = SDL_GetWindowSurface(D.window);
   if (!win) return;
@@ -218,10 +276,10 @@ void display_present(bool force) {
   for (int i = 0; i < 16; ++i) palette[i] = getpalette_entry(i);
   if (std::memcmp(palette, D.shown_palette, sizeof palette) != 0) D.full_redraw = true;
   const uint8_t* px = framebuffer_pixels();
-  Dirty d = D.full_redraw ? Dirty{0, 0, SCREEN_WIDTH - 1, D.height - 1, true} : find_dirty(px);
-  if (!d.any) return;
+  Changes b = D.full_redraw ? Changes{{{0, 0, SCREEN_WIDTH - 1, D.height - 1, true}}, 1} : find_dirty(px);
+  if (b.count == 0) return;
 
-  // The changed rectangle in RGB.
+  // The changed rectangles in RGB.
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i) {
     uint32_t rgb = ega_rgb(palette[i]);
@@ -229,27 +287,36 @@ void display_present(bool force) {
   }
   auto* rgb = static_cast<uint32_t*>(D.frame->pixels);
   int pitch = D.frame->pitch / 4;
-  for (int y = d.top; y <= d.bottom; ++y)
-    for (int x = d.left; x <= d.right; ++x) rgb[y * pitch + x] = colours[px[y * SCREEN_WIDTH + x] & 15];
+  for (int k = 0; k < b.count; ++k) {
+    const Dirty& d = b.rect[k];
+    for (int y = d.top; y <= d.bottom; ++y)
+      for (int x = d.left; x <= d.right; ++x) rgb[y * pitch + x] = colours[px[y * SCREEN_WIDTH + x] & 15];
+  }
   std::memcpy(D.shown.data(), px, D.shown.size());
   std::memcpy(D.shown_palette, palette, sizeof palette);
 
   // Integer scale, centred (letterboxed) in the window.
   int scale = std::max(1, std::min(win->w / SCREEN_WIDTH, win->h / D.height));
   int ox = (win->w - SCREEN_WIDTH * scale) / 2, oy = (win->h - D.height * scale) / 2;
-  SDL_Rect src = {d.left, d.top, d.right - d.left + 1, d.bottom - d.top + 1};
-  SDL_Rect dst = {ox + src.x * scale, oy + src.y * scale, src.w * scale, src.h * scale};
   if (D.full_redraw) SDL_FillRect(win, nullptr, SDL_MapRGB(win->format, 0, 0, 0));
-  SDL_BlitScaled(D.frame, &src, win, &dst);
+  SDL_Rect dst[MAX_RECTS];
+  for (int k = 0; k < b.count; ++k) {
+    const Dirty& d = b.rect[k];
+    SDL_Rect src = {d.left, d.top, d.right - d.left + 1, d.bottom - d.top + 1};
+    dst[k] = {ox + src.x * scale, oy + src.y * scale, src.w * scale, src.h * scale};
+    SDL_BlitScaled(D.frame, &src, win, &dst[k]);
+  }
   if (D.full_redraw) SDL_UpdateWindowSurface(D.window);
-  else SDL_UpdateWindowSurfaceRects(D.window, &dst, 1);
+  else SDL_UpdateWindowSurfaceRects(D.window, dst, b.count);
   D.full_redraw = false;
 }
 
-void display_pump(int timeout_ms) {
+void display_present(bool force) { present_at(SDL_GetTicks(), force); }
+
+// Moves window events into the key queue at the time now (see display_pump).
+static void pump_at(Uint32 now, int timeout_ms) {
   if (!D.window) return;
   if (StopSignal) std::exit(128 + StopSignal);
-  Uint32 now = SDL_GetTicks();
   if (timeout_ms == 0 && now - D.last_pump < PUMP_INTERVAL_MS) return;
   D.last_pump = now;
   SDL_Event e;
@@ -262,6 +329,25 @@ void display_pump(int timeout_ms) {
     display_present(false);
   }
   while (SDL_PollEvent(&e)) handle(e);
+}
+
+void display_pump(int timeout_ms) { pump_at(SDL_GetTicks(), timeout_ms); }
+
+void display_tend(void) {
+  if (!D.window) return;
+  if (StopSignal) std::exit(128 + StopSignal);
+  // The coarse clock paces the pump, and it tells when a frame cannot be due
+  // yet (it lags the exact clock by less than its step): the exact clock is
+  // read only in the last steps before a frame.
+  Uint32 coarse = coarse_ms();
+  if (coarse - D.coarse_pump >= PUMP_INTERVAL_MS) {
+    D.coarse_pump = coarse;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+  }
+  Uint32 interval = graphics_owing() ? OWED_INTERVAL_MS : PRESENT_INTERVAL_MS;
+  if (coarse - D.coarse_present + 2 * D.coarse_step + 2 < interval) return;
+  present_at(SDL_GetTicks(), false);
 }
 
 bool display_close_requested(void) { return D.close_requested; }

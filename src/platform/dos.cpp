@@ -43,7 +43,8 @@ bool glob_match(const char* m, const char* n) {
       return false;
     }
     if (!*n) return false;
-    if (*m != '?' && std::tolower(static_cast<unsigned char>(*m)) != std::tolower(static_cast<unsigned char>(*n)))
+    if (*m != '?' &&
+        std::tolower(static_cast<unsigned char>(*m)) != std::tolower(static_cast<unsigned char>(*n)))
       return false;
   }
   return *n == 0;

@@ -8,9 +8,9 @@
 constexpr int FA_DIREC = 0x10;
 
 struct ffblk {
-  char ff_attrib;          // FA_DIREC for a directory, 0 for a plain file
+  char ff_attrib;  // FA_DIREC for a directory, 0 for a plain file
   long ff_fsize;
-  std::string ff_name;     // the name as stored, whole
+  std::string ff_name;  // the name as stored, whole
   // search state
   std::vector<std::pair<std::string, char>> entries;
   size_t position;

@@ -6,8 +6,22 @@
 #include <cstdint>
 
 enum Colors {
-  BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY,
-  DARKGRAY, LIGHTBLUE, LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE
+  BLACK,
+  BLUE,
+  GREEN,
+  CYAN,
+  RED,
+  MAGENTA,
+  BROWN,
+  LIGHTGRAY,
+  DARKGRAY,
+  LIGHTBLUE,
+  LIGHTGREEN,
+  LIGHTCYAN,
+  LIGHTRED,
+  LIGHTMAGENTA,
+  YELLOW,
+  WHITE
 };
 enum PutOps { COPY_PUT = 0, XOR_PUT = 1, OR_PUT = 2, AND_PUT = 3, NOT_PUT = 4 };
 enum LineStyles { SOLID_LINE = 0 };
@@ -17,7 +31,9 @@ enum GraphDrivers { DETECT = 0, EGA = 3, VGA = 9 };
 enum GraphModes { EGAHI = 1, VGAHI = 2 };
 enum GraphErrors { grOk = 0, grNotDetected = -2, grInvalidDriver = -4, grError = -11 };
 
-struct viewporttype { int left, top, right, bottom, clip; };
+struct viewporttype {
+  int left, top, right, bottom, clip;
+};
 
 constexpr int SCREEN_WIDTH = 640;
 constexpr int SCREEN_MAX_HEIGHT = 480;

@@ -16,7 +16,8 @@ struct HeapState {
 HeapState H;
 
 // Each block carries its size in front of it, kept at the alignment of max_align_t.
-constexpr size_t HEADER = alignof(std::max_align_t) > sizeof(unsigned long) ? alignof(std::max_align_t) : sizeof(unsigned long);
+constexpr size_t HEADER = alignof(std::max_align_t) > sizeof(unsigned long) ? alignof(std::max_align_t)
+                                                                            : sizeof(unsigned long);
 }  // namespace
 
 void heap_set_budget(unsigned long bytes) { H.budget = bytes > MAX_BUDGET ? MAX_BUDGET : bytes; }

@@ -29,13 +29,11 @@ int console_getch() {
 
 int kbhit(void) {
   if (script_active()) {
-    display_pump(0);  // a window still answers while a script types
-    display_present(false);
+    display_tend();  // a window still answers while a script types
     return script_kbhit() ? 1 : 0;
   }
   if (!display_is_open()) return 0;
-  display_pump(0);
-  display_present(false);
+  display_tend();
   return display_has_key() ? 1 : 0;
 }
 

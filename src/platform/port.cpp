@@ -29,18 +29,18 @@ enum PortKind { PORT_NONE, PORT_DEVICE, PORT_SIM, PORT_SERIAL };
 
 struct PortState {
   PortKind kind = PORT_NONE;
-  int fd = -1;                   // the ppdev device, claimed, or the serial line
-  FILE* sim = nullptr;           // the virtual converter's input
-  long sim_size = 0;             // its length in bytes
-  bool started = false;          // the first conversion has set the origin
-  long long origin = 0;          // hundredths of the clock at that conversion
-  long cached_position = -1;     // the input last looked up, and its byte
+  int fd = -1;                // the ppdev device, claimed, or the serial line
+  FILE* sim = nullptr;        // the virtual converter's input
+  long sim_size = 0;          // its length in bytes
+  bool started = false;       // the first conversion has set the origin
+  long long origin = 0;       // hundredths of the clock at that conversion
+  long cached_position = -1;  // the input last looked up, and its byte
   uint8_t cached_value = 0;
-  uint8_t data = 0;              // the data register as last written
+  uint8_t data = 0;  // the data register as last written
 };
 PortState P;
-int LastError = 0;   // why the last port_open failed (errno)
-SerialFailure LastFailure = SERIAL_OK;   // why the serial converter failed last
+int LastError = 0;                      // why the last port_open failed (errno)
+SerialFailure LastFailure = SERIAL_OK;  // why the serial converter failed last
 
 // True when name starts with prefix.
 bool has_prefix(const std::string& name, const char* prefix) {

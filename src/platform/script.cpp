@@ -11,28 +11,40 @@ namespace {
 
 struct ScriptState {
   bool active = false;
-  bool close_requested = false;    // a {close} was reached
-  std::string text;                // the script as given
-  std::string picture_dir;         // where relative picture paths are taken from
-  size_t next = 0;                 // where the item after the current one begins
-  bool have_current = false;       // current holds the item reached
+  bool close_requested = false;  // a {close} was reached
+  std::string text;              // the script as given
+  std::string picture_dir;       // where relative picture paths are taken from
+  size_t next = 0;               // where the item after the current one begins
+  bool have_current = false;     // current holds the item reached
   ScriptItem current{ScriptItem::KEY, 0, {}};
-  int pending_second = -1;         // the scan code after an extended key's 0
+  int pending_second = -1;  // the scan code after an extended key's 0
   unsigned long exhausted_polls = 0;
 };
 ScriptState S;
 
 constexpr unsigned long EXHAUSTED_POLL_LIMIT = 10000000UL;
 
-struct NamedKey { const char* name; ScriptItem::Kind kind; int code; };
+struct NamedKey {
+  const char* name;
+  ScriptItem::Kind kind;
+  int code;
+};
 const NamedKey NamedKeys[] = {
-  {"Enter", ScriptItem::KEY, 13}, {"Esc", ScriptItem::KEY, 27}, {"Tab", ScriptItem::KEY, 9},
-  {"Bksp", ScriptItem::KEY, 8}, {"Space", ScriptItem::KEY, 32},
-  {"Up", ScriptItem::EXTENDED, 72}, {"Down", ScriptItem::EXTENDED, 80},
-  {"Left", ScriptItem::EXTENDED, 75}, {"Right", ScriptItem::EXTENDED, 77},
-  {"PgUp", ScriptItem::EXTENDED, 73}, {"PgDn", ScriptItem::EXTENDED, 81},
-  {"CtrlLeft", ScriptItem::EXTENDED, 115}, {"CtrlRight", ScriptItem::EXTENDED, 116},
-  {"CtrlUp", ScriptItem::EXTENDED, 141}, {"CtrlDown", ScriptItem::EXTENDED, 145},
+    {"Enter", ScriptItem::KEY, 13},
+    {"Esc", ScriptItem::KEY, 27},
+    {"Tab", ScriptItem::KEY, 9},
+    {"Bksp", ScriptItem::KEY, 8},
+    {"Space", ScriptItem::KEY, 32},
+    {"Up", ScriptItem::EXTENDED, 72},
+    {"Down", ScriptItem::EXTENDED, 80},
+    {"Left", ScriptItem::EXTENDED, 75},
+    {"Right", ScriptItem::EXTENDED, 77},
+    {"PgUp", ScriptItem::EXTENDED, 73},
+    {"PgDn", ScriptItem::EXTENDED, 81},
+    {"CtrlLeft", ScriptItem::EXTENDED, 115},
+    {"CtrlRight", ScriptItem::EXTENDED, 116},
+    {"CtrlUp", ScriptItem::EXTENDED, 141},
+    {"CtrlDown", ScriptItem::EXTENDED, 145},
 };
 
 // Reads a whole decimal number in [lo, hi]; false when the text is not one.
@@ -49,18 +61,42 @@ bool parse_number(const std::string& text, long lo, long hi, int* out) {
 // Turns one brace token into an item; false when it is not a known token.
 bool parse_token(const std::string& tok, ScriptItem* item) {
   for (const auto& k : NamedKeys)
-    if (tok == k.name) { *item = {k.kind, k.code, {}}; return true; }
-  if (tok == "wait") { *item = {ScriptItem::WAIT, 0, {}}; return true; }
-  if (tok == "close") { *item = {ScriptItem::CLOSE, 0, {}}; return true; }
+    if (tok == k.name) {
+      *item = {k.kind, k.code, {}};
+      return true;
+    }
+  if (tok == "wait") {
+    *item = {ScriptItem::WAIT, 0, {}};
+    return true;
+  }
+  if (tok == "close") {
+    *item = {ScriptItem::CLOSE, 0, {}};
+    return true;
+  }
   auto colon = tok.find(':');
   if (colon == std::string::npos) return false;
   std::string head = tok.substr(0, colon), arg = tok.substr(colon + 1);
   int n;
-  if (head == "code" && parse_number(arg, 0, 255, &n)) { *item = {ScriptItem::KEY, n, {}}; return true; }
-  if (head == "ext" && parse_number(arg, 0, 255, &n)) { *item = {ScriptItem::EXTENDED, n, {}}; return true; }
-  if (head == "poll" && parse_number(arg, 1, 999999999, &n)) { *item = {ScriptItem::POLL, n, {}}; return true; }
-  if (head == "dump" && !arg.empty()) { *item = {ScriptItem::DUMP, 0, arg}; return true; }
-  if (head == "png" && !arg.empty()) { *item = {ScriptItem::PNG, 0, arg}; return true; }
+  if (head == "code" && parse_number(arg, 0, 255, &n)) {
+    *item = {ScriptItem::KEY, n, {}};
+    return true;
+  }
+  if (head == "ext" && parse_number(arg, 0, 255, &n)) {
+    *item = {ScriptItem::EXTENDED, n, {}};
+    return true;
+  }
+  if (head == "poll" && parse_number(arg, 1, 999999999, &n)) {
+    *item = {ScriptItem::POLL, n, {}};
+    return true;
+  }
+  if (head == "dump" && !arg.empty()) {
+    *item = {ScriptItem::DUMP, 0, arg};
+    return true;
+  }
+  if (head == "png" && !arg.empty()) {
+    *item = {ScriptItem::PNG, 0, arg};
+    return true;
+  }
   return false;
 }
 
@@ -121,7 +157,8 @@ void reach_pictures(bool stop_after_close = false) {
       if (stop_after_close && (!after || after->kind != ScriptItem::CLOSE)) return;
       continue;
     }
-    std::string path = it->path[0] == '/' || S.picture_dir.empty() ? it->path : S.picture_dir + "/" + it->path;
+    std::string path =
+        it->path[0] == '/' || S.picture_dir.empty() ? it->path : S.picture_dir + "/" + it->path;
     bool ok = it->kind == ScriptItem::DUMP ? write_pgm(path) : write_png(path);
     advance();
     if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());

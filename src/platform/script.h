@@ -6,8 +6,8 @@
 
 struct ScriptItem {
   enum Kind { KEY, EXTENDED, WAIT, POLL, DUMP, PNG, CLOSE } kind;
-  int value;            // key code, or the polls left
-  std::string path;     // for DUMP and PNG: the file written, as given
+  int value;         // key code, or the polls left
+  std::string path;  // for DUMP and PNG: the file written, as given
 };
 
 // Parses a script into its items; false with a message in *error when it is malformed.

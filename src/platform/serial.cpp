@@ -18,14 +18,14 @@ const struct {
   long baud;
   speed_t setting;
 } Speeds[] = {
-  {1200, B1200},       {2400, B2400},       {4800, B4800},       {9600, B9600},
-  {19200, B19200},     {38400, B38400},     {57600, B57600},     {115200, B115200},
-  {230400, B230400},   {460800, B460800},   {500000, B500000},   {576000, B576000},
-  {921600, B921600},   {1000000, B1000000}, {1500000, B1500000}, {2000000, B2000000},
+    {1200, B1200},     {2400, B2400},       {4800, B4800},       {9600, B9600},
+    {19200, B19200},   {38400, B38400},     {57600, B57600},     {115200, B115200},
+    {230400, B230400}, {460800, B460800},   {500000, B500000},   {576000, B576000},
+    {921600, B921600}, {1000000, B1000000}, {1500000, B1500000}, {2000000, B2000000},
 };
 
 constexpr size_t READ_CHUNK = 4096;
-constexpr int MAX_CHUNKS = 16;   // a pass reads at most this many chunks
+constexpr int MAX_CHUNKS = 16;  // a pass reads at most this many chunks
 
 // The termios setting of a speed written in decimal; false when it is none.
 bool speed_setting(const std::string& text, speed_t* setting) {
@@ -46,10 +46,15 @@ bool speed_setting(const std::string& text, speed_t* setting) {
 // The failure an errno of open(2) stands for.
 SerialFailure open_failure(int error) {
   switch (error) {
-    case ENOENT: case ENODEV: case ENXIO: return SERIAL_NO_DEVICE;
-    case EACCES: case EPERM: case EROFS: return SERIAL_NO_ACCESS;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO: return SERIAL_NO_DEVICE;
+    case EACCES:
+    case EPERM:
+    case EROFS: return SERIAL_NO_ACCESS;
     case EBUSY: return SERIAL_BUSY;
-    case EISDIR: case ENOTTY: return SERIAL_NOT_A_PORT;
+    case EISDIR:
+    case ENOTTY: return SERIAL_NOT_A_PORT;
     default: return SERIAL_FAILED;
   }
 }
@@ -110,7 +115,7 @@ long serial_read_newest(int fd, uint8_t* newest) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    return -1;   // end of file (hang-up), EIO (the other end closed) or another error
+    return -1;  // end of file (hang-up), EIO (the other end closed) or another error
   }
   return count;
 }

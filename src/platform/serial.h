@@ -10,13 +10,13 @@
 // Why a serial line could not be opened or read on.
 enum SerialFailure {
   SERIAL_OK,
-  SERIAL_NO_DEVICE,    // no such device
-  SERIAL_NO_ACCESS,    // the user may not open it
-  SERIAL_BUSY,         // another program holds it
-  SERIAL_NOT_A_PORT,   // not a terminal device
-  SERIAL_BAD_SPEED,    // a speed termios has no setting for
-  SERIAL_FAILED,       // any other error of the open
-  SERIAL_GONE,         // end of file or hang-up: the device was unplugged
+  SERIAL_NO_DEVICE,   // no such device
+  SERIAL_NO_ACCESS,   // the user may not open it
+  SERIAL_BUSY,        // another program holds it
+  SERIAL_NOT_A_PORT,  // not a terminal device
+  SERIAL_BAD_SPEED,   // a speed termios has no setting for
+  SERIAL_FAILED,      // any other error of the open
+  SERIAL_GONE,        // end of file or hang-up: the device was unplugged
 };
 
 // The default speed of "DEVICE" without "@BAUD".

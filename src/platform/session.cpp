@@ -145,7 +145,9 @@ bool take_seed(const char* v, std::string*) {
 
 bool take_date(const char* v, std::string*) { return parse_date(v, &Given.year, &Given.month, &Given.day); }
 
-bool take_time(const char* v, std::string*) { return parse_clock(v, &Given.hour, &Given.minute, &Given.second); }
+bool take_time(const char* v, std::string*) {
+  return parse_clock(v, &Given.hour, &Given.minute, &Given.second);
+}
 
 // One flag: a switch (a field set true), a file (a field given the path
 // from the starting directory), a value read by its own procedure (the
@@ -249,7 +251,8 @@ int session_parse(int argc, char** argv) {
     LogFile = std::fopen(TheSession.log_path.c_str(), "w");
     if (!LogFile) return bad("cannot write log file " + TheSession.log_path);
   }
-  clock_configure(TheSession.headless, Given.year, Given.month, Given.day, Given.hour, Given.minute, Given.second);
+  clock_configure(TheSession.headless, Given.year, Given.month, Given.day, Given.hour, Given.minute,
+                  Given.second);
   graphics_set_mode_height(TheSession.ega ? 350 : 480);
   graphics_set_display(!TheSession.headless, TheSession.window, TheSession.scale);
   std::string heap = session_setting("RESPIRO_HEAP", "4000000");

@@ -12,7 +12,7 @@ struct Session {
   bool seeded = false;
   unsigned seed = 0;
   std::string dump_path, png_path, log_path;
-  std::string start_dir;      // the directory the program started in
+  std::string start_dir;  // the directory the program started in
 };
 extern Session TheSession;
 

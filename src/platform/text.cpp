@@ -8,11 +8,11 @@
 namespace graphics_internal {
 void plot_glyph(int x, int y, const unsigned char rows[8], int size, int colour);
 void mark_changed();
-}
+}  // namespace graphics_internal
 
 namespace {
 struct TextState {
-  unsigned resets = 0;   // the graphics reset these settings belong to
+  unsigned resets = 0;  // the graphics reset these settings belong to
   int size = 1;
   int horiz = LEFT_TEXT;
   int vert = TOP_TEXT;

@@ -13,8 +13,8 @@ namespace {
 
 constexpr int BROWSER_ROWS = 5;
 constexpr int ROW_HEIGHT = 10;
-constexpr int FIRST_ROW_Y = 20;      // the highlight's top on row 0
-constexpr int FIRST_TEXT_Y = 22;     // the text on row 0
+constexpr int FIRST_ROW_Y = 20;   // the highlight's top on row 0
+constexpr int FIRST_TEXT_Y = 22;  // the text on row 0
 constexpr int HEAD_Y = 10;
 constexpr int COLUMN_NAME = 5, COLUMN_FIRST_NAME = 170, COLUMN_AGE = 295, COLUMN_DATE = 348;
 
@@ -22,8 +22,8 @@ constexpr int COLUMN_NAME = 5, COLUMN_FIRST_NAME = 170, COLUMN_AGE = 295, COLUMN
 // that lead to the neighbouring pages.
 struct BrowserPage {
   int16_t shown[BROWSER_ROWS] = {};
-  int16_t before_first = 0;     // prev of the first shown record
-  int16_t after_fifth = 0;      // next of the fifth shown record
+  int16_t before_first = 0;  // prev of the first shown record
+  int16_t after_fifth = 0;   // next of the fifth shown record
 };
 
 // The right edge of the rows in window coordinates.
@@ -93,9 +93,7 @@ int16_t browse_records(void) {
         chosen = page.shown[row];
         done = true;
         break;
-      case KEY_ESC:
-        done = true;
-        break;
+      case KEY_ESC: done = true; break;
       case SCAN_UP:
         if (row > 0) --row;
         else if (list_has(page.before_first)) show_page(page.before_first, &page);
@@ -104,8 +102,7 @@ int16_t browse_records(void) {
         if (row < BROWSER_ROWS - 1) ++row;
         else if (list_has(page.after_fifth)) show_page(page.shown[1], &page);
         break;
-      default:
-        break;
+      default: break;
     }
   }
 

@@ -1,9 +1,10 @@
 // The export of the analysed signal to a spreadsheet file and an EDF+ file.
 #include "records/export.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <filesystem>
-#include <strings.h>
 
 #include "analysis/indices.h"
 #include "analysis/signal.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr double FULL_SCALE_ML = 4000.0;   // what the range 0..255 stands for
+constexpr double FULL_SCALE_ML = 4000.0;  // what the range 0..255 stands for
 constexpr double FULL_SCALE_UNITS = 255.0;
 constexpr int RATE = 100;
 
@@ -39,19 +40,23 @@ std::vector<int> breath_marks(void) {
 std::string indices_text(void) {
   const RespiratoryIndices& r = respiratory_indices;
   IndexValues v = stored_index_values(r);
-  struct Line { const char* name; const char* format; double value; };
+  struct Line {
+    const char* name;
+    const char* format;
+    double value;
+  };
   const Line lines[] = {
-    {"Frecventa maxima (resp/min)", "%.1f", v.freq_max},
-    {"Frecventa minima (resp/min)", "%.1f", v.freq_min},
-    {"Frecventa medie (resp/min)", "%.1f", v.freq_mean},
-    {"Volum maxim CV (ml)", "%.0f", v.volume_max},
-    {"Volum mediu VC (ml)", "%.0f", v.volume_mean},
-    {"Volum minim (ml)", "%.0f", v.volume_min},
-    {"VEMS (ml/s)", "%.0f", v.vems},
-    {"VIMS (ml/s)", "%.0f", v.vims},
-    {"DV (l/min)", "%.1f", r.dv_x10 / 10.0},
-    {"DV max (l/min)", "%.1f", r.dv_max_x10 / 10.0},
-    {"K tiff (%)", "%.0f", static_cast<double>(r.tiffeneau_pct)},
+      {"Frecventa maxima (resp/min)", "%.1f", v.freq_max},
+      {"Frecventa minima (resp/min)", "%.1f", v.freq_min},
+      {"Frecventa medie (resp/min)", "%.1f", v.freq_mean},
+      {"Volum maxim CV (ml)", "%.0f", v.volume_max},
+      {"Volum mediu VC (ml)", "%.0f", v.volume_mean},
+      {"Volum minim (ml)", "%.0f", v.volume_min},
+      {"VEMS (ml/s)", "%.0f", v.vems},
+      {"VIMS (ml/s)", "%.0f", v.vims},
+      {"DV (l/min)", "%.1f", r.dv_x10 / 10.0},
+      {"DV max (l/min)", "%.1f", r.dv_max_x10 / 10.0},
+      {"K tiff (%)", "%.0f", static_cast<double>(r.tiffeneau_pct)},
   };
   std::string out = "indice,valoare\n";
   char value[32];

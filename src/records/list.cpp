@@ -76,7 +76,8 @@ bool list_read(int number, PatientRecord* record) {
 }
 
 bool list_write(int number, const PatientRecord& record) {
-  if (!list_file.open || number < 1 || number > list_file.count + 1 || number > LIST_MAX_RECORDS) return false;
+  if (!list_file.open || number < 1 || number > list_file.count + 1 || number > LIST_MAX_RECORDS)
+    return false;
   if (number > list_file.count) {
     list_file.bytes.resize(static_cast<size_t>(number) * PATIENT_RECORD_SIZE);
     list_file.count = number;

@@ -8,7 +8,6 @@
 
 #include "platform/files.h"  // open_data_file, for the list and its callers
 #include "platform/safe_file.h"
-
 #include "records/patient.h"
 
 constexpr int LIST_MAX_RECORDS = 32767;
@@ -17,9 +16,9 @@ constexpr int LIST_MAX_RECORDS = 32767;
 // every change is made there and written back as a whole new file.
 struct ListFile {
   bool open = false;
-  int count = 0;                  // records in the list
-  std::vector<uint8_t> bytes;     // the records as the file holds them
-  FileReplacement replacement;    // the new file under way when the list is written
+  int count = 0;                // records in the list
+  std::vector<uint8_t> bytes;   // the records as the file holds them
+  FileReplacement replacement;  // the new file under way when the list is written
 };
 extern ListFile list_file;
 

@@ -9,18 +9,29 @@ namespace {
 
 // The eleven indices in their order in the record.
 int16_t RespiratoryIndices::*const IndexFields[INDEX_COUNT] = {
-    &RespiratoryIndices::freq_max_x10,  &RespiratoryIndices::freq_min_x10,
-    &RespiratoryIndices::freq_mean_x10, &RespiratoryIndices::volume_max_ml,
+    &RespiratoryIndices::freq_max_x10,   &RespiratoryIndices::freq_min_x10,
+    &RespiratoryIndices::freq_mean_x10,  &RespiratoryIndices::volume_max_ml,
     &RespiratoryIndices::volume_mean_ml, &RespiratoryIndices::volume_min_ml,
-    &RespiratoryIndices::vems_ml_s,     &RespiratoryIndices::vims_ml_s,
-    &RespiratoryIndices::dv_x10,        &RespiratoryIndices::dv_max_x10,
+    &RespiratoryIndices::vems_ml_s,      &RespiratoryIndices::vims_ml_s,
+    &RespiratoryIndices::dv_x10,         &RespiratoryIndices::dv_max_x10,
     &RespiratoryIndices::tiffeneau_pct};
 
 // Offsets of the fields in the 106 bytes.
 enum RecordOffsets {
-  OFF_PREV = 0, OFF_NEXT = 2, OFF_NAME = 4, OFF_FIRST_NAME = 24, OFF_AGE = 39,
-  OFF_RESERVED_A = 42, OFF_INDICES = 44, OFF_RESERVED_B = 66, OFF_FILTERED = 86,
-  OFF_INDICES_FLAG = 87, OFF_ARCHIVE = 88, OFF_YEAR = 102, OFF_DAY = 104, OFF_MONTH = 105
+  OFF_PREV = 0,
+  OFF_NEXT = 2,
+  OFF_NAME = 4,
+  OFF_FIRST_NAME = 24,
+  OFF_AGE = 39,
+  OFF_RESERVED_A = 42,
+  OFF_INDICES = 44,
+  OFF_RESERVED_B = 66,
+  OFF_FILTERED = 86,
+  OFF_INDICES_FLAG = 87,
+  OFF_ARCHIVE = 88,
+  OFF_YEAR = 102,
+  OFF_DAY = 104,
+  OFF_MONTH = 105
 };
 
 void put16(uint8_t* p, int16_t v) {
@@ -49,7 +60,7 @@ bool plain_name_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-constexpr size_t ARCHIVE_STEM_MAX = 8;   // two initials, two of age, day and month
+constexpr size_t ARCHIVE_STEM_MAX = 8;  // two initials, two of age, day and month
 
 }  // namespace
 
@@ -93,7 +104,8 @@ std::string field_text(const char* field, int size) {
 
 void set_field(char* field, int size, const std::string& text) {
   std::memset(field, 0, static_cast<size_t>(size));
-  std::memcpy(field, text.data(), text.size() < static_cast<size_t>(size) ? text.size() : static_cast<size_t>(size - 1));
+  std::memcpy(field, text.data(),
+              text.size() < static_cast<size_t>(size) ? text.size() : static_cast<size_t>(size - 1));
 }
 
 int record_order(const PatientRecord& a, const PatientRecord& b) {

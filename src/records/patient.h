@@ -16,16 +16,16 @@ constexpr int INDEX_COUNT = 11;
 // One record in memory; every byte of the file's record has its place, so
 // a record read and written back keeps what it held.
 struct PatientRecord {
-  int16_t prev = 0;                     // record number before this one in list order, 0 none
-  int16_t next = 0;                     // record number after this one, 0 none
+  int16_t prev = 0;  // record number before this one in list order, 0 none
+  int16_t next = 0;  // record number after this one, 0 none
   char name[NAME_FIELD] = {};
   char first_name[FIRST_NAME_FIELD] = {};
   char age[AGE_FIELD] = {};
   uint8_t reserved_a[2] = {};
   RespiratoryIndices indices;
   uint8_t reserved_b[20] = {};
-  char filtered_flag = 0;               // 'd' when the stored signal had been filtered
-  char indices_flag = 0;                // 'd' when indices hold computed results
+  char filtered_flag = 0;  // 'd' when the stored signal had been filtered
+  char indices_flag = 0;   // 'd' when indices hold computed results
   char archive_name[ARCHIVE_NAME_FIELD] = {};
   int16_t year = 0;
   uint8_t day = 0;

@@ -17,7 +17,8 @@ void add(std::string* out, const char* format, ...) {
   va_start(ap, format);
   int n = std::vsnprintf(line, sizeof line, format, ap);
   va_end(ap);
-  if (n > 0) out->append(line, static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n) : sizeof line - 1);
+  if (n > 0)
+    out->append(line, static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n) : sizeof line - 1);
 }
 
 const char PrinterRefused[] = "imprimanta refuza lucrarea";

@@ -18,14 +18,14 @@
 namespace {
 
 constexpr int ROWS = 5;
-constexpr int WINDOW_DX = 153;       // window left edge, from getmaxx()
-constexpr int WINDOW_DY = 80;        // window top edge, from getmaxy()
+constexpr int WINDOW_DX = 153;  // window left edge, from getmaxx()
+constexpr int WINDOW_DY = 80;   // window top edge, from getmaxy()
 constexpr int BOX_LEFT = 10, BOX_TOP = 10, BOX_RIGHT = 142, BOX_BOTTOM = 70;
 constexpr int NAME_X = 15, NAME_Y = 20;
 constexpr int ROW_HEIGHT = 10;
-constexpr int DIR_LABEL_X = 200;     // the current directory on the prompt line
-constexpr int DIR_CLEAR_DX = 156;    // its clear area ends at getmaxx() - 156
-constexpr int TYPED_NAME_X = 172;   // the echo (at x + 5) starts one cell after its label
+constexpr int DIR_LABEL_X = 200;   // the current directory on the prompt line
+constexpr int DIR_CLEAR_DX = 156;  // its clear area ends at getmaxx() - 156
+constexpr int TYPED_NAME_X = 172;  // the echo (at x + 5) starts one cell after its label
 constexpr int TYPED_NAME_MAX = 13;
 constexpr int CHAR_WIDTH = 8;
 
@@ -42,18 +42,18 @@ struct Slot {
 // Where the listing goes on: the directory search, then the file search.
 struct Search {
   ffblk block;
-  bool have = false;       // the block holds an entry not yet taken
-  bool in_files = false;   // the directory search has ended
-  bool ended = false;      // the file search has ended too
+  bool have = false;      // the block holds an entry not yet taken
+  bool in_files = false;  // the directory search has ended
+  bool ended = false;     // the file search has ended too
 };
 
 // The chooser's whole state while it runs.
 struct Chooser {
   Slot slots[ROWS];
-  int top = 0;             // the slot on the first row
-  int row = 0;             // the highlighted row
-  int last = ROWS - 1;     // the lowest row that may be highlighted
-  int top_index = 0;       // the place in the listing of the top slot's entry
+  int top = 0;          // the slot on the first row
+  int row = 0;          // the highlighted row
+  int last = ROWS - 1;  // the lowest row that may be highlighted
+  int top_index = 0;    // the place in the listing of the top slot's entry
   Search search;
   std::string mask;
   void* row_image = nullptr;

@@ -7,7 +7,10 @@ enum ChooserModes { CHOOSE_OPEN = 0, CHOOSE_SAVE = 1 };
 
 // How the chooser ended: the key that ended it (a typed mask only lists again).
 enum ChooserResult : char {
-  CHOSEN_MASK = 0, CHOSEN_TYPED = KEY_TAB, CHOSEN_PICKED = KEY_ENTER, CHOSEN_CANCELLED = KEY_ESC
+  CHOSEN_MASK = 0,
+  CHOSEN_TYPED = KEY_TAB,
+  CHOSEN_PICKED = KEY_ENTER,
+  CHOSEN_CANCELLED = KEY_ESC
 };
 
 // Lets the user pick or type a file; returns CHOSEN_CANCELLED (Esc), CHOSEN_PICKED

@@ -20,17 +20,17 @@ namespace {
 constexpr int PAGE_COUNT = 15;
 constexpr int LINE_HEIGHT = 10;
 constexpr int CHAR_WIDTH = 8;
-constexpr int END_OF_TEXT = 255;    // a byte of this value ends the text
-constexpr int LINE_READ_MAX = 4096; // bytes one screen line reads at most
+constexpr int END_OF_TEXT = 255;     // a byte of this value ends the text
+constexpr int LINE_READ_MAX = 4096;  // bytes one screen line reads at most
 const char* const HelpFiles[] = {"aplicati.hlp", "comenzi.hlp"};
 const char KeysLine[] = "Folositi    Page Up/Page Down sau ESC";
 
 // The viewer's state while it runs.
 struct HelpView {
   FILE* file = nullptr;
-  long pages[PAGE_COUNT] = {};   // entry k: where page k + 1 begins
-  int page = 0;                  // the page on display, 0 before the first
-  bool at_end = false;           // the text ended on the page drawn last
+  long pages[PAGE_COUNT] = {};  // entry k: where page k + 1 begins
+  int page = 0;                 // the page on display, 0 before the first
+  bool at_end = false;          // the text ended on the page drawn last
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 

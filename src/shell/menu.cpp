@@ -10,7 +10,7 @@
 #include "shell/screen.h"
 
 const MenuGeometry MenuCells[MENU_COUNT] = {
-  {5, 80, 122}, {85, 56, 98}, {141, 64, 106}, {205, 72, 122}, {277, 88, 98}, {365, 64, 42},
+    {5, 80, 122}, {85, 56, 98}, {141, 64, 106}, {205, 72, 122}, {277, 88, 98}, {365, 64, 42},
 };
 
 namespace {
@@ -62,8 +62,14 @@ int pull_down(int menu) {
     invert(10, 10 * s + 5, w - 10, 10 * s + 15, row_buffer);
     int key = wait_key();
     invert(10, 10 * s + 5, w - 10, 10 * s + 15, row_buffer);
-    if (key == KEY_ENTER) { result = s; break; }
-    if (key == KEY_ESC) { result = -1; break; }
+    if (key == KEY_ENTER) {
+      result = s;
+      break;
+    }
+    if (key == KEY_ESC) {
+      result = -1;
+      break;
+    }
     if (key == SCAN_UP) {
       if (s > 0) --s;
       if (is_heading(menu, s)) --s;

@@ -6,7 +6,9 @@
 constexpr int MENU_COUNT = 6;
 constexpr int MENU_ENTRIES = 10;
 
-struct MenuGeometry { int cell_x, cell_width, pulldown_width; };
+struct MenuGeometry {
+  int cell_x, cell_width, pulldown_width;
+};
 
 // What a command tells the menu bar: carry on, or (the exit) end the loop.
 enum DispatchResults : char { DISPATCH_DONE = 's', DISPATCH_STAY = ' ', DISPATCH_EXIT = KEY_ESC };

@@ -12,14 +12,14 @@
 namespace {
 
 const char* const MessageTexts[MESSAGE_COUNT] = {
-  "Nu se poate realiza",
-  "Fisierul nu se poate deschide",
-  "Definiti mai intai o retea !!",
-  "Memorie insuficienta !!",
-  "Numarul de intrari nu este putere a lui 2 !!",
-  "Corect ? (d/n)",
-  "Convertorul nu raspunde",
-  "Nu exista semnal in memorie",
+    "Nu se poate realiza",
+    "Fisierul nu se poate deschide",
+    "Definiti mai intai o retea !!",
+    "Memorie insuficienta !!",
+    "Numarul de intrari nu este putere a lui 2 !!",
+    "Corect ? (d/n)",
+    "Convertorul nu raspunde",
+    "Nu exista semnal in memorie",
 };
 
 }  // namespace
@@ -44,7 +44,8 @@ void say_done(const char* what, const std::string& where) {
   // The message position to the line's end holds 54 characters.
   constexpr size_t room = 54;
   std::string text = std::string(what) + " " + where;
-  if (text.size() > room) text = std::string(what) + " ..." + where.substr(where.size() - (room - std::strlen(what) - 4));
+  if (text.size() > room)
+    text = std::string(what) + " ..." + where.substr(where.size() - (room - std::strlen(what) - 4));
   show_message(text.c_str());
 }
 
@@ -54,7 +55,7 @@ const char* error_reason(int error) {
     case EACCES:
     case EPERM: return "acces interzis";
     case EISDIR: return "este un director";
-    case ENODEV: return "nu este un fisier";   // a FIFO or a device where a file was asked for
+    case ENODEV: return "nu este un fisier";  // a FIFO or a device where a file was asked for
     case ENOSPC:
 #ifdef EDQUOT
     case EDQUOT:

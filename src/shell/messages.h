@@ -4,14 +4,14 @@
 #include <string>
 
 enum Message {
-  MSG_CANNOT_DO,             // "Nu se poate realiza"
-  MSG_CANNOT_OPEN,           // "Fisierul nu se poate deschide"
-  MSG_NO_NETWORK,            // "Definiti mai intai o retea !!"
-  MSG_NO_MEMORY,             // "Memorie insuficienta !!"
-  MSG_INPUTS_NOT_POWER_OF_2, // "Numarul de intrari nu este putere a lui 2 !!"
-  MSG_CONFIRM,               // "Corect ? (d/n)"
-  MSG_NO_CONVERTER,          // "Convertorul nu raspunde"
-  MSG_NO_SIGNAL,             // "Nu exista semnal in memorie"
+  MSG_CANNOT_DO,              // "Nu se poate realiza"
+  MSG_CANNOT_OPEN,            // "Fisierul nu se poate deschide"
+  MSG_NO_NETWORK,             // "Definiti mai intai o retea !!"
+  MSG_NO_MEMORY,              // "Memorie insuficienta !!"
+  MSG_INPUTS_NOT_POWER_OF_2,  // "Numarul de intrari nu este putere a lui 2 !!"
+  MSG_CONFIRM,                // "Corect ? (d/n)"
+  MSG_NO_CONVERTER,           // "Convertorul nu raspunde"
+  MSG_NO_SIGNAL,              // "Nu exista semnal in memorie"
   MESSAGE_COUNT
 };
 

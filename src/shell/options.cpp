@@ -23,7 +23,8 @@ void cmd_option_simulate(void) {
 }
 
 void cmd_option_optimize(void) {
-  toggle("Optimizare pentru : viteza/claritate ? (v/c)", "vc", "vc", &app_state.option_optimize, ROW_OPTIMIZE);
+  toggle("Optimizare pentru : viteza/claritate ? (v/c)", "vc", "vc", &app_state.option_optimize,
+         ROW_OPTIMIZE);
 }
 
 void cmd_option_autosave(void) {
@@ -31,5 +32,6 @@ void cmd_option_autosave(void) {
 }
 
 void cmd_option_net_kind(void) {
-  toggle("Tip retea Frecventa/Timp/Combinat ? (f/t/c)", "ftc", "ftc", &app_state.option_net_kind, ROW_NET_KIND);
+  toggle("Tip retea Frecventa/Timp/Combinat ? (f/t/c)", "ftc", "ftc", &app_state.option_net_kind,
+         ROW_NET_KIND);
 }

@@ -12,14 +12,29 @@
 
 namespace {
 
-struct PanelText { int y; const char* text; };
+struct PanelText {
+  int y;
+  const char* text;
+};
 
 const PanelText Labels[] = {
-  {ROW_INPUTS, "Intrari"}, {ROW_OUTPUTS, "Iesiri"}, {ROW_HIDDEN1, "Strat 1"}, {ROW_HIDDEN2, "Strat 2"},
-  {ROW_ALPHA, "Alfa"}, {ROW_ETA, "Eta"}, {ROW_STEPS_LABEL, "Pasi realizati"}, {ROW_STORED, "Memorat"},
-  {ROW_FILTERED, "Filtrat"}, {ROW_SEGMENTED, "Segmentat"}, {ROW_CALCULATED, "Calculat"},
-  {ROW_OPTIMIZE, "Optim"}, {ROW_SIMULATE, "Simulare"}, {ROW_AUTOSAVE, "Salvare"}, {ROW_NET_KIND, "Fourier"},
-  {ROW_MEMORY_INITIAL, "Initial"}, {ROW_MEMORY_NOW, "Momentan"},
+    {ROW_INPUTS, "Intrari"},
+    {ROW_OUTPUTS, "Iesiri"},
+    {ROW_HIDDEN1, "Strat 1"},
+    {ROW_HIDDEN2, "Strat 2"},
+    {ROW_ALPHA, "Alfa"},
+    {ROW_ETA, "Eta"},
+    {ROW_STEPS_LABEL, "Pasi realizati"},
+    {ROW_STORED, "Memorat"},
+    {ROW_FILTERED, "Filtrat"},
+    {ROW_SEGMENTED, "Segmentat"},
+    {ROW_CALCULATED, "Calculat"},
+    {ROW_OPTIMIZE, "Optim"},
+    {ROW_SIMULATE, "Simulare"},
+    {ROW_AUTOSAVE, "Salvare"},
+    {ROW_NET_KIND, "Fourier"},
+    {ROW_MEMORY_INITIAL, "Initial"},
+    {ROW_MEMORY_NOW, "Momentan"},
 };
 const PanelText Headings[] = {{35, "RETEA"}, {175, "SEMNAL"}, {255, "OPTIUNI"}, {335, "MEMORIE DISP"}};
 

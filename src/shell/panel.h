@@ -3,15 +3,33 @@
 
 // The rows of the status panel.
 enum PanelRows {
-  ROW_INPUTS = 75, ROW_OUTPUTS = 85, ROW_HIDDEN1 = 95, ROW_HIDDEN2 = 105,
-  ROW_ALPHA = 115, ROW_ETA = 125, ROW_STEPS_LABEL = 135, ROW_STEPS = 145,
-  ROW_STORED = 195, ROW_FILTERED = 205, ROW_SEGMENTED = 215, ROW_CALCULATED = 225,
-  ROW_OPTIMIZE = 275, ROW_SIMULATE = 285, ROW_AUTOSAVE = 295, ROW_NET_KIND = 305,
-  ROW_MEMORY_INITIAL = 355, ROW_MEMORY_NOW = 365
+  ROW_INPUTS = 75,
+  ROW_OUTPUTS = 85,
+  ROW_HIDDEN1 = 95,
+  ROW_HIDDEN2 = 105,
+  ROW_ALPHA = 115,
+  ROW_ETA = 125,
+  ROW_STEPS_LABEL = 135,
+  ROW_STEPS = 145,
+  ROW_STORED = 195,
+  ROW_FILTERED = 205,
+  ROW_SEGMENTED = 215,
+  ROW_CALCULATED = 225,
+  ROW_OPTIMIZE = 275,
+  ROW_SIMULATE = 285,
+  ROW_AUTOSAVE = 295,
+  ROW_NET_KIND = 305,
+  ROW_MEMORY_INITIAL = 355,
+  ROW_MEMORY_NOW = 365
 };
 // The x of the values, as offsets from getmaxx().
-enum PanelColumns { NETWORK_VALUE_DX = 50, STEPS_VALUE_DX = 80, SIGNAL_VALUE_DX = 60,
-                    OPTION_VALUE_DX = 80, MEMORY_VALUE_DX = 70 };
+enum PanelColumns {
+  NETWORK_VALUE_DX = 50,
+  STEPS_VALUE_DX = 80,
+  SIGNAL_VALUE_DX = 60,
+  OPTION_VALUE_DX = 80,
+  MEMORY_VALUE_DX = 70
+};
 
 // Draws the whole main screen on a cleared screen (network cells left empty).
 void draw_main_screen(void);

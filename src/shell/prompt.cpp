@@ -14,8 +14,8 @@ constexpr int NUMBER_MAX_CHARS = 7;
 
 // True for the keys the file-name editor takes as characters.
 bool name_char(int c) {
-  return c == ' ' || c == '?' || c == '*' || c == '.' || (c >= 'a' && c <= 'z') ||
-         (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  return c == ' ' || c == '?' || c == '*' || c == '.' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+         (c >= '0' && c <= '9');
 }
 
 // Reads a plain key for an editor; true when it is Esc (and not the second

@@ -5,9 +5,9 @@
 
 #include "shell/screen.h"
 
-constexpr int PROMPT_X = 20;    // questions and field labels
-constexpr int MESSAGE_X = 50;   // messages
-constexpr int FAILURE_X = 30;   // a failure reported in the middle of a drawing
+constexpr int PROMPT_X = 20;   // questions and field labels
+constexpr int MESSAGE_X = 50;  // messages
+constexpr int FAILURE_X = 30;  // a failure reported in the middle of a drawing
 constexpr int NUMBER_ECHO_X = 350;
 constexpr int NUMBER_CLEAR_X = 340;
 

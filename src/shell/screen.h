@@ -3,7 +3,9 @@
 #pragma once
 
 // A rectangle of the screen in screen coordinates.
-struct WorkArea { int left, top, right, bottom; };
+struct WorkArea {
+  int left, top, right, bottom;
+};
 
 // The status panel's left frame line, as an offset from getmaxx().
 constexpr int PANEL_DX = 150;

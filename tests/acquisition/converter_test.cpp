@@ -1,8 +1,9 @@
 // The converter: successive approximation against the virtual converter,
 // and the ports that cannot be had.
+#include "acquisition/converter.h"
+
 #include <gtest/gtest.h>
 
-#include "acquisition/converter.h"
 #include "platform/port.h"
 #include "track_support.h"
 
@@ -52,7 +53,9 @@ TEST_F(Converter, ComparatorAnswersAtOrAboveTheTrialValue) {
   write_file(dir.file("one.sim"), std::string(1, '\x64'));
   setenv("RESPIRO_PARPORT", ("sim:" + dir.file("one.sim")).c_str(), 1);
   ASSERT_TRUE(port_open());
-  const struct { uint8_t trial, status; } cases[] = {{0x00, 0x80}, {0x63, 0x80}, {0x64, 0x80}, {0x65, 0x00}, {0xff, 0x00}};
+  const struct {
+    uint8_t trial, status;
+  } cases[] = {{0x00, 0x80}, {0x63, 0x80}, {0x64, 0x80}, {0x65, 0x00}, {0xff, 0x00}};
   for (const auto& c : cases) {
     port_write_data(c.trial);
     uint8_t status = 0x55;
@@ -64,12 +67,12 @@ TEST_F(Converter, ComparatorAnswersAtOrAboveTheTrialValue) {
 TEST_F(Converter, PortsThatCannotBeHad) {
   write_file(dir.file("empty.sim"), "");
   const std::string cases[] = {
-    "/dev/parport97",               // no such device
-    "/dev/null",                    // not a parallel port
-    "/dev/parport0x",               // not a port name
-    "sim:" + dir.file("none.sim"),  // no such file
-    "sim:" + dir.file("empty.sim"), // nothing to play
-    "sim:",
+      "/dev/parport97",                // no such device
+      "/dev/null",                     // not a parallel port
+      "/dev/parport0x",                // not a port name
+      "sim:" + dir.file("none.sim"),   // no such file
+      "sim:" + dir.file("empty.sim"),  // nothing to play
+      "sim:",
   };
   for (const std::string& name : cases) {
     setenv("RESPIRO_PARPORT", name.c_str(), 1);

@@ -13,7 +13,8 @@ using namespace track;
 
 // Leaves the title screen, answers "Simulare CAN ? (d/n)" with 'n' and runs
 // "Folosire"/"Urmarire".
-const char TrackConverter[] = "x{Right}{Right}{Right}{Enter}{Enter}n{Left}{Left}{Left}{Enter}{Down}{Down}{Enter}";
+const char TrackConverter[] =
+    "x{Right}{Right}{Right}{Enter}{Enter}n{Left}{Left}{Left}{Enter}{Down}{Down}{Enter}";
 // From the menu bar: "Iesire"/"Da".
 const char Exit[] = "{Right}{Right}{Right}{Right}{Right}{Enter}{Down}{Enter}";
 
@@ -37,14 +38,14 @@ TEST_F(TrackingMenu, PageGoesOnAcrossTheHour) {
   log_path();
   // The page starts at 10:59:40.00; pass 4000 is at 11:00:20.00.
   std::string at = pictures.file("at.pgm");
-  RunResult r = run(std::string(TrackConverter) + "{poll:3999}{dump:" + at + "}{Esc}" + Exit,
-                    "sim:input.sim", {"--time", "10:59:40"});
+  RunResult r = run(std::string(TrackConverter) + "{poll:3999}{dump:" + at + "}{Esc}" + Exit, "sim:input.sim",
+                    {"--time", "10:59:40"});
   EXPECT_EQ(r.status, 0) << r.err;
   Screen s = read_pgm(at);
   ASSERT_FALSE(s.empty());
   EXPECT_EQ(region(s.pixels, LEFT, TOP, LEFT + 50, TOP + 10), counter_showing("40"));
   int w = RIGHT - LEFT;
-  for (int r0 : {1000, 1990, 2010, 3000, 3990})   // before and after 11:00:00
+  for (int r0 : {1000, 1990, 2010, 3000, 3990})  // before and after 11:00:00
     EXPECT_TRUE(trace_in_column(s.pixels, r0 * w / PAGE, 0, BOTTOM - TOP)) << "r = " << r0;
   EXPECT_FALSE(trace_in_column(s.pixels, 4100 * w / PAGE, 0, BOTTOM - TOP));
 }
@@ -67,9 +68,12 @@ TEST_F(TrackingMenu, RecordingThroughTheConverter) {
 
 TEST_F(TrackingMenu, PortThatCannotBeOpened) {
   log_path();
-  const struct { const char* port; const char* text; } cases[] = {
-    {"/dev/parport97", "Nu se poate realiza: convertorul lipseste"},
-    {"serial:/dev/ttyNONE7@9600", "Nu se poate realiza: portul nu exista"},
+  const struct {
+    const char* port;
+    const char* text;
+  } cases[] = {
+      {"/dev/parport97", "Nu se poate realiza: convertorul lipseste"},
+      {"serial:/dev/ttyNONE7@9600", "Nu se poate realiza: portul nu exista"},
   };
   for (const auto& c : cases) {
     std::string at = pictures.file("at.pgm");
@@ -80,7 +84,8 @@ TEST_F(TrackingMenu, PortThatCannotBeOpened) {
     ASSERT_FALSE(s.empty());
     EXPECT_EQ(prompt_region(s.pixels), prompt_showing(c.text)) << c.port;
     if (std::string(c.port) == "/dev/parport97") {
-      EXPECT_NE(r.log.find("port /dev/parport97 refused: No such file or directory"), std::string::npos) << r.log;
+      EXPECT_NE(r.log.find("port /dev/parport97 refused: No such file or directory"), std::string::npos)
+          << r.log;
     }
   }
 }
@@ -102,9 +107,12 @@ std::string analyse(const std::string& picture) {
 // the same indices as the plain signal file cut from the same point.
 TEST(ReplayRecordAnalyse, RecordedSignalAnalysesLikeTheFileCutFromIt) {
   const std::string recordings = source_dir() + "/tests/data/recordings/", lab_dir = source_dir() + "/lab/";
-  const struct { std::string sim, dat; long polls; } cases[] = {
-    {recordings + "rest.sim", recordings + "rest_100.dat", 9999},   // Space at 100.00 s
-    {lab_dir + "demo.sim", lab_dir + "demo.dat", 8999},             // Space at 90.00 s
+  const struct {
+    std::string sim, dat;
+    long polls;
+  } cases[] = {
+      {recordings + "rest.sim", recordings + "rest_100.dat", 9999},  // Space at 100.00 s
+      {lab_dir + "demo.sim", lab_dir + "demo.dat", 8999},            // Space at 90.00 s
   };
   for (const auto& c : cases) {
     ScratchDir lab, pictures;
@@ -114,8 +122,8 @@ TEST(ReplayRecordAnalyse, RecordedSignalAnalysesLikeTheFileCutFromIt) {
     RunOptions o;
     o.cwd = lab.path;
     // Folosire/Urmarire, the file typed in the chooser, Space; the replay ends at the end of the file.
-    o.keys = "x{Enter}{Down}{Down}{Enter}{Tab}rec.sim{Enter}{poll:" + std::to_string(c.polls) + "}{Space}{wait}" +
-             analyse(pictures.file("recorded.pgm")) + Exit;
+    o.keys = "x{Enter}{Down}{Down}{Enter}{Tab}rec.sim{Enter}{poll:" + std::to_string(c.polls) +
+             "}{Space}{wait}" + analyse(pictures.file("recorded.pgm")) + Exit;
     RunResult recorded = run_respiro(o);
     // Semnal/Extern loads the plain file.
     o.keys = "x{Right}{Right}{Enter}{Down}{Down}{Down}{Enter}{Tab}cut.dat{Enter}{Left}{Left}" +
@@ -132,7 +140,8 @@ TEST(ReplayRecordAnalyse, RecordedSignalAnalysesLikeTheFileCutFromIt) {
     EXPECT_NE(std::count(la.begin(), la.end(), WHITE), 0) << c.sim;
     EXPECT_EQ(la, lb) << c.sim;
     // The upper work area: the same signal plotted.
-    EXPECT_EQ(region(a.pixels, LEFT, TOP, RIGHT, BOTTOM), region(b.pixels, LEFT, TOP, RIGHT, BOTTOM)) << c.sim;
+    EXPECT_EQ(region(a.pixels, LEFT, TOP, RIGHT, BOTTOM), region(b.pixels, LEFT, TOP, RIGHT, BOTTOM))
+        << c.sim;
   }
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int RATE = 100;   // samples per second
+constexpr int RATE = 100;  // samples per second
 constexpr double ML_PER_UNIT = 4000.0 / 255.0;
 
 std::string lab(const char* name) { return read_file(source_dir() + "/lab/" + name); }
@@ -24,14 +24,16 @@ TEST(Recordings, ToolMakesTheLabFiles) {
   std::string command = "'" + tool + "' '" + dir.file("demo.sim") + "' '" + dir.file("demo.dat") + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   std::string sim = lab("demo.sim"), dat = lab("demo.dat");
-  EXPECT_GE(sim.size(), 180u * RATE);   // three minutes or more
+  EXPECT_GE(sim.size(), 180u * RATE);  // three minutes or more
   EXPECT_EQ(dat.size(), static_cast<size_t>(SIGNAL_SAMPLES));
   EXPECT_TRUE(read_file(dir.file("demo.sim")) == sim) << "lab/demo.sim is not what the tool makes";
   EXPECT_TRUE(read_file(dir.file("demo.dat")) == dat) << "lab/demo.dat is not what the tool makes";
 }
 
 // One breath found in a signal: trough to next trough, its peak between.
-struct FoundBreath { double rate_per_min, volume_ml; };
+struct FoundBreath {
+  double rate_per_min, volume_ml;
+};
 
 // The breaths of a signal: troughs and peaks of its one-second-wide moving
 // average that are the extremes of two seconds around them.
@@ -75,10 +77,10 @@ TEST(Recordings, DemoSubjectBreathesLikeALabSubject) {
     mean += raw[i];
   }
   mean /= static_cast<double>(raw.size());
-  EXPECT_NEAR(mean, SIGNAL_ZERO, 12.0);   // around the zero line
+  EXPECT_NEAR(mean, SIGNAL_ZERO, 12.0);  // around the zero line
 
   std::vector<FoundBreath> breaths = find_breaths(smooth);
-  ASSERT_GE(breaths.size(), 180u / 5);   // at least 12 breaths a minute
+  ASSERT_GE(breaths.size(), 180u / 5);  // at least 12 breaths a minute
   double smallest = 1e9, largest = 0, rate_sum = 0, rate_sq = 0;
   for (const FoundBreath& b : breaths) {
     EXPECT_GE(b.rate_per_min, 11.5);
@@ -88,14 +90,14 @@ TEST(Recordings, DemoSubjectBreathesLikeALabSubject) {
     rate_sum += b.rate_per_min;
     rate_sq += b.rate_per_min * b.rate_per_min;
   }
-  EXPECT_GE(smallest, 400.0);   // the moving average takes a little off the smallest breaths
-  EXPECT_LE(smallest, 700.0);   // quiet breathing
-  EXPECT_GE(largest, 2500.0);   // a deep breath near the vital capacity
+  EXPECT_GE(smallest, 400.0);  // the moving average takes a little off the smallest breaths
+  EXPECT_LE(smallest, 700.0);  // quiet breathing
+  EXPECT_GE(largest, 2500.0);  // a deep breath near the vital capacity
   EXPECT_LE(largest, 3000.0);
   double rate_mean = rate_sum / static_cast<double>(breaths.size());
   double rate_sd = std::sqrt(rate_sq / static_cast<double>(breaths.size()) - rate_mean * rate_mean);
-  EXPECT_GT(rate_sd, 0.5);                                   // breaths vary
-  EXPECT_GT(noise / static_cast<double>(raw.size()), 0.2);   // sensor noise on the trace
+  EXPECT_GT(rate_sd, 0.5);                                  // breaths vary
+  EXPECT_GT(noise / static_cast<double>(raw.size()), 0.2);  // sensor noise on the trace
 }
 
 }  // namespace

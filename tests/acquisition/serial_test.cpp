@@ -2,12 +2,11 @@
 // test feeds in step with the virtual clock, one byte a hundredth (or ten),
 // a device that stops sending, and one that goes away.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,22 +22,22 @@ namespace {
 using namespace track;
 
 constexpr long NEVER = -1;
-constexpr long BEEP = 20;   // the error tone's 200 ms on the virtual clock
+constexpr long BEEP = 20;  // the error tone's 200 ms on the virtual clock
 
 // The converter's side of a pseudo-terminal: at each hundredth of the
 // virtual clock it sends the next `rate` bytes of its input (the first just
 // after the tracking's first pass has read the clock), until it stops or
 // goes away.
 struct Device {
-  int master = -1, slave = -1;   // slave: the test's own descriptor, to see what arrived
-  std::string name;              // the device the program opens
-  std::string bytes;             // what it sends, in order
-  long rate = 1;                 // bytes a hundredth
-  long stop_at = NEVER;          // the hundredth from which it sends nothing
-  long vanish_at = NEVER;        // the hundredth it closes its side
-  long long origin = 0;          // the clock's reading when it is switched on
+  int master = -1, slave = -1;  // slave: the test's own descriptor, to see what arrived
+  std::string name;             // the device the program opens
+  std::string bytes;            // what it sends, in order
+  long rate = 1;                // bytes a hundredth
+  long stop_at = NEVER;         // the hundredth from which it sends nothing
+  long vanish_at = NEVER;       // the hundredth it closes its side
+  long long origin = 0;         // the clock's reading when it is switched on
   size_t sent = 0;
-  bool stuck = false;            // bytes sent did not arrive
+  bool stuck = false;  // bytes sent did not arrive
 
   // Sends the bytes of hundredth k and waits until they are in the line's
   // input queue, so that the program's next read finds them.
@@ -134,10 +133,14 @@ class SerialConverter : public ::testing::Test {
 TEST_F(SerialConverter, RecordingEqualsTheBytesSentExceptHeldIndices) {
   const std::string rest = read_file(source_dir() + "/tests/data/recordings/rest.sim");
   ASSERT_EQ(rest.size(), 30000u);
-  const struct { std::string bytes; long polls; int held; } cases[] = {
-    {rest, 99, 1},               // a real recording fed from its .sim
-    {pattern(30000, 11), 3807, 1},
-    {pattern(30000, 17), 4999, 2},
+  const struct {
+    std::string bytes;
+    long polls;
+    int held;
+  } cases[] = {
+      {rest, 99, 1},  // a real recording fed from its .sim
+      {pattern(30000, 11), 3807, 1},
+      {pattern(30000, 17), 4999, 2},
   };
   for (const auto& c : cases) {
     fresh_start(c.bytes);
@@ -180,7 +183,7 @@ TEST_F(SerialConverter, DeviceThatStopsSendingHoldsTheLastSample) {
     EXPECT_EQ(beeps(), beeps_before);
     // Pass p reads byte p - 1; the last byte sent, c.stop_at - 1, arrives in pass c.stop_at.
     std::string got = recorded();
-    long last = c.stop_at;   // the page index whose pass reads the last byte
+    long last = c.stop_at;  // the page index whose pass reads the last byte
     for (long p = 100; p < 100 + SIGNAL_SAMPLES; ++p) {
       char want = p < last ? bytes[static_cast<size_t>(p - 1)]
                            : (c.stop_at > 0 ? bytes[static_cast<size_t>(c.stop_at - 1)] : char(SIGNAL_ZERO));
@@ -196,11 +199,14 @@ TEST_F(SerialConverter, DeviceThatStopsSendingHoldsTheLastSample) {
 // A device that goes away ends the tracking at once with the reason and the
 // error tone; a recording in progress is dropped, a completed one is kept.
 TEST_F(SerialConverter, DeviceThatGoesAwayEndsTheTracking) {
-  const struct { long vanish_at; bool stored_before, completed; } cases[] = {
-    {5000, false, false},    // while recording: nothing kept
-    {5000, true, false},     // while recording: the signal loaded before stays
-    {13000, false, true},    // after the recording completed at 12000
-    {50, false, false},      // before Space
+  const struct {
+    long vanish_at;
+    bool stored_before, completed;
+  } cases[] = {
+      {5000, false, false},  // while recording: nothing kept
+      {5000, true, false},   // while recording: the signal loaded before stays
+      {13000, false, true},  // after the recording completed at 12000
+      {50, false, false},    // before Space
   };
   std::string bytes = pattern(30000, 31);
   const std::vector<uint8_t> reason = prompt_showing("Convertorul nu raspunde: deconectat");
@@ -245,24 +251,27 @@ std::vector<uint8_t> view_showing_ports() {
 TEST_F(SerialConverter, PortThatCannotBeOpenedSaysWhy) {
   ScratchDir dir;
   write_file(dir.file("plain.txt"), "x");
-  const struct { std::string setting; const char* text; } cases[] = {
-    {"/dev/ttyNONE7", "Nu se poate realiza: portul nu exista"},
-    {"", "Nu se poate realiza: portul nu exista"},
-    {"/dev/null", "Nu se poate realiza: nu este un port serial"},
-    {dir.file("plain.txt"), "Nu se poate realiza: nu este un port serial"},
-    {dir.path, "Nu se poate realiza: nu este un port serial"},
-    {device.name + "@12345", "Nu se poate realiza: viteza nepermisa"},
-    {device.name + "@fast", "Nu se poate realiza: viteza nepermisa"},
+  const struct {
+    std::string setting;
+    const char* text;
+  } cases[] = {
+      {"/dev/ttyNONE7", "Nu se poate realiza: portul nu exista"},
+      {"", "Nu se poate realiza: portul nu exista"},
+      {"/dev/null", "Nu se poate realiza: nu este un port serial"},
+      {dir.file("plain.txt"), "Nu se poate realiza: nu este un port serial"},
+      {dir.path, "Nu se poate realiza: nu este un port serial"},
+      {device.name + "@12345", "Nu se poate realiza: viteza nepermisa"},
+      {device.name + "@fast", "Nu se poate realiza: viteza nepermisa"},
   };
   const std::vector<uint8_t> ports = view_showing_ports();
-  ASSERT_NE(std::count(ports.begin(), ports.end(), WHITE), 0);   // at least the heading
+  ASSERT_NE(std::count(ports.begin(), ports.end(), WHITE), 0);  // at least the heading
   for (const auto& c : cases) {
     fresh_start();
     setenv("RESPIRO_PARPORT", ("serial:" + c.setting).c_str(), 1);
     int beeps_before = beeps();
     long passes = track("{Space}");
     std::vector<uint8_t> now = screen_now().pixels;
-    EXPECT_EQ(passes, BEEP - 1) << c.setting;   // no page start: only the error tone
+    EXPECT_EQ(passes, BEEP - 1) << c.setting;  // no page start: only the error tone
     EXPECT_EQ(beeps(), beeps_before + 1) << c.setting;
     EXPECT_EQ(prompt_region(now), prompt_showing(c.text)) << c.setting;
     EXPECT_EQ(region(now, LEFT, TOP, RIGHT, BOTTOM), ports) << c.setting;

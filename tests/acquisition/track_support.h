@@ -2,13 +2,13 @@
 // with a virtual clock and an event log, key scripts, sample files and
 // pictures of the prompt line.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "analysis/signal.h"
 #include "platform/clock.h"
@@ -76,10 +76,14 @@ inline std::string pattern(size_t n, unsigned seed = 1) {
 }
 
 // The recorded signal as a string, to compare with parts of a file.
-inline std::string recorded() { return std::string(reinterpret_cast<const char*>(AnalysisSignal), SIGNAL_SAMPLES); }
+inline std::string recorded() {
+  return std::string(reinterpret_cast<const char*>(AnalysisSignal), SIGNAL_SAMPLES);
+}
 
 // A script that lets n polls pass and then presses Space.
-inline std::string space_after(long n) { return (n > 0 ? "{poll:" + std::to_string(n) + "}" : "") + "{Space}"; }
+inline std::string space_after(long n) {
+  return (n > 0 ? "{poll:" + std::to_string(n) + "}" : "") + "{Space}";
+}
 
 // What a recording through a converter started at index s of the first page
 // holds when the conversion at page index p (counted across pages) gives

@@ -2,9 +2,10 @@
 // pass of the tracking loop is one hundredth and one keyboard poll, so a
 // script "{poll:N}{Space}" presses Space in pass N + 1 (page index N + 1 of
 // the first page; pass 6000 completes the first page).
+#include "acquisition/tracking.h"
+
 #include <gtest/gtest.h>
 
-#include "acquisition/tracking.h"
 #include "platform/port.h"
 #include "track_support.h"
 
@@ -36,18 +37,21 @@ class Tracking : public ::testing::Test {
     install_keys(script);
     long long start = clock_hundredths();
     cmd_track(source, LEFT, TOP, RIGHT, BOTTOM);
-    return static_cast<long>(since(start)) - 1;   // the page start's reading is no pass
+    return static_cast<long>(since(start)) - 1;  // the page start's reading is no pass
   }
 
   ScratchDir dir;
 };
 
 TEST_F(Tracking, ReplayShowsWholePagesAndEndsAtTheEndOfTheFile) {
-  const struct { size_t bytes; long passes; } cases[] = {
-    {12000, 12000},   // two pages, ended at the end of the second minute
-    {15000, 12000},   // a shorter last page is not shown
-    {18000, 18000},
-    {6000, 6000},
+  const struct {
+    size_t bytes;
+    long passes;
+  } cases[] = {
+      {12000, 12000},  // two pages, ended at the end of the second minute
+      {15000, 12000},  // a shorter last page is not shown
+      {18000, 18000},
+      {6000, 6000},
   };
   for (const auto& c : cases) {
     reset_world();
@@ -65,7 +69,7 @@ TEST_F(Tracking, EachPageOfTheReplayIsShownInItsMinute) {
   ASSERT_FALSE(first.empty());
   ASSERT_FALSE(second.empty());
   std::vector<uint8_t> p1(first.pixels), p2(second.pixels);
-  int x = 5900 * (RIGHT - LEFT) / PAGE - 1;   // the trace's reach at r = 5900
+  int x = 5900 * (RIGHT - LEFT) / PAGE - 1;  // the trace's reach at r = 5900
   for (int col : {60, 200, x}) {
     EXPECT_TRUE(trace_in_column(p1, col, row_of(200), row_of(200))) << col;
     EXPECT_FALSE(trace_in_column(p1, col, row_of(50), row_of(50))) << col;
@@ -95,14 +99,16 @@ TEST_F(Tracking, FirstPageShorterThanAPageShowsTheZeroLineAfterItsEnd) {
 // that point; a Space in the pass that completes a page records from the
 // start of the new page.
 TEST_F(Tracking, RecordingCopiesTheReplayFromTheSpacePoint) {
-  const struct { long polls; size_t from; } cases[] = {
-    {0, 1},           // first pass, first page
-    {99, 100},
-    {3807, 3808},     // the last start that fills up at the end of the second page
-    {3808, 3809},     // one later: the third page completes it
-    {5998, 5999},     // the last index of the first page
-    {5999, 6000},     // the pass that completes the first page: index 0 of the second
-    {6499, 6500},     // in the second page
+  const struct {
+    long polls;
+    size_t from;
+  } cases[] = {
+      {0, 1},                      // first pass, first page
+      {99, 100},    {3807, 3808},  // the last start that fills up at the end of the second page
+      {3808, 3809},                // one later: the third page completes it
+      {5998, 5999},                // the last index of the first page
+      {5999, 6000},                // the pass that completes the first page: index 0 of the second
+      {6499, 6500},                // in the second page
   };
   std::string bytes = pattern(30000, 7);
   for (const auto& c : cases) {
@@ -115,7 +121,7 @@ TEST_F(Tracking, RecordingCopiesTheReplayFromTheSpacePoint) {
 
 TEST_F(Tracking, SpaceDuringARecordingStartsItAgain) {
   std::string bytes = pattern(30000, 13);
-  replay(bytes, "{poll:99}{Space}{poll:1000}{Space}");   // Space in pass 100, again in pass 1101
+  replay(bytes, "{poll:99}{Space}{poll:1000}{Space}");  // Space in pass 100, again in pass 1101
   EXPECT_EQ(app_state.signal_stored, 'd');
   EXPECT_EQ(recorded(), bytes.substr(1101, SIGNAL_SAMPLES));
 }
@@ -132,7 +138,8 @@ TEST_F(Tracking, SecondsCounterRunsAcrossPages) {
 
 TEST_F(Tracking, RecordingShowsItsPromptAndRestoresTheTrackingPrompt) {
   std::string during = dir.file("during.pgm"), after = dir.file("after.pgm");
-  replay(pattern(24000), "{poll:99}{Space}{poll:100}{dump:" + during + "}{poll:12000}{dump:" + after + "}{Esc}");
+  replay(pattern(24000),
+         "{poll:99}{Space}{poll:100}{dump:" + during + "}{poll:12000}{dump:" + after + "}{Esc}");
   Screen d = read_pgm(during), a = read_pgm(after);
   ASSERT_FALSE(d.empty());
   ASSERT_FALSE(a.empty());
@@ -145,8 +152,9 @@ TEST_F(Tracking, RecordingShowsItsPromptAndRestoresTheTrackingPrompt) {
 TEST_F(Tracking, RecordingShowsTheSecondsRecordedAndHowLongUntilItIsDone) {
   std::string start = dir.file("start.pgm"), first = dir.file("first.pgm"), second = dir.file("second.pgm"),
               full = dir.file("full.pgm"), after = dir.file("after.pgm");
-  replay(pattern(24000), "{poll:99}{Space}{dump:" + start + "}{poll:2340}{dump:" + first + "}{poll:5000}{dump:" +
-                             second + "}{poll:1200}{dump:" + full + "}{poll:4000}{dump:" + after + "}{Esc}");
+  replay(pattern(24000), "{poll:99}{Space}{dump:" + start + "}{poll:2340}{dump:" + first +
+                             "}{poll:5000}{dump:" + second + "}{poll:1200}{dump:" + full +
+                             "}{poll:4000}{dump:" + after + "}{Esc}");
   const char* expected[][2] = {
       {start.c_str(), "Inregistrare !!! 0.0 / 81.9 s, gata in 119 s"},
       {first.c_str(), "Inregistrare !!! 23.4 / 81.9 s, gata in 96 s"},
@@ -177,12 +185,12 @@ TEST_F(Tracking, EscIsIgnoredWhileRecordingAndHonouredAfterwards) {
   EXPECT_EQ(recorded(), bytes.substr(100, SIGNAL_SAMPLES));
 
   reset_world();
-  EXPECT_EQ(replay(bytes, "{poll:50}{Esc}"), 51);   // no recording: Esc ends at once
+  EXPECT_EQ(replay(bytes, "{poll:50}{Esc}"), 51);  // no recording: Esc ends at once
   EXPECT_EQ(app_state.signal_stored, 'n');
 }
 
 TEST_F(Tracking, RecordingCutShortByTheEndOfTheReplayKeepsTheSignal) {
-  app_state.signal_stored = 'd';   // a signal loaded before
+  app_state.signal_stored = 'd';  // a signal loaded before
   std::string before = recorded();
   // Space in the first page; the file ends after the second page.
   EXPECT_EQ(replay(pattern(12000), "{poll:4999}{Space}"), 12000);
@@ -196,9 +204,13 @@ TEST_F(Tracking, RecordingCutShortByTheEndOfTheReplayKeepsTheSignal) {
 
 TEST_F(Tracking, RecordingFromTheRealRecordings) {
   // rest_100.dat and deep_200.dat are 8192 bytes of their .sim from 100 s and 200 s.
-  const struct { const char* sim; const char* dat; long polls; } cases[] = {
-    {"rest.sim", "rest_100.dat", 9999},    // Space at 100.00 s: page 1, index 4000
-    {"deep.sim", "deep_200.dat", 19999},   // Space at 200.00 s: completes with the file's last page
+  const struct {
+    const char* sim;
+    const char* dat;
+    long polls;
+  } cases[] = {
+      {"rest.sim", "rest_100.dat", 9999},   // Space at 100.00 s: page 1, index 4000
+      {"deep.sim", "deep_200.dat", 19999},  // Space at 200.00 s: completes with the file's last page
   };
   std::string dir_path = source_dir() + "/tests/data/recordings/";
   for (const auto& c : cases) {
@@ -217,10 +229,13 @@ TEST_F(Tracking, RecordingFromTheRealRecordings) {
 // the sample converted at index 1.
 TEST_F(Tracking, RecordingThroughTheConverterEqualsItsInputExceptHeldIndices) {
   std::string bytes = pattern(30000, 11);
-  const struct { long polls; int held; } cases[] = {{99, 1}, {3807, 1}, {4999, 2}};
+  const struct {
+    long polls;
+    int held;
+  } cases[] = {{99, 1}, {3807, 1}, {4999, 2}};
   for (const auto& c : cases) {
     reset_world();
-    long s = c.polls + 1;   // the start index in the first page
+    long s = c.polls + 1;  // the start index in the first page
     EXPECT_EQ(convert(bytes, space_after(c.polls) + "{poll:20000}{Esc}"), s + 20001);
     ASSERT_EQ(app_state.signal_stored, 'd');
     int held = 0;
@@ -256,7 +271,7 @@ TEST_F(Tracking, NoSampleBufferNoTracking) {
   std::string before = recorded();
   long passes = replay(pattern(12000), "{Space}");
   std::vector<uint8_t> prompt = prompt_region(screen_now().pixels);
-  EXPECT_LT(passes, 100);   // only the error tone's 200 ms
+  EXPECT_LT(passes, 100);  // only the error tone's 200 ms
   EXPECT_EQ(beeps(), beeps_before + 1);
   EXPECT_EQ(prompt, prompt_showing("Memorie insuficienta !!"));
   EXPECT_EQ(recorded(), before);
@@ -276,7 +291,10 @@ TEST_F(Tracking, SampleFileThatCannotBeOpened) {
 
 TEST_F(Tracking, ConverterThatCannotBeOpened) {
   // The reason follows the message; the event log keeps the system's words.
-  const struct { std::string name; const char* shown; } cases[] = {
+  const struct {
+    std::string name;
+    const char* shown;
+  } cases[] = {
       {"/dev/parport97", "Nu se poate realiza: convertorul lipseste"},
       {"sim:" + dir.file("missing.sim"), "Nu se poate realiza: convertorul lipseste"},
       {"sim:" + dir.file("empty.sim"), "Nu se poate realiza: fisierul convertorului este gol"},

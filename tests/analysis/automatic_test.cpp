@@ -1,11 +1,12 @@
 // The answer 'a' at the filter question, the marks that follow it, and the
 // check under the indices (computed and stored).
+#include "analysis/automatic.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "analysis/automatic.h"
 #include "analysis/breathing.h"
 #include "analysis/filter.h"
 #include "analysis/indices.h"
@@ -13,8 +14,8 @@
 #include "analysis/signal.h"
 #include "network/storage.h"
 #include "platform/graphics.h"
-#include "shell/state.h"
 #include "screen.h"
+#include "shell/state.h"
 #include "support/run.h"
 
 namespace {
@@ -48,7 +49,7 @@ TEST_F(Automatic, CapitalAIsTheAutomaticFilterAndTheMarksAreOnePerHalfBreath) {
   load_shared("rest_000.dat");
   std::vector<uint8_t> expected(SIGNAL_SAMPLES);
   double rate = automatic_smooth(AnalysisSignal, expected.data(), SIGNAL_SAMPLES);
-  install_keys("xA");   // 'x' is no answer and is passed over
+  install_keys("xA");  // 'x' is no answer and is passed over
   filter_dialog();
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(std::vector<uint8_t>(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES), expected);
@@ -58,8 +59,10 @@ TEST_F(Automatic, CapitalAIsTheAutomaticFilterAndTheMarksAreOnePerHalfBreath) {
   int16_t mx[EXTREMES_MAX], mn[EXTREMES_MAX];
   int breaths = locate_breaths(expected.data(), SIGNAL_SAMPLES, rate, mx, mn, EXTREMES_MAX);
   EXPECT_EQ(breath_count(), breaths);
-  EXPECT_EQ(std::vector<int16_t>(MaximaList, MaximaList + EXTREMES_MAX), std::vector<int16_t>(mx, mx + EXTREMES_MAX));
-  EXPECT_EQ(std::vector<int16_t>(MinimaList, MinimaList + EXTREMES_MAX), std::vector<int16_t>(mn, mn + EXTREMES_MAX));
+  EXPECT_EQ(std::vector<int16_t>(MaximaList, MaximaList + EXTREMES_MAX),
+            std::vector<int16_t>(mx, mx + EXTREMES_MAX));
+  EXPECT_EQ(std::vector<int16_t>(MinimaList, MinimaList + EXTREMES_MAX),
+            std::vector<int16_t>(mn, mn + EXTREMES_MAX));
   // Each mark is a vertical line in the upper work area, a minimum's light green.
   int x = u.left + static_cast<int>(MinimaList[3] * static_cast<float>(u.right - u.left) / 8192.0);
   EXPECT_EQ(pixel(x, u.top + 5), LIGHTGREEN);
@@ -69,7 +72,7 @@ TEST_F(Automatic, DecliningToFilterAgainKeepsTheRobustMarks) {
   load_shared("rest_100.dat");
   install_keys("a");
   filter_dialog();
-  install_keys("nd");   // "Semnal filtrat. Insistati?" no; the marks confirmed
+  install_keys("nd");  // "Semnal filtrat. Insistati?" no; the marks confirmed
   ASSERT_TRUE(segment_signal());
   EXPECT_GT(breath_count(), 15);
   EXPECT_LT(breath_count(), 25);
@@ -119,7 +122,10 @@ TEST_F(Automatic, NoBreathingGivesNoIndicesAndNothingStored) {
 }
 
 // The check's lines read off a screen dumped while the indices are shown.
-struct CheckLines { std::string breaths, spectrum, warning; int red = 0; };
+struct CheckLines {
+  std::string breaths, spectrum, warning;
+  int red = 0;
+};
 
 CheckLines check_lines(const Screen& s) {
   WorkArea l = lower_work_area();
@@ -144,7 +150,11 @@ TEST_F(Automatic, ComputedIndicesShowTheirBreathsAndTheSpectrumRate) {
 }
 
 // Stored indices and what the check says of them over a real window.
-struct Stored { const char* name; RespiratoryIndices r; const char* warning; };
+struct Stored {
+  const char* name;
+  RespiratoryIndices r;
+  const char* warning;
+};
 
 class StoredIndices : public ::testing::TestWithParam<Stored> {};
 
@@ -169,20 +179,25 @@ TEST_P(StoredIndices, CheckComesFromTheLoadedSignal) {
 // freq max, min, mean (x10); volumes max, mean, min; VEMS, VIMS; DV, DV max (x10); K tiff.
 INSTANTIATE_TEST_SUITE_P(
     Values, StoredIndices,
-    ::testing::Values(
-        Stored{"Plausible", {197, 140, 169, 1200, 704, 300, 900, 800, 119, 236, 75}, ""},
-        Stored{"TooFastAtMost", {4000, 140, 169, 1200, 704, 300, 900, 800, 119, 4800, 75},
-               "Atentie: valori imposibile pentru o respiratie"},
-        Stored{"TooSlowAtLeast", {197, 20, 169, 1200, 704, 300, 900, 800, 119, 236, 75},
-               "Atentie: valori imposibile pentru o respiratie"},
-        Stored{"VolumeTooLarge", {197, 140, 169, 8941, 704, 300, 900, 800, 119, 1761, 10},
-               "Atentie: valori imposibile pentru o respiratie"},
-        Stored{"TiffeneauAbove100", {197, 140, 169, 1200, 704, 300, 1400, 800, 119, 236, 117},
-               "Atentie: valori imposibile pentru o respiratie"},
-        Stored{"MeanFarFromTheSpectrum", {300, 140, 250, 1200, 704, 300, 900, 800, 176, 360, 75},
-               "Atentie: frecventa medie departe de spectru"},
-        Stored{"Both", {4000, 140, 600, 1200, 704, 300, 900, 800, 422, 4800, 75},
-               "Atentie: valori imposibile, departe de spectru"}),
+    ::testing::Values(Stored{"Plausible", {197, 140, 169, 1200, 704, 300, 900, 800, 119, 236, 75}, ""},
+                      Stored{"TooFastAtMost",
+                             {4000, 140, 169, 1200, 704, 300, 900, 800, 119, 4800, 75},
+                             "Atentie: valori imposibile pentru o respiratie"},
+                      Stored{"TooSlowAtLeast",
+                             {197, 20, 169, 1200, 704, 300, 900, 800, 119, 236, 75},
+                             "Atentie: valori imposibile pentru o respiratie"},
+                      Stored{"VolumeTooLarge",
+                             {197, 140, 169, 8941, 704, 300, 900, 800, 119, 1761, 10},
+                             "Atentie: valori imposibile pentru o respiratie"},
+                      Stored{"TiffeneauAbove100",
+                             {197, 140, 169, 1200, 704, 300, 1400, 800, 119, 236, 117},
+                             "Atentie: valori imposibile pentru o respiratie"},
+                      Stored{"MeanFarFromTheSpectrum",
+                             {300, 140, 250, 1200, 704, 300, 900, 800, 176, 360, 75},
+                             "Atentie: frecventa medie departe de spectru"},
+                      Stored{"Both",
+                             {4000, 140, 600, 1200, 704, 300, 900, 800, 422, 4800, 75},
+                             "Atentie: valori imposibile, departe de spectru"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

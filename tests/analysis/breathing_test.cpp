@@ -1,6 +1,8 @@
 // The automatic analysis on arrays: the rate seen in the spectrum, the
 // matched smoothing and the breaths located, on synthetic breathing whose
 // truth is known.
+#include "analysis/breathing.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "analysis/breathing.h"
 #include "support/run.h"
 
 namespace {
@@ -19,21 +20,21 @@ constexpr int CAPACITY = 120;
 
 // What a synthetic signal holds.
 struct Breathing {
-  double rate = 15;        // breaths a minute
-  double ti = 0.4;         // Ti/Ttot
-  double amplitude = 40;   // units, trough to peak
+  double rate = 15;       // breaths a minute
+  double ti = 0.4;        // Ti/Ttot
+  double amplitude = 40;  // units, trough to peak
   double centre = 128;
-  bool drift = false;      // a slow wave of 12 units and a slope of 16 units over the window
-  bool sigh = false;       // the fifth breath 2.5 times as deep and 1.5 times as long
-  double noise = 0;        // standard deviation in units
+  bool drift = false;  // a slow wave of 12 units and a slope of 16 units over the window
+  bool sigh = false;   // the fifth breath 2.5 times as deep and 1.5 times as long
+  double noise = 0;    // standard deviation in units
   unsigned seed = 1;
 };
 
 // A synthetic signal and its truth: the breaths wholly inside it.
 struct Synthetic {
   std::vector<uint8_t> samples;
-  std::vector<double> starts, periods, amplitudes;   // every breath, in samples and units
-  double rate = 0, volume = 0;                       // over the breaths wholly inside
+  std::vector<double> starts, periods, amplitudes;  // every breath, in samples and units
+  double rate = 0, volume = 0;                      // over the breaths wholly inside
   int breaths = 0;
 };
 
@@ -41,7 +42,8 @@ struct Synthetic {
 // over Ti, a half-cosine fall over the rest.
 double breath_shape(double t, double period, double ti) {
   double rise = ti * period;
-  return t < rise ? 0.5 * (1 - std::cos(M_PI * t / rise)) : 0.5 * (1 + std::cos(M_PI * (t - rise) / (period - rise)));
+  return t < rise ? 0.5 * (1 - std::cos(M_PI * t / rise))
+                  : 0.5 * (1 + std::cos(M_PI * (t - rise) / (period - rise)));
 }
 
 // Builds the signal: breaths from a third of a breath before sample 0 on,
@@ -62,7 +64,8 @@ Synthetic synthetic(const Breathing& b) {
   size_t k = 0;
   for (int i = 0; i < N; ++i) {
     while (k + 1 < s.starts.size() && s.starts[k + 1] <= i) ++k;
-    double v = b.centre - b.amplitude / 2 + s.amplitudes[k] * breath_shape(i - s.starts[k], s.periods[k], b.ti);
+    double v =
+        b.centre - b.amplitude / 2 + s.amplitudes[k] * breath_shape(i - s.starts[k], s.periods[k], b.ti);
     if (b.drift) v += 12 * std::sin(2 * M_PI * i / 5000.0) + 0.002 * (i - N / 2);
     v += b.noise * gauss(random);
     s.samples[i] = static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
@@ -83,9 +86,9 @@ Synthetic synthetic(const Breathing& b) {
 struct Located {
   std::vector<uint8_t> smooth;
   int16_t maxima[CAPACITY], minima[CAPACITY];
-  double spectrum = 0;   // the rate the smoothing was matched to
+  double spectrum = 0;  // the rate the smoothing was matched to
   int breaths = 0;
-  double rate = 0, volume = 0;   // mean frequency and mean of both amplitudes, as the indices take them
+  double rate = 0, volume = 0;  // mean frequency and mean of both amplitudes, as the indices take them
 };
 
 // Smooths, locates, and computes the mean frequency and volume.
@@ -123,12 +126,16 @@ void expect_alternating(const Located& r) {
   for (int x : mx) all.push_back({x, 1});
   for (int x : mn) all.push_back({x, -1});
   std::sort(all.begin(), all.end());
-  for (size_t k = 1; k < all.size(); ++k) EXPECT_NE(all[k].second, all[k - 1].second) << "at sample " << all[k].first;
+  for (size_t k = 1; k < all.size(); ++k)
+    EXPECT_NE(all[k].second, all[k - 1].second) << "at sample " << all[k].first;
 }
 
 // --- The synthetic set: every rate, every Ti/Ttot, with drift, a sigh, noise.
 
-struct Case { double rate, ti; int variant; };
+struct Case {
+  double rate, ti;
+  int variant;
+};
 const char* const VariantNames[] = {"Clean", "Drift", "Sigh", "Noise", "All"};
 
 class SyntheticSet : public ::testing::TestWithParam<Case> {};
@@ -160,8 +167,8 @@ std::vector<Case> synthetic_cases(void) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, SyntheticSet, ::testing::ValuesIn(synthetic_cases()), [](const auto& info) {
   const Case& c = info.param;
-  return "Rate" + std::to_string(static_cast<int>(c.rate)) + "Ti" + std::to_string(static_cast<int>(c.ti * 10)) +
-         VariantNames[c.variant];
+  return "Rate" + std::to_string(static_cast<int>(c.rate)) + "Ti" +
+         std::to_string(static_cast<int>(c.ti * 10)) + VariantNames[c.variant];
 });
 
 // --- The hard cases, one at a time.
@@ -182,7 +189,11 @@ TEST(LocateBreaths, SighIsOneBreathNeitherSplitNorSwallowingItsNeighbours) {
 }
 
 // A movement: a fall of depth units over length samples from 40 s on (a half sine), the breaths going on.
-struct Movement { const char* name; int length; double depth; };
+struct Movement {
+  const char* name;
+  int length;
+  double depth;
+};
 
 class MovementArtefact : public ::testing::TestWithParam<Movement> {};
 
@@ -199,7 +210,8 @@ TEST_P(MovementArtefact, NeitherSplitsNorSwallowsBreaths) {
   EXPECT_EQ(r.breaths, s.breaths);
   EXPECT_NEAR(r.rate, s.rate, 0.05 * s.rate);
   std::vector<int> mn = entries(r.minima);
-  for (size_t k = 1; k < mn.size(); ++k) EXPECT_GT(mn[k] - mn[k - 1], 0.75 * 6000.0 / b.rate) << "short breath at " << mn[k];
+  for (size_t k = 1; k < mn.size(); ++k)
+    EXPECT_GT(mn[k] - mn[k - 1], 0.75 * 6000.0 / b.rate) << "short breath at " << mn[k];
   expect_alternating(r);
 }
 
@@ -222,7 +234,8 @@ TEST(LocateBreaths, FlatStretchHoldsNoExtremeInside) {
   ASSERT_GT(r.breaths, 10);
   for (int x : entries(r.maxima)) EXPECT_FALSE(x > from + 50 && x < from + 1950) << x;
   for (int x : entries(r.minima)) EXPECT_FALSE(x > from + 50 && x < from + 1950) << x;
-  // The breaths around it are each found: at 15/min, 82 s less 20 s hold about 15 whole breaths, and one long one.
+  // The breaths around it are each found: at 15/min, 82 s less 20 s hold about 15 whole breaths, and one long
+  // one.
   int16_t longest = 0;
   std::vector<int> mn = entries(r.minima);
   for (size_t k = 1; k < mn.size(); ++k) longest = std::max<int16_t>(longest, mn[k] - mn[k - 1]);
@@ -236,7 +249,8 @@ TEST(LocateBreaths, SteepDriftLeavesEveryBreath) {
   b.rate = 12;
   Synthetic s = synthetic(b);
   // A slope of 80 units over the window on top of the slow wave.
-  for (int i = 0; i < N; ++i) s.samples[i] = static_cast<uint8_t>(std::clamp(s.samples[i] - 40 + 80 * i / N, 0, 255));
+  for (int i = 0; i < N; ++i)
+    s.samples[i] = static_cast<uint8_t>(std::clamp(s.samples[i] - 40 + 80 * i / N, 0, 255));
   Located r = analyse(s.samples);
   EXPECT_EQ(r.breaths, s.breaths);
   EXPECT_NEAR(r.volume, s.volume, 0.05 * s.volume);
@@ -244,7 +258,7 @@ TEST(LocateBreaths, SteepDriftLeavesEveryBreath) {
 
 TEST(LocateBreaths, ClippingAtBothEndsGivesOneExtremeOnEachPlateau) {
   Breathing b;
-  b.amplitude = 300;   // 128 +- 150: every peak flat at 255, every trough flat at 0
+  b.amplitude = 300;  // 128 +- 150: every peak flat at 255, every trough flat at 0
   b.rate = 20;
   Synthetic s = synthetic(b);
   ASSERT_EQ(*std::max_element(s.samples.begin(), s.samples.end()), 255);
@@ -262,7 +276,7 @@ TEST(LocateBreaths, ExtremesNeverAtSampleZeroAndListsEndWithZero) {
   Breathing b;
   b.rate = 40;
   Synthetic s = synthetic(b);
-  s.samples[0] = 255;   // the signal starts at a peak
+  s.samples[0] = 255;  // the signal starts at a peak
   Located r = analyse(s.samples);
   ASSERT_GT(r.breaths, 40);
   EXPECT_EQ(r.breaths + 1, static_cast<int>(entries(r.minima).size()));
@@ -272,7 +286,10 @@ TEST(LocateBreaths, ExtremesNeverAtSampleZeroAndListsEndWithZero) {
 
 // --- No breathing at all: nothing is found.
 
-struct Still { const char* name; int kind; };
+struct Still {
+  const char* name;
+  int kind;
+};
 
 class NoBreathing : public ::testing::TestWithParam<Still> {};
 
@@ -289,14 +306,15 @@ TEST_P(NoBreathing, NoRateNoSmoothingNoBreaths) {
   EXPECT_EQ(spectrum_rate(s.data(), N), 0);
   Located r = analyse(s);
   EXPECT_EQ(r.spectrum, 0);
-  EXPECT_EQ(r.smooth, s);   // left as it was
+  EXPECT_EQ(r.smooth, s);  // left as it was
   EXPECT_EQ(r.breaths, 0);
   EXPECT_TRUE(entries(r.maxima).empty());
   EXPECT_TRUE(entries(r.minima).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, NoBreathing,
-                         ::testing::Values(Still{"FlatLine", 0}, Still{"WhiteNoise", 1}, Still{"OneUnitFlicker", 2}),
+                         ::testing::Values(Still{"FlatLine", 0}, Still{"WhiteNoise", 1},
+                                           Still{"OneUnitFlicker", 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LocateBreaths, NoRateGivesEmptyLists) {
@@ -317,7 +335,8 @@ TEST(SpectrumRate, SighAndSlowDriftDoNotDecide) {
   b.sigh = true;
   Synthetic s = synthetic(b);
   // A drift of 60 units over the window, slow enough that its bins are the largest.
-  for (int i = 0; i < N; ++i) s.samples[i] = static_cast<uint8_t>(std::clamp(s.samples[i] - 30 + 60 * i / N, 0, 255));
+  for (int i = 0; i < N; ++i)
+    s.samples[i] = static_cast<uint8_t>(std::clamp(s.samples[i] - 30 + 60 * i / N, 0, 255));
   EXPECT_NEAR(spectrum_rate(s.samples.data(), N), 14.0, 0.7);
 }
 

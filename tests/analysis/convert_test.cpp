@@ -1,7 +1,6 @@
 // The command-line converter: respiro --import FILE [--channel N] [--start S]
 // --out NAME.dat|NAME.sim.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -55,7 +54,8 @@ TEST_F(Convert, ASampleFileOfTheWholeChannelFromTheStartSecond) {
   ASSERT_EQ(c.status, 0) << c.err;
   std::string out = read_file(dir.file("tot.sim"));
   ASSERT_EQ(out.size(), rest.size() - 10000);
-  for (size_t i = 0; i < out.size(); ++i) ASSERT_LE(std::abs(static_cast<uint8_t>(out[i]) - rest[10000 + i]), 1) << i;
+  for (size_t i = 0; i < out.size(); ++i)
+    ASSERT_LE(std::abs(static_cast<uint8_t>(out[i]) - rest[10000 + i]), 1) << i;
 }
 
 TEST_F(Convert, WhatCannotBeConvertedGivesStatus2AndOneLine) {
@@ -63,17 +63,21 @@ TEST_F(Convert, WhatCannotBeConvertedGivesStatus2AndOneLine) {
   std::string arj = "cd '" + dir.path + "' && arj a -y arhiva.dat semnal.tmp >/dev/null 2>&1";
   ASSERT_EQ(std::system(arj.c_str()), 0);
   write_file(dir.file("simplu.dat"), std::string(8192, 'B'));
-  struct Case { const char* args; const char* line; };
+  struct Case {
+    const char* args;
+    const char* line;
+  };
   const Case cases[] = {
-    {"--import simplu.dat --out a.dat", "respiro: format necunoscut: simplu.dat\n"},
-    {"--import lipsa.edf --out a.dat", "respiro: fisierul nu se poate deschide: lipsa.edf\n"},
-    {"--import arhiva.dat --out a.dat", "respiro: fisierul este o arhiva arj, nu un semnal: arhiva.dat\n"},
-    {"--import rest.edf --channel 3 --out a.dat", "respiro: canal inexistent: 3 (fisierul are 2 canale)\n"},
-    {"--import rest.edf --start 250 --out a.dat", "respiro: canal prea scurt de la secunda 250 (300.0 s)\n"},
-    {"--import rest.edf --out a.txt", "respiro: --out cere un nume .dat sau .sim: a.txt\n"},
-    {"--import rest.edf", "respiro: lipseste --out NUME.dat sau NUME.sim\n"},
-    {"--import rest.edf --channel x --out a.dat", "respiro: --channel cere un numar de la 1\n"},
-    {"--import rest.edf --out a.dat --keys x", "respiro: argument necunoscut --keys\n"},
+      {"--import simplu.dat --out a.dat", "respiro: format necunoscut: simplu.dat\n"},
+      {"--import lipsa.edf --out a.dat", "respiro: fisierul nu se poate deschide: lipsa.edf\n"},
+      {"--import arhiva.dat --out a.dat", "respiro: fisierul este o arhiva arj, nu un semnal: arhiva.dat\n"},
+      {"--import rest.edf --channel 3 --out a.dat", "respiro: canal inexistent: 3 (fisierul are 2 canale)\n"},
+      {"--import rest.edf --start 250 --out a.dat",
+       "respiro: canal prea scurt de la secunda 250 (300.0 s)\n"},
+      {"--import rest.edf --out a.txt", "respiro: --out cere un nume .dat sau .sim: a.txt\n"},
+      {"--import rest.edf", "respiro: lipseste --out NUME.dat sau NUME.sim\n"},
+      {"--import rest.edf --channel x --out a.dat", "respiro: --channel cere un numar de la 1\n"},
+      {"--import rest.edf --out a.dat --keys x", "respiro: argument necunoscut --keys\n"},
   };
   for (const Case& c : cases) {
     Converted r = convert(dir, c.args);
@@ -86,7 +90,8 @@ TEST_F(Convert, WhatCannotBeConvertedGivesStatus2AndOneLine) {
 TEST_F(Convert, HelpTellsOfTheConverter) {
   std::string cmd = std::string("'") + RESPIRO_BIN + "' --help > '" + dir.file("help.txt") + "'";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  EXPECT_NE(read_file(dir.file("help.txt")).find("\n  --import FILE [--channel N] [--start S] --out NAME.dat|NAME.sim\n"),
+  EXPECT_NE(read_file(dir.file("help.txt"))
+                .find("\n  --import FILE [--channel N] [--start S] --out NAME.dat|NAME.sim\n"),
             std::string::npos);
 }
 

@@ -1,4 +1,6 @@
 // The plain signal load ("Semnal"/"Extern").
+#include "analysis/external.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,11 +8,10 @@
 
 #include "analysis/signal.h"
 #include "platform/graphics.h"
-#include "analysis/external.h"
+#include "screen.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
-#include "screen.h"
 
 namespace {
 
@@ -33,7 +34,9 @@ class ExternalSignal : public ::testing::Test {
     draw_signal_cells();
     for (int i = 0; i < SIGNAL_SAMPLES; ++i) AnalysisSignal[i] = 7;
   }
-  std::vector<uint8_t> signal() const { return std::vector<uint8_t>(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES); }
+  std::vector<uint8_t> signal() const {
+    return std::vector<uint8_t>(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES);
+  }
   ScratchDir dir;
 };
 

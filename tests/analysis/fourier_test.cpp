@@ -1,7 +1,9 @@
 // The significant band, the Fourier view's panels, cursor and readout, and
 // the precise filter through "fourier.tmp".
-#include <gtest/gtest.h>
+#include "analysis/fourier.h"
+
 #include <fftw3.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
@@ -9,12 +11,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "analysis/fourier.h"
 #include "analysis/signal.h"
 #include "analysis/transform.h"
 #include "platform/graphics.h"
-#include "support/run.h"
 #include "screen.h"
+#include "support/run.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ Spectrum spectrum_of(const uint8_t* samples) {
 
 // A wave of the given number of cycles in the 8192 samples, rounded.
 void wave(double (*f)(double), int cycles, double amplitude, uint8_t* out) {
-  for (int j = 0; j < N; ++j) out[j] = static_cast<uint8_t>(std::lround(128 + amplitude * f(2 * Pi * cycles * j / N)));
+  for (int j = 0; j < N; ++j)
+    out[j] = static_cast<uint8_t>(std::lround(128 + amplitude * f(2 * Pi * cycles * j / N)));
 }
 
 // Runs the Fourier view on a spectrum in the lower work area.

@@ -1,6 +1,8 @@
 // "Semnal"/"Extern" on standard biosignal files: a WFDB record, EDF+ files
 // made from a real recording at 25 Hz in litres and at 256 Hz in arbitrary
 // units, and the files it refuses.
+#include "analysis/import.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,14 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "analysis/import.h"
+#include "analysis/external.h"
 #include "analysis/scaling.h"
 #include "analysis/signal.h"
 #include "platform/graphics.h"
-#include "analysis/external.h"
+#include "screen.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
-#include "screen.h"
 #include "support/biosignal_files.h"
 
 namespace {
@@ -67,10 +68,13 @@ TEST_F(Import, AWfdbRespirationChannelAt125HzComesInAsWritten) {
   // RESP in litres (1000 adu per litre) beside a 500-Hz ECG; 100 s of 12-bit samples.
   WfdbTestSignal ecg{"ECG", 4, 200, 0, "mV", std::vector<int>(50000, 300)};
   WfdbTestSignal resp{"RESP", 1, 1000, 0, "l", {}};
-  auto litres = [](double t) { return 0.6 * std::sin(2 * PI * 0.25 * t) + 0.1 * std::sin(2 * PI * 0.07 * t); };
-  for (int i = 0; i < 12500; ++i) resp.digital.push_back(static_cast<int>(std::lround(1000 * litres(i / 125.0))));
+  auto litres = [](double t) {
+    return 0.6 * std::sin(2 * PI * 0.25 * t) + 0.1 * std::sin(2 * PI * 0.07 * t);
+  };
+  for (int i = 0; i < 12500; ++i)
+    resp.digital.push_back(static_cast<int>(std::lround(1000 * litres(i / 125.0))));
   write_wfdb(dir.path, "rsp", 212, 125, {ecg, resp});
-  load("rsp.dat", "{Enter}10{Enter}");   // the default channel is RESP
+  load("rsp.dat", "{Enter}10{Enter}");  // the default channel is RESP
   int worst = 0;
   for (int i = 0; i < SIGNAL_SAMPLES; ++i) {
     double want = 128 + 1000 * litres(10 + i / 100.0) * 255 / 4000;
@@ -80,9 +84,9 @@ TEST_F(Import, AWfdbRespirationChannelAt125HzComesInAsWritten) {
   EXPECT_EQ(app_state.signal_stored, 'd');
   EXPECT_EQ(app_state.signal_filtered, 'n');
   EXPECT_EQ(app_state.indices_calculated, 'n');
-  EXPECT_EQ(message(), "Incarcat din " + dir.file("rsp.dat"));   // volume: no scaling to tell of
+  EXPECT_EQ(message(), "Incarcat din " + dir.file("rsp.dat"));  // volume: no scaling to tell of
 
-  load("rsp.hea", "1{Enter}{Enter}");   // the flat ECG
+  load("rsp.hea", "1{Enter}{Enter}");  // the flat ECG
   for (int i = 0; i < SIGNAL_SAMPLES; ++i) ASSERT_EQ(AnalysisSignal[i], 128) << i;
   EXPECT_EQ(message(), ScaledMessage);
 }
@@ -94,19 +98,22 @@ TEST(ImportProgram, ThePromptLineListsTheChannelsThenAsksTheStartSecond) {
   WfdbTestSignal resp{"RESP", 1, 200, 0, "mV", std::vector<int>(10000, 5)};
   write_wfdb(dir.path, "rsp", 16, 100, {ecg, resp});
   const std::string to_file = "x{Right}{Right}{Enter}{Down}{Down}{Down}{Enter}{Tab}rsp.dat{Enter}";
-  struct Case { std::string keys, prompt; };
+  struct Case {
+    std::string keys, prompt;
+  };
   const Case cases[] = {
-    {to_file, "Canal [2] 1:ECG 2:RESP"},
-    {to_file + "3{Enter}", "Canal [2] 1:ECG 2:RESP"},   // no third channel: asked again
-    {to_file + "{Enter}", "Secunda de inceput (0-18) ?"},
+      {to_file, "Canal [2] 1:ECG 2:RESP"},
+      {to_file + "3{Enter}", "Canal [2] 1:ECG 2:RESP"},  // no third channel: asked again
+      {to_file + "{Enter}", "Secunda de inceput (0-18) ?"},
   };
   for (const Case& c : cases) {
     RunOptions o;
     o.keys = c.keys;
     o.cwd = dir.path;
     RunResult r = run_respiro(o);
-    EXPECT_EQ(r.status, 3);   // the script ends at the question
-    EXPECT_EQ(text_mismatch(r.screen, PROMPT_X, r.screen.height - 1 - 19, c.prompt, WHITE, LIGHTGRAY), "") << c.keys;
+    EXPECT_EQ(r.status, 3);  // the script ends at the question
+    EXPECT_EQ(text_mismatch(r.screen, PROMPT_X, r.screen.height - 1 - 19, c.prompt, WHITE, LIGHTGRAY), "")
+        << c.keys;
   }
 }
 
@@ -125,7 +132,7 @@ TEST_F(Import, TheRestRecordingAt25HzInLitresMatchesTheOriginal) {
 TEST_F(Import, TheRestRecordingAt256HzInArbitraryUnitsMatchesAfterItsScaling) {
   std::vector<uint8_t> rest = rest_recording();
   EdfTestSignal ecg{"ECG", "mV", 256, -5, 5, {}}, s{"Resp belt", "AU", 256, -100, 100, {}};
-  for (int k = 0; k < 299 * 256; ++k) {   // linear between the 100-Hz samples
+  for (int k = 0; k < 299 * 256; ++k) {  // linear between the 100-Hz samples
     double at = k * 100.0 / 256, f = at - std::floor(at);
     size_t i = static_cast<size_t>(at);
     s.physical.push_back(0.37 * ((1 - f) * rest[i] + f * rest[i + 1] - 128) + 3);
@@ -151,12 +158,16 @@ TEST_F(Import, FilesThatCannotGiveAWindowAreRefusedAndTheSignalStays) {
   write_file(dir.file("semnal.tmp"), std::string(8192, 'A'));
   std::string cmd = "cd '" + dir.path + "' && arj a -y arhiva.dat semnal.tmp >/dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  struct Case { const char* file; const char* keys; const char* message; };
+  struct Case {
+    const char* file;
+    const char* keys;
+    const char* message;
+  };
   const Case cases[] = {
-    {"minut.edf", "{Enter}", "Canal prea scurt de la secunda 0 (60.0 s)"},
-    {"lung.edf", "{Enter}20{Enter}", "Canal prea scurt de la secunda 20 (100.0 s)"},
-    {"taiat.edf", "", "Fisier deteriorat: date incomplete"},
-    {"arhiva.dat", "", "Fisierul este o arhiva arj, nu un semnal"},
+      {"minut.edf", "{Enter}", "Canal prea scurt de la secunda 0 (60.0 s)"},
+      {"lung.edf", "{Enter}20{Enter}", "Canal prea scurt de la secunda 20 (100.0 s)"},
+      {"taiat.edf", "", "Fisier deteriorat: date incomplete"},
+      {"arhiva.dat", "", "Fisierul este o arhiva arj, nu un semnal"},
   };
   for (const Case& c : cases) {
     load(c.file, c.keys);

@@ -1,4 +1,6 @@
 // Extremes, segmentation and the respiratory indices.
+#include "analysis/indices.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,26 +8,40 @@
 #include <vector>
 
 #include "analysis/automatic.h"
-#include "analysis/indices.h"
 #include "analysis/signal.h"
 #include "platform/graphics.h"
+#include "screen.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
-#include "screen.h"
 
 namespace {
 
 // Minima at 100, 500, 900, 1300 (28) and maxima at 300, 700, 1100 (228).
 void the_clean_wave(void) {
-  clean_wave({{0, 128}, {100, 28}, {300, 228}, {500, 28}, {700, 228}, {900, 28},
-              {1100, 228}, {1300, 28}, {1400, 128}});
+  clean_wave({{0, 128},
+              {100, 28},
+              {300, 228},
+              {500, 28},
+              {700, 228},
+              {900, 28},
+              {1100, 228},
+              {1300, 28},
+              {1400, 128}});
 }
 
 // The same wave beginning with a maximum at 50.
 void the_wave_from_a_maximum(void) {
-  clean_wave({{0, 178}, {50, 228}, {100, 28}, {300, 228}, {500, 28}, {700, 228}, {900, 28},
-              {1100, 228}, {1300, 28}, {1400, 128}});
+  clean_wave({{0, 178},
+              {50, 228},
+              {100, 28},
+              {300, 228},
+              {500, 28},
+              {700, 228},
+              {900, 28},
+              {1100, 228},
+              {1300, 28},
+              {1400, 128}});
 }
 
 // The non-zero entries of a list, in order.
@@ -38,7 +54,7 @@ std::vector<int> entries(const int16_t* list) {
 // The eleven stored indices in record order.
 std::vector<int> stored(const RespiratoryIndices& r) {
   return {r.freq_max_x10, r.freq_min_x10, r.freq_mean_x10, r.volume_max_ml, r.volume_mean_ml, r.volume_min_ml,
-          r.vems_ml_s, r.vims_ml_s, r.dv_x10, r.dv_max_x10, r.tiffeneau_pct};
+          r.vems_ml_s,    r.vims_ml_s,    r.dv_x10,        r.dv_max_x10,    r.tiffeneau_pct};
 }
 
 TEST(Extremes, CleanWaveHasItsMinimaAndMaxima) {
@@ -76,7 +92,7 @@ TEST(Extremes, FullListsKeepTheLastExtremeInTheirLastEntry) {
   EXPECT_EQ(breath_count(), 119);
   IndexValues v;
   ASSERT_TRUE(compute_indices(&v));
-  EXPECT_NEAR(v.freq_max, 100.0, 1e-9);   // 6000 / 60
+  EXPECT_NEAR(v.freq_max, 100.0, 1e-9);  // 6000 / 60
 }
 
 TEST(Indices, CleanWaveStoresItsRoundedIndices) {
@@ -87,7 +103,8 @@ TEST(Indices, CleanWaveStoresItsRoundedIndices) {
   EXPECT_DOUBLE_EQ(v.freq_mean, 15.0);
   EXPECT_NEAR(v.volume_max, 3137.25, 0.01);
   EXPECT_NEAR(v.vems, 1568.63, 0.01);
-  EXPECT_EQ(stored(round_indices(v)), (std::vector<int>{150, 150, 150, 3137, 3137, 3137, 1569, 1569, 471, 471, 50}));
+  EXPECT_EQ(stored(round_indices(v)),
+            (std::vector<int>{150, 150, 150, 3137, 3137, 3137, 1569, 1569, 471, 471, 50}));
 }
 
 TEST(Indices, WaveStartingWithAMaximumCountsTheFirstExpiration) {
@@ -97,7 +114,8 @@ TEST(Indices, WaveStartingWithAMaximumCountsTheFirstExpiration) {
   IndexValues v;
   ASSERT_TRUE(compute_indices(&v));
   // The expiration from 50 to 100 falls by 200 in 50 samples: 400 units/s = 6275 ml/s.
-  EXPECT_EQ(stored(round_indices(v)), (std::vector<int>{150, 150, 150, 3137, 3137, 3137, 6275, 1569, 471, 471, 200}));
+  EXPECT_EQ(stored(round_indices(v)),
+            (std::vector<int>{150, 150, 150, 3137, 3137, 3137, 6275, 1569, 471, 471, 200}));
 }
 
 TEST(Indices, StoredIndicesStopAtTheBoundsOf16Bits) {
@@ -106,7 +124,7 @@ TEST(Indices, StoredIndicesStopAtTheBoundsOf16Bits) {
   v.volume_max = v.volume_mean = v.volume_min = 3137.25;
   v.vems = 1568.63;
   EXPECT_TRUE(indices_storable(v));
-  v.vims = 313725.0;   // a flow no breath has: wrapped, it read -13955
+  v.vims = 313725.0;  // a flow no breath has: wrapped, it read -13955
   EXPECT_FALSE(indices_storable(v));
   RespiratoryIndices r = round_indices(v);
   EXPECT_EQ(r.vims_ml_s, 32767);
@@ -133,9 +151,14 @@ TEST(Indices, FewerThanTwoMinimaComputeNothing) {
 
 TEST(Indices, StoredValuesAreShownAsFrequencyTenthsAndWholeMillilitres) {
   RespiratoryIndices r;
-  r.freq_max_x10 = 203; r.freq_min_x10 = 147; r.freq_mean_x10 = 171;
-  r.volume_max_ml = 900; r.volume_mean_ml = 600; r.volume_min_ml = 300;
-  r.vems_ml_s = 450; r.vims_ml_s = 500;
+  r.freq_max_x10 = 203;
+  r.freq_min_x10 = 147;
+  r.freq_mean_x10 = 171;
+  r.volume_max_ml = 900;
+  r.volume_mean_ml = 600;
+  r.volume_min_ml = 300;
+  r.vems_ml_s = 450;
+  r.vims_ml_s = 500;
   IndexValues v = stored_index_values(r);
   EXPECT_DOUBLE_EQ(v.freq_max, 20.3);
   EXPECT_DOUBLE_EQ(v.freq_mean, 17.1);
@@ -169,20 +192,21 @@ TEST_F(ShowIndices, ComputesShowsAndStores) {
   std::string shown = scratch.dir.file("shown.pgm");
   run("r0{Enter}dd{dump:" + shown + "}x");
   EXPECT_TRUE(keys_used_up());
-  EXPECT_EQ(stored(respiratory_indices), (std::vector<int>{150, 150, 150, 3137, 3137, 3137, 1569, 1569, 471, 471, 50}));
+  EXPECT_EQ(stored(respiratory_indices),
+            (std::vector<int>{150, 150, 150, 3137, 3137, 3137, 1569, 1569, 471, 471, 50}));
   EXPECT_EQ(app_state.signal_filtered, 'd');
   EXPECT_EQ(app_state.signal_segmented, 'y');
   EXPECT_EQ(app_state.indices_calculated, 'd');
   EXPECT_EQ(read_text_over(getmaxx() - 60, ROW_SEGMENTED, BLACK), "Da");
   EXPECT_EQ(read_text_over(getmaxx() - 60, ROW_CALCULATED, BLACK), "Da");
   Screen s = read_pgm(shown);
-  EXPECT_EQ(index_lines(s), (std::vector<std::string>{
-                                "FRECVENTA", "maxima          15.0  (resp/min)", "minima          15.0  (resp/min)",
-                                "medie           15.0  (resp/min)", "VOLUM", "maxim (CV)     3137  (ml)",
-                                "mediu (VC)     3137  (ml)", "minim          3137  (ml)", "DEBIT",
-                                "VEMS           1569  (ml/s)", "VIMS           1569  (ml/s)",
-                                "DV            47.06  (l/min)", "DV max        47.06  (l/min)",
-                                "K tiff           50  (%)"}));
+  EXPECT_EQ(index_lines(s),
+            (std::vector<std::string>{"FRECVENTA", "maxima          15.0  (resp/min)",
+                                      "minima          15.0  (resp/min)", "medie           15.0  (resp/min)",
+                                      "VOLUM", "maxim (CV)     3137  (ml)", "mediu (VC)     3137  (ml)",
+                                      "minim          3137  (ml)", "DEBIT", "VEMS           1569  (ml/s)",
+                                      "VIMS           1569  (ml/s)", "DV            47.06  (l/min)",
+                                      "DV max        47.06  (l/min)", "K tiff           50  (%)"}));
   EXPECT_EQ(read_text_over(s, MESSAGE_X, getmaxy() - 19, LIGHTGRAY), "Orice pentru a iesi !");
   // Afterwards the lower area and the prompt line are clear; the viewport stays on the area.
   EXPECT_EQ(lit_pixels(lower_work_area()), 0);

@@ -1,17 +1,18 @@
 // The period's point count, its resampling into the network input, and the
 // period choice with its frame.
+#include "analysis/period.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "analysis/indices.h"
-#include "analysis/period.h"
 #include "analysis/signal.h"
 #include "network/storage.h"
 #include "platform/graphics.h"
+#include "screen.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
-#include "screen.h"
 
 namespace {
 
@@ -41,8 +42,15 @@ class PeriodInput : public ::testing::Test {
 // Three periods of different depths: minima at 100 (28), 500 (38), 900 (48),
 // 1300 (58), maxima 200 samples after each minimum.
 void three_periods(void) {
-  clean_wave({{0, 128}, {100, 28}, {300, 228}, {500, 38}, {700, 228}, {900, 48},
-              {1100, 228}, {1300, 58}, {1400, 128}});
+  clean_wave({{0, 128},
+              {100, 28},
+              {300, 228},
+              {500, 38},
+              {700, 228},
+              {900, 48},
+              {1100, 228},
+              {1300, 58},
+              {1400, 128}});
 }
 
 TEST_F(PeriodInput, OneSecondPeriodFillsInputs0To18) {
@@ -50,8 +58,8 @@ TEST_F(PeriodInput, OneSecondPeriodFillsInputs0To18) {
   mark_extremes();
   build_period_input(0);
   EXPECT_DOUBLE_EQ(net.example_input[0], (28 - 128.0) / 128.0);
-  EXPECT_DOUBLE_EQ(net.example_input[9], (228 - 128.0) / 128.0);   // sample 150, the peak
-  EXPECT_DOUBLE_EQ(net.example_input[18], (28 - 128.0) / 128.0);   // the next minimum
+  EXPECT_DOUBLE_EQ(net.example_input[9], (228 - 128.0) / 128.0);  // sample 150, the peak
+  EXPECT_DOUBLE_EQ(net.example_input[18], (28 - 128.0) / 128.0);  // the next minimum
   for (int i = 19; i < 64; ++i) EXPECT_EQ(net.example_input[i], 0.0) << i;
 }
 
@@ -111,7 +119,8 @@ TEST_F(PeriodInput, ArrowsStopAtTheEndsAndEnterTakesTheFramedPeriod) {
   int x0 = static_cast<int>(900 * scale + 3.0), x1 = static_cast<int>(1300 * scale - 3.0);
   EXPECT_EQ(d.at(u.left + x0 + (x1 - x0) / 4, u.top + 3), LIGHTRED);
   EXPECT_EQ(d.at(u.left + x0, u.top + 50), LIGHTRED);
-  EXPECT_EQ(read_text_over(d, MESSAGE_X, getmaxy() - 19, LIGHTGRAY), "Alegeti perioada <ENTER> ( <ESC>=iesire !!)");
+  EXPECT_EQ(read_text_over(d, MESSAGE_X, getmaxy() - 19, LIGHTGRAY),
+            "Alegeti perioada <ENTER> ( <ESC>=iesire !!)");
 
   // The frame is gone again: the upper area holds the plot and the marks only.
   std::vector<uint8_t> after = region(u);
@@ -139,7 +148,11 @@ TEST_F(PeriodInput, EnterSketchesTheInputInTheLowerArea) {
   int top_row = 99, top_x = -1;
   for (int y = 1; y < 60 && top_x < 0; ++y)
     for (int x = 1; x < 100; ++x)
-      if (d.at(l.left + x, l.top + y) == WHITE) { top_row = y; top_x = x; break; }
+      if (d.at(l.left + x, l.top + y) == WHITE) {
+        top_row = y;
+        top_x = x;
+        break;
+      }
   EXPECT_EQ(top_row, 7);
   EXPECT_GE(top_x, 23);
   EXPECT_LE(top_x, 25);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "analysis/external.h"
 #include "analysis/filter.h"
 #include "analysis/fourier.h"
 #include "analysis/indices.h"
@@ -16,11 +17,10 @@
 #include "analysis/workbench.h"
 #include "network/storage.h"
 #include "platform/graphics.h"
-#include "analysis/external.h"
+#include "screen.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
-#include "screen.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ const double Pi = std::acos(-1.0);
 // 128 + 50 sin(2 pi 8 j / 8192), rounded.
 std::vector<uint8_t> slow_wave(void) {
   std::vector<uint8_t> s(N);
-  for (int j = 0; j < N; ++j) s[j] = static_cast<uint8_t>(std::lround(128 + 50 * std::sin(2 * Pi * 8 * j / N)));
+  for (int j = 0; j < N; ++j)
+    s[j] = static_cast<uint8_t>(std::lround(128 + 50 * std::sin(2 * Pi * 8 * j / N)));
   return s;
 }
 

@@ -9,26 +9,27 @@
 #include <cstring>
 #include <string>
 
+#include "analysis/external.h"
 #include "analysis/indices.h"
 #include "analysis/signal.h"
 #include "analysis/workbench.h"
 #include "platform/graphics.h"
-#include "analysis/external.h"
 #include "screen.h"
 #include "shell/state.h"
 
 namespace {
 
 const double Pi = std::acos(-1.0);
-constexpr int W = 467, H = 208;                               // the upper work area at 640 x 480
-constexpr double SECONDS_PER_COLUMN = 8192.0 / W / 100.0;     // one pixel of the box, across
-constexpr double ML_PER_ROW = 4000.0 / H;                     // one pixel of the box, up
+constexpr int W = 467, H = 208;                            // the upper work area at 640 x 480
+constexpr double SECONDS_PER_COLUMN = 8192.0 / W / 100.0;  // one pixel of the box, across
+constexpr double ML_PER_ROW = 4000.0 / H;                  // one pixel of the box, up
 
 // A sine of the given frequency and peak-to-peak volume around the zero line.
 void sine(double hz, double volume_ml) {
   double amplitude = volume_ml / 2 * 255 / 4000;
   for (int j = 0; j < SIGNAL_SAMPLES; ++j)
-    AnalysisSignal[j] = static_cast<uint8_t>(std::lround(128 + amplitude * std::sin(2 * Pi * hz * j / 100.0)));
+    AnalysisSignal[j] =
+        static_cast<uint8_t>(std::lround(128 + amplitude * std::sin(2 * Pi * hz * j / 100.0)));
 }
 
 // The value after a label ("dt=") in a readout; NaN when it is missing.
@@ -59,8 +60,9 @@ TEST(MagnifierReadout, OneBreathOfTheKnownSineReadsFourSecondsAndALitre) {
   for (int i = 0; i < 7; ++i) keys += "{Down}";
   keys += "{CtrlRight}";
   for (int i = 0; i < 6; ++i) keys += "{CtrlDown}";
-  keys += "{Space}{Right}{Right}{Right}{Right}{Down}{Down}{Down}{Down}{CtrlLeft}{CtrlLeft}{CtrlLeft}"
-          "{CtrlDown}{CtrlDown}";
+  keys +=
+      "{Space}{Right}{Right}{Right}{Right}{Down}{Down}{Down}{Down}{CtrlLeft}{CtrlLeft}{CtrlLeft}"
+      "{CtrlDown}{CtrlDown}";
   ScratchDir pictures;
   std::string during = pictures.file("during.pgm");
   install_keys(keys + "{dump:" + during + "}{Esc}");
@@ -191,7 +193,9 @@ MagnifierReading box_reading(int a, int b, int high, int low) {
 // Measures each breath of the segmented signal as a student does with the
 // magnifier: its period from one minimum to the next, and the volumes of its
 // inspiration and of its expiration from the crest's row to the troughs'.
-struct Measured { std::vector<double> periods_s, volumes_ml; };
+struct Measured {
+  std::vector<double> periods_s, volumes_ml;
+};
 Measured measure_breaths_with_the_magnifier(void) {
   Measured out;
   const int16_t* mx = MaximaList;

@@ -20,8 +20,8 @@ namespace {
 struct Window {
   const char* name;
   double freq, volume;
-  double freq_tolerance;   // 10 % where the reference itself splits a movement artefact
-  const char* warning;     // what the check says of the automatic result
+  double freq_tolerance;  // 10 % where the reference itself splits a movement artefact
+  const char* warning;    // what the check says of the automatic result
 };
 
 // deep_200 clips the movement at 229-232 s at 0 and then at 255: the fall
@@ -36,9 +36,7 @@ const Window Windows[] = {
 };
 
 // The path of a file of the shared recordings.
-std::string shared_recording(const std::string& name) {
-  return real_recording(name);
-}
+std::string shared_recording(const std::string& name) { return real_recording(name); }
 
 // The value of a shown line ("medie           17.1  (resp/min)").
 double shown_value(const std::string& line) {
@@ -49,7 +47,7 @@ double shown_value(const std::string& line) {
 // What the indices screen showed.
 struct Shown {
   std::string freq_max, freq_min, freq_mean, volume_mean, breaths, spectrum, warning;
-  int red = 0;   // light red pixels on the warning's row
+  int red = 0;  // light red pixels on the warning's row
 };
 
 // Runs "Extern" on the window and "Calcul" with the given answers to the
@@ -64,8 +62,8 @@ Shown calcul(const std::string& window, const std::string& filter) {
   o.cwd = dir.path;
   std::string dump = dir.file("indices.pgm");
   o.keys = "x{Right}{Right}{Enter}{Down}{Down}{Down}{Enter}{Tab}" + typed + "{Enter}" +
-           "{Left}{Left}{Enter}{Down}{Down}{Down}{Enter}{Down}{Down}{Down}{Enter}" + filter + "d{dump:" + dump +
-           "}{Enter}{Esc}{Right}{Right}{Right}{Right}{Right}{Enter}{Down}{Enter}";
+           "{Left}{Left}{Enter}{Down}{Down}{Down}{Enter}{Down}{Down}{Down}{Enter}" + filter +
+           "d{dump:" + dump + "}{Enter}{Esc}{Right}{Right}{Right}{Right}{Right}{Enter}{Down}{Enter}";
   RunResult r = run_respiro(o);
   EXPECT_EQ(r.status, 0) << r.err;
   Screen s = read_pgm(dump);
@@ -74,7 +72,7 @@ Shown calcul(const std::string& window, const std::string& filter) {
     ADD_FAILURE() << "no screen for " << window << " " << filter;
     return shown;
   }
-  int x = 12 + 10, top = (s.height - 1) / 2 + 4;   // the lower work area
+  int x = 12 + 10, top = (s.height - 1) / 2 + 4;  // the lower work area
   shown.freq_max = read_text_over(s, x, top + 30, 0);
   shown.freq_min = read_text_over(s, x, top + 40, 0);
   shown.freq_mean = read_text_over(s, x, top + 50, 0);
@@ -129,17 +127,19 @@ TEST(RealBreathingRecord, StoredImpossibleIndicesAreFlaggedFromTheLoadedSignal) 
   o.env = {{"RESPIRO_PRINTER", "file:printer.out"}, {"RESPIRO_ARCHIVER", "arj"}};
   // "Extern"; "Analiza"/"Calcul" with the precise filter (a maximum frequency
   // no breath has); "Semnal"/"Salvare" into a new list from memory, no report.
-  o.keys = "x{Right}{Right}{Enter}{Down}{Down}{Down}{Enter}{Tab}rest000.dat{Enter}"
-           "{Left}{Left}{Enter}{Down}{Down}{Down}{Enter}{Down}{Down}{Down}{Enter}pd{Enter}{Esc}"
-           "{Right}{Right}{Enter}{Down}{Enter}{Tab}pacienti.lst{Enter}Avram{Enter}Bogdan{Enter}45{Enter}mn"
-           "{Right}{Right}{Right}{Enter}{Down}{Enter}";
+  o.keys =
+      "x{Right}{Right}{Enter}{Down}{Down}{Down}{Enter}{Tab}rest000.dat{Enter}"
+      "{Left}{Left}{Enter}{Down}{Down}{Down}{Enter}{Down}{Down}{Down}{Enter}pd{Enter}{Esc}"
+      "{Right}{Right}{Enter}{Down}{Enter}{Tab}pacienti.lst{Enter}Avram{Enter}Bogdan{Enter}45{Enter}mn"
+      "{Right}{Right}{Right}{Enter}{Down}{Enter}";
   RunResult saved = run_respiro(o);
   ASSERT_EQ(saved.status, 0) << saved.err;
   // "Semnal"/"Incarcare" of that patient, then "Analiza"/"Calcul": the stored values at once.
   std::string dump = dir.file("stored.pgm");
-  o.keys = "x{Right}{Right}{Enter}{Enter}{Down}{Enter}{Enter}"
-           "{Left}{Left}{Enter}{Down}{Down}{Down}{Enter}{Down}{Down}{Down}{Enter}{dump:" + dump +
-           "}{Enter}{Esc}{Right}{Right}{Right}{Right}{Right}{Enter}{Down}{Enter}";
+  o.keys =
+      "x{Right}{Right}{Enter}{Enter}{Down}{Enter}{Enter}"
+      "{Left}{Left}{Enter}{Down}{Down}{Down}{Enter}{Down}{Down}{Down}{Enter}{dump:" +
+      dump + "}{Enter}{Esc}{Right}{Right}{Right}{Right}{Right}{Enter}{Down}{Enter}";
   RunResult loaded = run_respiro(o);
   ASSERT_EQ(loaded.status, 0) << loaded.err;
   Screen s = read_pgm(dump);

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "analysis/external.h"
 #include "analysis/indices.h"
 #include "analysis/signal.h"
 #include "analysis/workbench.h"
-#include "analysis/external.h"
-#include "shell/state.h"
 #include "screen.h"
+#include "shell/state.h"
 
 namespace {
 
@@ -61,7 +61,10 @@ std::string analysis_keys(const std::string& name, const std::string& dump) {
 }
 
 // A window of a recording and the mean breath volume its scale gives (ml).
-struct Window { const char* name; double volume_low, volume_high; };
+struct Window {
+  const char* name;
+  double volume_low, volume_high;
+};
 
 class RecordingWindow : public ::testing::TestWithParam<Window> {};
 
@@ -105,7 +108,8 @@ TEST_P(RecordingWindow, RespiratoryFrequencyIsPhysiologicalAndMatchesTheCountedB
 // The first 82 s of the resting recording, at its two scales: a median breath
 // of 600 ml (rest) and of 2000 ml (deep).
 INSTANTIATE_TEST_SUITE_P(Rest, RecordingWindow,
-                         ::testing::Values(Window{"rest_000.dat", 300, 1200}, Window{"deep_000.dat", 1000, 4000}),
+                         ::testing::Values(Window{"rest_000.dat", 300, 1200},
+                                           Window{"deep_000.dat", 1000, 4000}),
                          [](const auto& info) { return std::string(info.param.name).substr(0, 4); });
 
 TEST(RecordingRun, PeriodOfARealBreathIsFramedAndSketched) {
@@ -117,11 +121,13 @@ TEST(RecordingRun, PeriodOfARealBreathIsFramedAndSketched) {
   std::string framed = dir.file("framed.pgm"), sketched = dir.file("sketched.pgm");
   // "Retea Noua" 64-8-8-11, Alfa and Eta 0.5; "Extern"; "Analiza"/"Retea" on the
   // second period, classified; the workbench closed; "Iesire"/"Da".
-  o.keys = "x{Right}{Enter}{Down}{Down}{Enter}64{Enter}8{Enter}8{Enter}11{Enter}.5{Enter}.5{Enter}"
-           "{Right}{Enter}{Down}{Down}{Down}{Enter}{Tab}rest000.dat{Enter}"
-           "{Left}{Left}{Enter}{Down}{Down}{Down}{Enter}"
-           "{Down}{Down}{Down}{Down}{Enter}r75{Enter}dd{Right}{dump:" + framed + "}{Enter}{dump:" + sketched +
-           "}{Esc}{Esc}{Right}{Right}{Right}{Right}{Right}{Enter}{Down}{Enter}";
+  o.keys =
+      "x{Right}{Enter}{Down}{Down}{Enter}64{Enter}8{Enter}8{Enter}11{Enter}.5{Enter}.5{Enter}"
+      "{Right}{Enter}{Down}{Down}{Down}{Enter}{Tab}rest000.dat{Enter}"
+      "{Left}{Left}{Enter}{Down}{Down}{Down}{Enter}"
+      "{Down}{Down}{Down}{Down}{Enter}r75{Enter}dd{Right}{dump:" +
+      framed + "}{Enter}{dump:" + sketched +
+      "}{Esc}{Esc}{Right}{Right}{Right}{Right}{Right}{Enter}{Down}{Enter}";
   RunResult r = run_respiro(o);
   ASSERT_EQ(r.status, 0) << r.err;
   Screen f = read_pgm(framed), s = read_pgm(sketched);

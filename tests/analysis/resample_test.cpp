@@ -1,10 +1,11 @@
 // Gap holding, the anti-aliased resampler and the scaling to 0..255.
+#include "analysis/resample.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "analysis/resample.h"
 #include "analysis/scaling.h"
 
 namespace {
@@ -27,11 +28,13 @@ std::vector<double> resampled(const std::vector<double>& x, double in_rate, doub
 }
 
 TEST(HoldGaps, AGapTakesTheLastValidSampleAndTheStartTakesTheFirst) {
-  struct Case { std::vector<double> in, out; };
+  struct Case {
+    std::vector<double> in, out;
+  };
   const Case cases[] = {
-    {{NAN, 1, NAN, NAN, 3, INFINITY}, {1, 1, 1, 1, 3, 3}},
-    {{5, 6, 7}, {5, 6, 7}},
-    {{NAN, NAN, -2}, {-2, -2, -2}},
+      {{NAN, 1, NAN, NAN, 3, INFINITY}, {1, 1, 1, 1, 3, 3}},
+      {{5, 6, 7}, {5, 6, 7}},
+      {{NAN, NAN, -2}, {-2, -2, -2}},
   };
   for (const Case& c : cases) {
     std::vector<double> x = c.in;
@@ -43,7 +46,7 @@ TEST(HoldGaps, AGapTakesTheLastValidSampleAndTheStartTakesTheFirst) {
 }
 
 TEST(Resampler, LengthCoversTheSameTime) {
-  EXPECT_EQ(resampled_length(125, 125, 100), 100);   // samples 0..124 at 125 Hz span 0.992 s
+  EXPECT_EQ(resampled_length(125, 125, 100), 100);  // samples 0..124 at 125 Hz span 0.992 s
   EXPECT_EQ(resampled_length(25, 25, 100), 97);
   EXPECT_EQ(resampled_length(1000, 100, 100), 1000);
   EXPECT_EQ(resampled_length(0, 25, 100), 0);
@@ -56,7 +59,7 @@ TEST(Resampler, ABreathingRateSineComesThroughUpAndDown) {
     std::vector<double> want = sine(static_cast<long>(y.size()), 100.0, 0.3, 1000.0);
     double worst = 0;
     for (size_t i = 500; i + 500 < y.size(); ++i) worst = std::max(worst, std::fabs(y[i] - want[i]));
-    EXPECT_LT(worst, 1.0) << fs << " Hz";   // 0.1 % of the amplitude
+    EXPECT_LT(worst, 1.0) << fs << " Hz";  // 0.1 % of the amplitude
   }
 }
 
@@ -75,7 +78,7 @@ TEST(Resampler, AConstantStaysExactlyConstantToTheEnds) {
 
 TEST(Resampler, AtTheSameRateTheSamplesComeBack) {
   std::vector<double> x = sine(3000, 100.0, 0.3, 100.0);
-  for (size_t i = 0; i < x.size(); i += 7) x[i] += 5;   // sharp steps too
+  for (size_t i = 0; i < x.size(); i += 7) x[i] += 5;  // sharp steps too
   std::vector<double> y = resampled(x, 100.0, 100.0);
   ASSERT_EQ(y.size(), x.size());
   for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(y[i], x[i], 1e-9) << i;
@@ -90,16 +93,22 @@ TEST(Resampler, AWindowFromAnOffsetEqualsThatPartOfTheWhole) {
 }
 
 TEST(Scaling, VolumeUnitsAreKnownInAnyCase) {
-  struct Case { const char* unit; double ml; };
-  const Case cases[] = {{"ml", 1}, {"mL", 1}, {"L", 1000}, {"l", 1000}, {"dl", 100}, {"cl", 10},
-                        {"mV", 0}, {"", 0}, {"l/s", 0}, {"uV", 0}};
+  struct Case {
+    const char* unit;
+    double ml;
+  };
+  const Case cases[] = {{"ml", 1},  {"mL", 1}, {"L", 1000}, {"l", 1000}, {"dl", 100},
+                        {"cl", 10}, {"mV", 0}, {"", 0},     {"l/s", 0},  {"uV", 0}};
   for (const Case& c : cases) EXPECT_EQ(volume_unit_ml(c.unit), c.ml) << c.unit;
 }
 
 TEST(Scaling, FourThousandMillilitresSpan255UnitsAround128) {
-  struct Case { double ml; int unit; };
-  const Case cases[] = {{0, 128}, {4000.0 / 255, 129}, {-4000.0 / 255, 127}, {1992.157, 255}, {-2007.843, 0},
-                        {5000, 255}, {-5000, 0}, {100, 134}};
+  struct Case {
+    double ml;
+    int unit;
+  };
+  const Case cases[] = {{0, 128},       {4000.0 / 255, 129}, {-4000.0 / 255, 127}, {1992.157, 255},
+                        {-2007.843, 0}, {5000, 255},         {-5000, 0},           {100, 134}};
   for (const Case& c : cases) {
     uint8_t out = 0;
     scale_volume(&c.ml, 1, &out);
@@ -109,15 +118,15 @@ TEST(Scaling, FourThousandMillilitresSpan255UnitsAround128) {
 
 TEST(Scaling, ThePercentileSpanFills10To245) {
   std::vector<double> ramp(1001);
-  for (int i = 0; i <= 1000; ++i) ramp[i] = i * 0.5 - 100;   // -100 .. 400
+  for (int i = 0; i <= 1000; ++i) ramp[i] = i * 0.5 - 100;  // -100 .. 400
   EXPECT_DOUBLE_EQ(percentile(ramp.data(), 1001, 1), -95);
   EXPECT_DOUBLE_EQ(percentile(ramp.data(), 1001, 99), 395);
   std::vector<uint8_t> out(1001);
   scale_percentile(ramp.data(), 1001, out.data());
-  EXPECT_EQ(out[10], 10);     // the 1st percentile
-  EXPECT_EQ(out[990], 245);   // the 99th
-  EXPECT_EQ(out[500], 128);   // half way: 127.5 rounded up
-  EXPECT_EQ(out[0], 8);       // beyond the span, still inside 0..255
+  EXPECT_EQ(out[10], 10);    // the 1st percentile
+  EXPECT_EQ(out[990], 245);  // the 99th
+  EXPECT_EQ(out[500], 128);  // half way: 127.5 rounded up
+  EXPECT_EQ(out[0], 8);      // beyond the span, still inside 0..255
   EXPECT_EQ(out[1000], 247);
   std::vector<double> flat(50, 3.0);
   scale_percentile(flat.data(), 50, out.data());

@@ -1,10 +1,11 @@
 // The signal plot, the magnifier's rectangle and the enlarged picture.
+#include "analysis/signal.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <ostream>
 
-#include "analysis/signal.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "screen.h"
@@ -90,8 +91,14 @@ TEST_P(MagnifierBounds, KeyMovesOrSizesWithinThePlot) {
 const MagnifierRect Start;
 MagnifierRect at(int x, int y, int w, int h, bool fine = false) {
   MagnifierRect m;
-  m.x = x; m.y = y; m.w = w; m.h = h;
-  if (fine) { m.move_step = 2; m.size_step = 1; }
+  m.x = x;
+  m.y = y;
+  m.w = w;
+  m.h = h;
+  if (fine) {
+    m.move_step = 2;
+    m.size_step = 1;
+  }
   return m;
 }
 
@@ -104,17 +111,21 @@ INSTANTIATE_TEST_SUITE_P(
         MagnifierCase{"Down", Start, SCAN_DOWN, at(0, 10, 20, 20), true},
         MagnifierCase{"Left at x = move step", at(10, 0, 20, 20), SCAN_LEFT, at(10, 0, 20, 20), false},
         MagnifierCase{"Left beyond the step", at(11, 0, 20, 20), SCAN_LEFT, at(1, 0, 20, 20), true},
-        MagnifierCase{"Right stops before the edge", at(437, 0, 20, 20), SCAN_RIGHT, at(437, 0, 20, 20), false},
+        MagnifierCase{"Right stops before the edge", at(437, 0, 20, 20), SCAN_RIGHT, at(437, 0, 20, 20),
+                      false},
         MagnifierCase{"Right just inside", at(436, 0, 20, 20), SCAN_RIGHT, at(446, 0, 20, 20), true},
         MagnifierCase{"Down stops before the edge", at(0, 178, 20, 20), SCAN_DOWN, at(0, 178, 20, 20), false},
         MagnifierCase{"Ctrl+Right widens", Start, SCAN_CTRL_RIGHT, at(0, 0, 25, 20), true},
-        MagnifierCase{"Ctrl+Right at the edge", at(442, 0, 20, 20), SCAN_CTRL_RIGHT, at(442, 0, 20, 20), false},
+        MagnifierCase{"Ctrl+Right at the edge", at(442, 0, 20, 20), SCAN_CTRL_RIGHT, at(442, 0, 20, 20),
+                      false},
         MagnifierCase{"Ctrl+Down at the edge", at(0, 183, 20, 20), SCAN_CTRL_DOWN, at(0, 183, 20, 20), false},
         MagnifierCase{"Ctrl+Left w 15", at(0, 0, 15, 20), SCAN_CTRL_LEFT, at(0, 0, 10, 20), true},
         MagnifierCase{"Ctrl+Left w 10 stays", at(0, 0, 10, 20), SCAN_CTRL_LEFT, at(0, 0, 10, 20), false},
         MagnifierCase{"Ctrl+Up h 10 stays", at(0, 0, 20, 10), SCAN_CTRL_UP, at(0, 0, 20, 10), false},
-        MagnifierCase{"fine Ctrl+Left w 3", at(0, 0, 3, 20, true), SCAN_CTRL_LEFT, at(0, 0, 2, 20, true), true},
-        MagnifierCase{"fine Ctrl+Left w 2 stays", at(0, 0, 2, 20, true), SCAN_CTRL_LEFT, at(0, 0, 2, 20, true), false},
+        MagnifierCase{"fine Ctrl+Left w 3", at(0, 0, 3, 20, true), SCAN_CTRL_LEFT, at(0, 0, 2, 20, true),
+                      true},
+        MagnifierCase{"fine Ctrl+Left w 2 stays", at(0, 0, 2, 20, true), SCAN_CTRL_LEFT,
+                      at(0, 0, 2, 20, true), false},
         MagnifierCase{"fine Right moves 2", at(0, 0, 20, 20, true), SCAN_RIGHT, at(2, 0, 20, 20, true), true},
         MagnifierCase{"Space to fine", Start, KEY_SPACE, at(0, 0, 20, 20, true), false},
         MagnifierCase{"Space back to coarse", at(0, 0, 20, 20, true), KEY_SPACE, Start, false},

@@ -1,4 +1,6 @@
 // The spectrum transform of real signals and the network input kinds.
+#include "analysis/transform.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <random>
 #include <vector>
 
-#include "analysis/transform.h"
 #include "network/storage.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
@@ -107,10 +108,11 @@ TEST_F(Spectrum, DisplayModeRewritesTheFreeMemoryCell) {
   int maxx = getmaxx();
   setfillstyle(SOLID_FILL, WHITE);
   bar(maxx - 70, 364, maxx - 7, 374);  // spoil the cell
-  install_keys("{Esc}");  // leaves the Fourier view
+  install_keys("{Esc}");               // leaves the Fourier view
   spectrum_transform(samples.data(), 8192, nullptr);
   char text[16];
-  std::snprintf(text, sizeof text, "%lu", TEST_HEAP - 8 * 8192);  // both arrays taken, the power table not yet
+  std::snprintf(text, sizeof text, "%lu",
+                TEST_HEAP - 8 * 8192);  // both arrays taken, the power table not yet
   EXPECT_TRUE(text_shown(maxx - 70, 365, text));
   EXPECT_EQ(alloc_failed, 0);
 }

@@ -1,22 +1,30 @@
 // The analysis workbench: its menu, highlight, corner and frame.
+#include "analysis/workbench.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "analysis/indices.h"
 #include "analysis/signal.h"
-#include "analysis/workbench.h"
 #include "platform/graphics.h"
+#include "screen.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
-#include "screen.h"
 
 namespace {
 
 // Minima at 100, 500, 900, 1300, maxima at 300, 700, 1100.
 void the_clean_wave(void) {
-  clean_wave({{0, 128}, {100, 28}, {300, 228}, {500, 28}, {700, 228}, {900, 28},
-              {1100, 228}, {1300, 28}, {1400, 128}});
+  clean_wave({{0, 128},
+              {100, 28},
+              {300, 228},
+              {500, 28},
+              {700, 228},
+              {900, 28},
+              {1100, 228},
+              {1300, 28},
+              {1400, 128}});
 }
 
 // The menu panel's corner of the screen.
@@ -44,8 +52,8 @@ class Workbench : public ::testing::Test {
 };
 
 TEST_F(Workbench, UpAndDownStopAtTheFirstAndLastEntries) {
-  install_keys("{Up}{dump:" + dump("up") + "}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{dump:" + dump("down") +
-       "}{Up}{dump:" + dump("back") + "}{Esc}");
+  install_keys("{Up}{dump:" + dump("up") + "}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{dump:" +
+               dump("down") + "}{Up}{dump:" + dump("back") + "}{Esc}");
   workbench_menu();
   EXPECT_TRUE(keys_used_up());
   Screen up = read_pgm(dump("up"));
@@ -107,12 +115,12 @@ TEST_F(Workbench, ActionsReturnSAndStopOrUnknownEntriesReturnEsc) {
   EXPECT_EQ(workbench_action(6), 27);
   EXPECT_EQ(workbench_action(-1), 27);
   install_keys("{Esc}");
-  EXPECT_EQ(workbench_action(0), 's');   // the magnifier, left with Esc
+  EXPECT_EQ(workbench_action(0), 's');  // the magnifier, left with Esc
   install_keys("r0{Enter}d");
-  EXPECT_EQ(workbench_action(1), 's');   // the rapid filter, h = 0
+  EXPECT_EQ(workbench_action(1), 's');  // the rapid filter, h = 0
   EXPECT_EQ(app_state.signal_filtered, 'd');
   install_keys("");
-  EXPECT_EQ(workbench_action(4), 's');   // no network: the period choice refuses
+  EXPECT_EQ(workbench_action(4), 's');  // no network: the period choice refuses
   EXPECT_TRUE(keys_used_up());
 }
 

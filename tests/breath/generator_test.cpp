@@ -1,11 +1,14 @@
 // The breath model: waveform formulas at their boundaries, the seeded random
 // breath, the quarter classifier and the target code.
+#include "breath/generator.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
-#include "breath/generator.h"
 #include "breath_fixture.h"
 #include "network/storage.h"
 #include "platform/heap.h"
@@ -94,8 +97,8 @@ TEST(QuarterClassifier, BoundariesBelongToTheLowerQuarter) {
     int code;
     double position;
   } cases[] = {
-      {0, 0, 0},   {2, 0, 1},   {2.5, 1, 0.25}, {4, 1, 1},  {6, 3, 1},
-      {7, 2, 0.5}, {8, 2, 1},   {-1, 0, -0.5},  {10, 2, 2},
+      {0, 0, 0},   {2, 0, 1}, {2.5, 1, 0.25}, {4, 1, 1},  {6, 3, 1},
+      {7, 2, 0.5}, {8, 2, 1}, {-1, 0, -0.5},  {10, 2, 2},
   };
   for (const Case& c : cases) {
     double position = -99;
@@ -141,12 +144,43 @@ TEST_F(GeneratorTest, SeededBreathSamples) {
   BreathShape s = draw_random_breath(64);
   const struct {
     double t, y;
-  } samples[] = {{0, -0.641944409428}, {10, -0.288439011051}, {27, 0.774998236991}, {30, 0.784738263861},
-                 {40, 0.848182084659}, {50, 0.209285972326}, {57, -0.301604084799}, {58, 0}};
+  } samples[] = {{0, -0.641944409428}, {10, -0.288439011051}, {27, 0.774998236991},  {30, 0.784738263861},
+                 {40, 0.848182084659}, {50, 0.209285972326},  {57, -0.301604084799}, {58, 0}};
   for (const auto& c : samples) {
     EXPECT_NEAR(sample_value(value_at(s, c.t), c.t, s, SMOOTH_MODEL), c.y, 1e-11) << c.t;
   }
   release_breath(&s);
+}
+
+// The samples of a breath are bit for bit the waveform at each whole time,
+// on the boundaries too (the hump breath's phases end on whole times) and
+// past the breath's end (combined mode draws over half the inputs).
+TEST_F(GeneratorTest, BreathSamplesAreTheWaveformBitForBit) {
+  auto expect_same = [](const BreathShape& s, int16_t n, const char* what) {
+    std::vector<double> got(static_cast<size_t>(n), -1);
+    breath_samples(s, n, got.data());
+    for (int16_t t = 0; t < n; ++t) {
+      double want = sample_value(value_at(s, t), t, s, SMOOTH_MODEL);
+      ASSERT_EQ(std::memcmp(&got[t], &want, sizeof want), 0)
+          << what << " t=" << t << " " << got[t] << " " << want;
+    }
+  };
+  BreathShape hump = one_hump_breath();
+  expect_same(hump, 64, "hump");
+  release_breath(&hump);
+  const struct {
+    double span;
+    int16_t samples;
+  } spans[] = {{20, 20}, {24, 24}, {32, 32}, {64, 64}, {16, 32}, {256, 512}, {512, 512}};
+  std::srand(5);
+  for (const auto& c : spans) {
+    for (int k = 0; k < 2000; ++k) {
+      BreathShape s = draw_random_breath(c.span);
+      ASSERT_TRUE(breath_ripple_ok(s));
+      expect_same(s, c.samples, "random");
+      release_breath(&s);
+    }
+  }
 }
 
 TEST_F(GeneratorTest, OnePeakGivesThreePoints) {

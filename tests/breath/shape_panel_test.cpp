@@ -59,7 +59,7 @@ TEST_F(ShapePanelTest, ClassNamesStayInsideTheirColumns) {
       }
     }
     // The name still reads as written: "foarte", then "mica" half a cell further on.
-    int left = LEFT + 88 * 3 + 2;   // the period column's centre lies 6 pixels left of the middle
+    int left = LEFT + 88 * 3 + 2;  // the period column's centre lies 6 pixels left of the middle
     EXPECT_TRUE(text_shown(left, TOP + e + 22, "foarte")) << mode;
     EXPECT_TRUE(text_shown(left + 52, TOP + e + 22, "mica")) << mode;
     EXPECT_TRUE(text_shown(LEFT + 2, TOP + e + 22, "foarte")) << mode;

@@ -1,5 +1,7 @@
 // The simulation views: the network input, the target code and the drawing
 // of a random or demonstration breath.
+#include "breath/views.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "breath/generator.h"
-#include "breath/views.h"
 #include "breath_fixture.h"
 #include "network/storage.h"
 #include "platform/graphics.h"
@@ -44,8 +45,15 @@ TEST_F(ViewsTest, RandomExampleInTimeModeWritesSamplesAndCode) {
   const struct {
     int i;
     double y;
-  } samples[] = {{0, -0.641944409428}, {10, -0.288439011051}, {27, 0.774998236991}, {30, 0.784738263861},
-                 {40, 0.848182084659}, {50, 0.209285972326}, {57, -0.301604084799}, {58, 0}, {63, 0}};
+  } samples[] = {{0, -0.641944409428},
+                 {10, -0.288439011051},
+                 {27, 0.774998236991},
+                 {30, 0.784738263861},
+                 {40, 0.848182084659},
+                 {50, 0.209285972326},
+                 {57, -0.301604084799},
+                 {58, 0},
+                 {63, 0}};
   for (const auto& c : samples) EXPECT_NEAR(input[c.i], c.y, 1e-11) << c.i;
   const double expected[11] = {0.1, 0.1, 0.9, 0.1, 0.9, 0.1, 0.1, 0.9, 0.1, 0.9, 0.1};
   for (int k = 0; k < 11; ++k) EXPECT_DOUBLE_EQ(target[k], expected[k]) << k;

@@ -1,12 +1,13 @@
 // "Retea Noua" and "Parametri" run in-process on a key script: the dialogs,
 // the random initial weights and the refusals.
+#include "network/creation.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
 
 #include "net_fixture.h"
-#include "network/creation.h"
 #include "network/storage.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
@@ -35,7 +36,8 @@ TEST_F(Creation, DialogAsksOutputsAgainBelow11AndParametersInsideZeroOne) {
   EXPECT_EQ(net.eta, 0.05);
   EXPECT_EQ(net.steps_done, 0);
   int maxx = getmaxx();
-  expect_network_cells(screen_now(), {.inputs = "  32", .outputs = "  12", .alfa = "0.99", .eta = "0.05", .steps = "     0"});
+  expect_network_cells(
+      screen_now(), {.inputs = "  32", .outputs = "  12", .alfa = "0.99", .eta = "0.05", .steps = "     0"});
   char free_text[16];
   std::snprintf(free_text, sizeof free_text, "%lu", farcoreleft());
   EXPECT_TRUE(text_shown(maxx - 70, 365, free_text));
@@ -84,8 +86,10 @@ unsigned seed_giving(int r) {
 TEST_F(Creation, TheWeightFormulaSpansMinusHalfToJustUnderHalf) {
   // The first weight drawn (w1[0][0]) for the generator's two extreme values
   // and one in between, worked out by hand from r * 32767 / 32768 / 32767 - 0.5.
-  struct { int r; double weight; } cases[] = {{0, -0.5}, {1, -0.5}, {16384, 16383 / 32767.0 - 0.5},
-                                              {32767, 32766 / 32767.0 - 0.5}};
+  struct {
+    int r;
+    double weight;
+  } cases[] = {{0, -0.5}, {1, -0.5}, {16384, 16383 / 32767.0 - 0.5}, {32767, 32766 / 32767.0 - 0.5}};
   for (const auto& c : cases) {
     std::srand(seed_giving(c.r));
     new_network("1{Enter}1{Enter}1{Enter}11{Enter}0.5{Enter}0.5{Enter}");
@@ -111,14 +115,17 @@ TEST_F(Creation, ASecondNetworkReplacesTheFirstWithOtherWeights) {
 }
 
 TEST_F(Creation, UnusableDimensionsDefineNoNetworkAndDrawNothing) {
-  struct Case { const char* what; const char* keys; };
+  struct Case {
+    const char* what;
+    const char* keys;
+  };
   const Case cases[] = {
-    {"no inputs typed", "{Enter}10{Enter}8{Enter}11{Enter}0.5{Enter}0.5{Enter}"},
-    {"0 neurons", "32{Enter}0{Enter}8{Enter}11{Enter}0.5{Enter}0.5{Enter}"},
-    {"65568 inputs, 32 in 16 bits", "65568{Enter}10{Enter}8{Enter}11{Enter}0.5{Enter}0.5{Enter}"},
-    {"8192 neurons", "32{Enter}10{Enter}8192{Enter}11{Enter}0.5{Enter}0.5{Enter}"},
-    {"65547 outputs, 11 in 16 bits", "32{Enter}10{Enter}8{Enter}65547{Enter}0.5{Enter}0.5{Enter}"},
-    {"40000 outputs, negative in 16 bits", "32{Enter}10{Enter}8{Enter}40000{Enter}0.5{Enter}0.5{Enter}"},
+      {"no inputs typed", "{Enter}10{Enter}8{Enter}11{Enter}0.5{Enter}0.5{Enter}"},
+      {"0 neurons", "32{Enter}0{Enter}8{Enter}11{Enter}0.5{Enter}0.5{Enter}"},
+      {"65568 inputs, 32 in 16 bits", "65568{Enter}10{Enter}8{Enter}11{Enter}0.5{Enter}0.5{Enter}"},
+      {"8192 neurons", "32{Enter}10{Enter}8192{Enter}11{Enter}0.5{Enter}0.5{Enter}"},
+      {"65547 outputs, 11 in 16 bits", "32{Enter}10{Enter}8{Enter}65547{Enter}0.5{Enter}0.5{Enter}"},
+      {"40000 outputs, negative in 16 bits", "32{Enter}10{Enter}8{Enter}40000{Enter}0.5{Enter}0.5{Enter}"},
   };
   for (const Case& c : cases) {
     std::srand(77);

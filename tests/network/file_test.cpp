@@ -1,8 +1,9 @@
 // The network file: its bytes, the round trip, a hand-written file read
 // back, damaged files refused with the network in memory kept, and saves
 // that keep the old file when they cannot finish.
-#include <gtest/gtest.h>
+#include "network/file.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -13,16 +14,15 @@
 #include <string>
 
 #include "net_fixture.h"
-#include "support/fifo.h"
-#include "support/small_disk.h"
 #include "network/creation.h"
-#include "network/file.h"
 #include "network/storage.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/safe_file.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
+#include "support/fifo.h"
+#include "support/small_disk.h"
 
 namespace {
 
@@ -133,7 +133,9 @@ TEST_F(NetworkFile, AHandWrittenFileIsReadBackExactly) {
     EXPECT_EQ(net.b3_prev[k], 400 + k);
   }
   int maxx = getmaxx();
-  expect_network_cells(screen_now(), {.inputs = "   1", .outputs = "  11", .alfa = "0.50", .eta = "0.25", .steps = "16909060"});
+  expect_network_cells(
+      screen_now(),
+      {.inputs = "   1", .outputs = "  11", .alfa = "0.50", .eta = "0.25", .steps = "16909060"});
   char free_text[16];
   std::snprintf(free_text, sizeof free_text, "%lu", farcoreleft());
   EXPECT_TRUE(text_shown(maxx - 70, 365, free_text));
@@ -147,21 +149,24 @@ TEST_F(NetworkFile, DamagedFilesLeaveTheNetworkInMemory) {
   ScratchDir dir;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  struct Case { const char* what; std::string bytes; };
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
   const Case cases[] = {
-    {"short by one byte", network_file(4, 3, 2, 11, 0.5, 0.5, 0, -1)},
-    {"long by one byte", network_file(4, 3, 2, 11, 0.5, 0.5, 0, 1)},
-    {"header only", network_file(4, 3, 2, 11, 0.5, 0.5, 0).substr(0, 28)},
-    {"shorter than a header", std::string(27, '\0')},
-    {"empty", std::string()},
-    {"zero outputs", network_file(4, 3, 2, 0, 0.5, 0.5, 0)},
-    {"10 outputs", network_file(4, 3, 2, 10, 0.5, 0.5, 0)},
-    {"zero inputs", network_file(0, 3, 2, 11, 0.5, 0.5, 0)},
-    {"negative layer", network_file(4, -3, 2, 11, 0.5, 0.5, 0)},
-    {"9000 inputs", network_file(9000, 1, 1, 11, 0.5, 0.5, 0)},
-    {"8192 outputs", network_file(1, 1, 1, 8192, 0.5, 0.5, 0)},
-    {"NaN alpha", network_file(4, 3, 2, 11, nan, 0.5, 0)},
-    {"infinite eta", network_file(4, 3, 2, 11, 0.5, inf, 0)},
+      {"short by one byte", network_file(4, 3, 2, 11, 0.5, 0.5, 0, -1)},
+      {"long by one byte", network_file(4, 3, 2, 11, 0.5, 0.5, 0, 1)},
+      {"header only", network_file(4, 3, 2, 11, 0.5, 0.5, 0).substr(0, 28)},
+      {"shorter than a header", std::string(27, '\0')},
+      {"empty", std::string()},
+      {"zero outputs", network_file(4, 3, 2, 0, 0.5, 0.5, 0)},
+      {"10 outputs", network_file(4, 3, 2, 10, 0.5, 0.5, 0)},
+      {"zero inputs", network_file(0, 3, 2, 11, 0.5, 0.5, 0)},
+      {"negative layer", network_file(4, -3, 2, 11, 0.5, 0.5, 0)},
+      {"9000 inputs", network_file(9000, 1, 1, 11, 0.5, 0.5, 0)},
+      {"8192 outputs", network_file(1, 1, 1, 8192, 0.5, 0.5, 0)},
+      {"NaN alpha", network_file(4, 3, 2, 11, nan, 0.5, 0)},
+      {"infinite eta", network_file(4, 3, 2, 11, 0.5, inf, 0)},
   };
   for (int with_network = 1; with_network >= 0; --with_network) {
     if (with_network) {
@@ -272,7 +277,6 @@ TEST_F(NetworkFile, AFailedSaveKeepsTheOldFile) {
   ASSERT_EQ(mkdir(dir.file("dir.ret").c_str(), 0755), 0);
   network_save(dir.file("dir.ret"));
   EXPECT_TRUE(message_shown("Fisierul nu se poate deschide"));
-  struct stat st;
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 2);
 
   // No such directory.
@@ -336,7 +340,10 @@ TEST_F(NetworkFile, RefusalsSayWhyAndALoadSaysWhereFrom) {
   // Loads: a missing file, and files that hold no network.
   write_file(dir.file("short.ret"), "XYZ");
   write_file(dir.file("long.ret"), network_file(4, 3, 2, 11, 0.5, 0.5, 0, 8));
-  const struct { const char* name; const char* shown; } loads[] = {
+  const struct {
+    const char* name;
+    const char* shown;
+  } loads[] = {
       {"missing.ret", "Fisierul nu se poate deschide: nu exista"},
       {"short.ret", "Fisierul nu se poate deschide: nu este o retea"},
       {"long.ret", "Fisierul nu se poate deschide: nu este o retea"},
@@ -356,7 +363,11 @@ TEST_F(NetworkFile, RefusalsSayWhyAndALoadSaysWhereFrom) {
   // Saves: the file's place taken by a directory, no such directory, a full
   // disk (the write of the new file fails).
   ASSERT_EQ(mkdir(dir.file("taken.ret").c_str(), 0755), 0);
-  const struct { const char* name; const char* shown; int failing_step; } saves[] = {
+  const struct {
+    const char* name;
+    const char* shown;
+    int failing_step;
+  } saves[] = {
       {"taken.ret", "Fisierul nu se poate deschide: este un director", 0},
       {"none/x.ret", "Fisierul nu se poate deschide: nu exista", 0},
       {"full.ret", "Fisierul nu se poate deschide: disc plin", 2},
@@ -370,7 +381,7 @@ TEST_F(NetworkFile, RefusalsSayWhyAndALoadSaysWhereFrom) {
   }
   clear_prompt_line();
   EXPECT_TRUE(network_save(dir.file("saved.ret")));
-  EXPECT_EQ(prompt_line_text(), "");   // the menu's save says where (the training's stays silent)
+  EXPECT_EQ(prompt_line_text(), "");  // the menu's save says where (the training's stays silent)
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // The forward pass and the decoding of the output code.
+#include "network/forward.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "net_fixture.h"
-#include "network/forward.h"
 #include "network/storage.h"
 
 namespace {
@@ -46,9 +47,9 @@ TEST_F(Forward, WeightsRunFromSourceToDestinationWithTheBiasAdded) {
   zero_weights();
   net.act0[0] = 0.25;
   net.act0[1] = -1.0;
-  net.w1[0][0] = 1.0;  // input 0 -> neuron 0
-  net.w1[1][0] = 2.0;  // input 1 -> neuron 0
-  net.w1[0][1] = -3.0; // input 0 -> neuron 1
+  net.w1[0][0] = 1.0;   // input 0 -> neuron 0
+  net.w1[1][0] = 2.0;   // input 1 -> neuron 0
+  net.w1[0][1] = -3.0;  // input 0 -> neuron 1
   net.b1[0] = 0.5;
   net.b1[1] = 0.0;
   net.w2[0][0] = 1.5;
@@ -81,7 +82,8 @@ TEST_F(Forward, TheExponentialSaturatesWithoutStoppingThePass) {
 
 TEST_F(Forward, DecodingCutsAtOneHalf) {
   ASSERT_TRUE(make_network(1, 1, 1, 12));
-  const double outputs[12] = {0.5, std::nextafter(0.5, 0.0), 0.49, 0.4999, 0.9, 0.1, 0.0, 1.0, 0.55, 0.45, 0.999, 0.6};
+  const double outputs[12] = {
+      0.5, std::nextafter(0.5, 0.0), 0.49, 0.4999, 0.9, 0.1, 0.0, 1.0, 0.55, 0.45, 0.999, 0.6};
   const double expected[12] = {1, 0, 0, 0, 1, 0, 0, 1, 1, 0, 1, 1};
   double code[12];
   decode_outputs(code, outputs);

@@ -25,12 +25,18 @@ bool message(const Screen& s, const std::string& text) { return text_shown(s, 50
 TEST(NetworkMenu, NewNetworkShowsItsCellsAndFreeMemory) {
   ScratchDir dir;
   RunOptions o;
-  o.keys = std::string(ToRetea) + retea_item(2) + NewNetwork + "{dump:" + dir.file("s.pgm") + "}" + ExitFromRetea;
+  o.keys =
+      std::string(ToRetea) + retea_item(2) + NewNetwork + "{dump:" + dir.file("s.pgm") + "}" + ExitFromRetea;
   RunResult r = run_respiro(o);
   ASSERT_EQ(r.status, 0) << r.err;
   Screen s = read_pgm(dir.file("s.pgm"));
-  expect_network_cells(s, {.inputs = "  32", .hidden1 = "  10", .hidden2 = "   8", .outputs = "  11", .alfa = "0.50",
-                           .eta = "0.25", .steps = "     0"});
+  expect_network_cells(s, {.inputs = "  32",
+                           .hidden1 = "  10",
+                           .hidden2 = "   8",
+                           .outputs = "  11",
+                           .alfa = "0.50",
+                           .eta = "0.25",
+                           .steps = "     0"});
   EXPECT_FALSE(text_shown(s, MAXX - 70, 365, "4000000")) << "free memory not redrawn";
   EXPECT_EQ(r.log.find("beep"), std::string::npos);
 }
@@ -42,14 +48,20 @@ TEST(NetworkMenu, TheDialogsAskOnThePromptLineAndAskAgainWhenRefused) {
   // parameter dialog alone.
   const char* answers[] = {"32", "10", "8", "10", "11", "1", "0.5", "0.25"};
   o.keys = std::string(ToRetea) + retea_item(2);
-  for (int k = 0; k < 8; ++k) o.keys += "{dump:" + dir.file("q" + std::to_string(k) + ".pgm") + "}" + answers[k] + "{Enter}";
-  o.keys += "{dump:" + dir.file("end.pgm") + "}" + retea_item(4) + "{dump:" + dir.file("p.pgm") + "}0.75{Enter}" +
-            "{dump:" + dir.file("p2.pgm") + "}0.5{Enter}" + "{dump:" + dir.file("pend.pgm") + "}" + ExitFromRetea;
+  for (int k = 0; k < 8; ++k)
+    o.keys += "{dump:" + dir.file("q" + std::to_string(k) + ".pgm") + "}" + answers[k] + "{Enter}";
+  o.keys += "{dump:" + dir.file("end.pgm") + "}" + retea_item(4) + "{dump:" + dir.file("p.pgm") +
+            "}0.75{Enter}" + "{dump:" + dir.file("p2.pgm") + "}0.5{Enter}" + "{dump:" + dir.file("pend.pgm") +
+            "}" + ExitFromRetea;
   RunResult r = run_respiro(o);
   ASSERT_EQ(r.status, 0) << r.err;
-  const char* questions[] = {"Numarul de intrari :", "Numarul de neuroni de pe stratul 1 :",
-                             "Numarul de neuroni de pe stratul 2 :", "Numarul de iesiri (minim 11) :",
-                             "Numarul de iesiri (minim 11) :", "Parametrul Alfa :", "Parametrul Alfa :",
+  const char* questions[] = {"Numarul de intrari :",
+                             "Numarul de neuroni de pe stratul 1 :",
+                             "Numarul de neuroni de pe stratul 2 :",
+                             "Numarul de iesiri (minim 11) :",
+                             "Numarul de iesiri (minim 11) :",
+                             "Parametrul Alfa :",
+                             "Parametrul Alfa :",
                              "Parametrul Eta :"};
   for (int k = 0; k < 8; ++k) {
     Screen s = read_pgm(dir.file("q" + std::to_string(k) + ".pgm"));
@@ -58,7 +70,8 @@ TEST(NetworkMenu, TheDialogsAskOnThePromptLineAndAskAgainWhenRefused) {
     EXPECT_TRUE(text_shown(s, 350, MAXY - 19, "    ")) << k;
   }
   Screen end = read_pgm(dir.file("end.pgm"));
-  EXPECT_TRUE(text_shown(end, 20, MAXY - 19, "                    ")) << "prompt line not cleared after the dialog";
+  EXPECT_TRUE(text_shown(end, 20, MAXY - 19, "                    "))
+      << "prompt line not cleared after the dialog";
   expect_network_cells(end, {.outputs = "  11"});
   EXPECT_TRUE(text_shown(read_pgm(dir.file("p.pgm")), 20, MAXY - 19, "Parametrul Alfa :"));
   EXPECT_TRUE(text_shown(read_pgm(dir.file("p2.pgm")), 20, MAXY - 19, "Parametrul Eta :"));
@@ -72,7 +85,8 @@ TEST(NetworkMenu, NewNetworkBeyondTheHeapBudgetIsRefused) {
   RunOptions o;
   // Enough for the screens' save buffers, far too little for 256-32-16-11.
   o.env = {{"RESPIRO_HEAP", "30000"}};
-  o.keys = std::string(ToRetea) + retea_item(2) + "256{Enter}32{Enter}16{Enter}11{Enter}0.5{Enter}0.5{Enter}" + "{dump:" + dir.file("s.pgm") + "}" +
+  o.keys = std::string(ToRetea) + retea_item(2) +
+           "256{Enter}32{Enter}16{Enter}11{Enter}0.5{Enter}0.5{Enter}" + "{dump:" + dir.file("s.pgm") + "}" +
            retea_item(1) + "{dump:" + dir.file("t.pgm") + "}" + ExitFromRetea;
   RunResult r = run_respiro(o);
   ASSERT_EQ(r.status, 0) << r.err;
@@ -87,8 +101,8 @@ TEST(NetworkMenu, NewNetworkBeyondTheHeapBudgetIsRefused) {
 TEST(NetworkMenu, ParametersWithoutANetworkShowAlfaAndEtaOnly) {
   ScratchDir dir;
   RunOptions o;
-  o.keys = std::string(ToRetea) + retea_item(4) + "1{Enter}0.75{Enter}0.5{Enter}{dump:" + dir.file("s.pgm") + "}" +
-           ExitFromRetea;
+  o.keys = std::string(ToRetea) + retea_item(4) + "1{Enter}0.75{Enter}0.5{Enter}{dump:" + dir.file("s.pgm") +
+           "}" + ExitFromRetea;
   RunResult r = run_respiro(o);
   ASSERT_EQ(r.status, 0) << r.err;
   Screen s = read_pgm(dir.file("s.pgm"));
@@ -111,8 +125,8 @@ TEST(NetworkMenu, SaveCancelledInTheChooserWritesNothing) {
   ScratchDir dir;
   RunOptions o;
   o.cwd = lab.path;
-  o.keys = std::string(ToRetea) + retea_item(2) + NewNetwork + retea_item(1) + "{Esc}{dump:" + dir.file("s.pgm") +
-           "}" + ExitFromRetea;
+  o.keys = std::string(ToRetea) + retea_item(2) + NewNetwork + retea_item(1) +
+           "{Esc}{dump:" + dir.file("s.pgm") + "}" + ExitFromRetea;
   RunResult r = run_respiro(o);
   ASSERT_EQ(r.status, 0) << r.err;
   std::string shipped = read_file(source_dir() + "/lab/retea.ret");

@@ -21,28 +21,35 @@ namespace {
 const int DumpedSteps[] = {1, 2, 37, 999, 1000, 2001};
 constexpr int RunSteps = 2001;
 
-struct Topology { const char* name; const char* keys; };
+struct Topology {
+  const char* name;
+  const char* keys;
+};
 const Topology Topologies[] = {
-  {"32-10-8-11", "32{Enter}10{Enter}8{Enter}11{Enter}"},
-  {"64-20-10-11", "64{Enter}20{Enter}10{Enter}11{Enter}"},
-  {"512-64-32-11", "512{Enter}64{Enter}32{Enter}11{Enter}"},
-  {"4-3-3-11", "4{Enter}3{Enter}3{Enter}11{Enter}"},  // too short for the transform of 'f'
+    {"32-10-8-11", "32{Enter}10{Enter}8{Enter}11{Enter}"},
+    {"64-20-10-11", "64{Enter}20{Enter}10{Enter}11{Enter}"},
+    {"512-64-32-11", "512{Enter}64{Enter}32{Enter}11{Enter}"},
+    {"4-3-3-11", "4{Enter}3{Enter}3{Enter}11{Enter}"},  // too short for the transform of 'f'
 };
 
 // A run: the mode (v or c), the input kind (t, f or c) and the topology.
-struct RunCase { char mode, kind; int topology; };
+struct RunCase {
+  char mode, kind;
+  int topology;
+};
 const RunCase RunCases[] = {
-  {'v', 't', 0}, {'v', 't', 1}, {'v', 't', 2}, {'c', 't', 0}, {'c', 't', 1}, {'c', 't', 2},
-  {'v', 'f', 1}, {'c', 'c', 1}, {'c', 'f', 3},
+    {'v', 't', 0}, {'v', 't', 1}, {'v', 't', 2}, {'c', 't', 0}, {'c', 't', 1},
+    {'c', 't', 2}, {'v', 'f', 1}, {'c', 'c', 1}, {'c', 'f', 3},
 };
 
 // From the title screen: the mode and the kind chosen under "Optiuni"
 // ("Optimizare", "Fourier"), a new network, Alfa 0.9, Eta 0.1, then
 // "Antrenare" of steps into retea.ret. The bar stays on "Retea".
 std::string train_keys(const RunCase& c, const std::string& steps) {
-  return std::string("x{Right}{Right}{Right}{Enter}{Down}{Enter}") + c.mode + "{Enter}{Down}{Down}{Down}{Enter}" +
-         c.kind + "{Left}{Left}" + "{Enter}{Down}{Down}{Enter}" + Topologies[c.topology].keys + "0.9{Enter}0.1{Enter}" +
-         "{Enter}{Down}{Down}{Down}{Enter}" + steps + "{Enter}{Tab}retea.ret{Enter}";
+  return std::string("x{Right}{Right}{Right}{Enter}{Down}{Enter}") + c.mode +
+         "{Enter}{Down}{Down}{Down}{Enter}" + c.kind + "{Left}{Left}" + "{Enter}{Down}{Down}{Enter}" +
+         Topologies[c.topology].keys + "0.9{Enter}0.1{Enter}" + "{Enter}{Down}{Down}{Down}{Enter}" + steps +
+         "{Enter}{Tab}retea.ret{Enter}";
 }
 const char ExitFromRetea[] = "{Right}{Right}{Right}{Right}{Enter}{Down}{Enter}";
 
@@ -114,8 +121,8 @@ std::string whole_run_script(const ScratchDir& dir, const std::string& arg) {
 
 // The same, 500 steps asked and Esc at step 37.
 std::string esc_run_script(const ScratchDir& dir, const std::string& arg) {
-  return train_keys(RunCases[std::stoi(arg)], "500") + "{poll:36}{dump:" + dir.file("step_37.pgm") + "}{Esc}{dump:" +
-         dir.file("after_esc.pgm") + "}";
+  return train_keys(RunCases[std::stoi(arg)], "500") + "{poll:36}{dump:" + dir.file("step_37.pgm") +
+         "}{Esc}{dump:" + dir.file("after_esc.pgm") + "}";
 }
 
 // A trace of a case: "v t 32-10-8-11".
@@ -153,18 +160,22 @@ TEST(StepPicture, EscEndsTheRunWithTheSameScreens) {
 std::string demo_script(const ScratchDir& dir, const std::string& ends_by_esc) {
   std::string keys = "x{Right}{Enter}{Enter}{Tab}retea.ret{Enter}{Left}{Enter}{Down}{Enter}1{Enter}4{Enter}";
   if (ends_by_esc == "esc") {
-    return keys + "{poll:2}{dump:" + dir.file("example_3.pgm") + "}{Esc}{dump:" + dir.file("after_esc.pgm") + "}" +
-           "{Right}";
+    return keys + "{poll:2}{dump:" + dir.file("example_3.pgm") + "}{Esc}{dump:" + dir.file("after_esc.pgm") +
+           "}" + "{Right}";
   }
-  return keys + "{dump:" + dir.file("example_1.pgm") + "}{poll:1}{dump:" + dir.file("example_2.pgm") + "}{poll:4}" +
-         "{dump:" + dir.file("example_6.pgm") + "}{wait}{dump:" + dir.file("after_sweep.pgm") + "}{Right}";
+  return keys + "{dump:" + dir.file("example_1.pgm") + "}{poll:1}{dump:" + dir.file("example_2.pgm") +
+         "}{poll:4}" + "{dump:" + dir.file("example_6.pgm") + "}{wait}{dump:" + dir.file("after_sweep.pgm") +
+         "}{Right}";
 }
 
 TEST(StepPicture, DemonstrationScreensEqualDrawingEveryExample) {
-  struct Case { const char* ends; std::vector<std::string> names; };
+  struct Case {
+    const char* ends;
+    std::vector<std::string> names;
+  };
   const Case cases[] = {
-    {"sweep", {"example_1.pgm", "example_2.pgm", "example_6.pgm", "after_sweep.pgm"}},
-    {"esc", {"example_3.pgm", "after_esc.pgm"}},
+      {"sweep", {"example_1.pgm", "example_2.pgm", "example_6.pgm", "after_sweep.pgm"}},
+      {"esc", {"example_3.pgm", "after_esc.pgm"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ends);

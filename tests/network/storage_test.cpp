@@ -1,9 +1,10 @@
 // The network's blocks, the memory check, the input-count rule and the
 // network cells of the status panel.
+#include "network/storage.h"
+
 #include <gtest/gtest.h>
 
 #include "net_fixture.h"
-#include "network/storage.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "shell/prompt.h"
@@ -69,8 +70,12 @@ TEST_F(Storage, TheArrayTableChainsTheLayers) {
 }
 
 TEST_F(Storage, VectorsBeyondOneBlockOrEmptyAreFailures) {
-  struct Case { int16_t n; bool ok; };
-  const Case cases[] = {{0, false}, {-1, false}, {-32768, false}, {1, true}, {8191, true}, {8192, false}, {32767, false}};
+  struct Case {
+    int16_t n;
+    bool ok;
+  };
+  const Case cases[] = {{0, false},   {-1, false},   {-32768, false}, {1, true},
+                        {8191, true}, {8192, false}, {32767, false}};
   for (const Case& c : cases) {
     alloc_failed = 0;
     Vector v = alloc_vector(c.n);
@@ -126,9 +131,11 @@ TEST_F(Storage, ReserveAllocatesAllArraysAndReleaseGivesThemBack) {
   unsigned long before = farcoreleft();
   ASSERT_TRUE(make_network(32, 10, 8, 11));
   const Network& n = net;
-  const void* arrays[] = {n.example_input, n.example_target, n.act0, n.w1_prev, n.w1, n.b1_prev, n.b1, n.act1,
-                          n.delta1, n.w2_prev, n.w2, n.b2_prev, n.b2, n.act2, n.delta2, n.w3_prev, n.w3,
-                          n.b3_prev, n.b3, n.act3, n.delta3, n.target};
+  const void* arrays[] = {
+      n.example_input, n.example_target, n.act0,    n.w1_prev, n.w1,      n.b1_prev, n.b1,
+      n.act1,          n.delta1,         n.w2_prev, n.w2,      n.b2_prev, n.b2,      n.act2,
+      n.delta2,        n.w3_prev,        n.w3,      n.b3_prev, n.b3,      n.act3,    n.delta3,
+      n.target};
   for (const void* a : arrays) EXPECT_NE(a, nullptr);
   for (int i = 0; i < 32; ++i) ASSERT_NE(n.w1[i], nullptr);
   n.w1[31][9] = n.w2[9][7] = n.w3[7][10] = 1.0;
@@ -150,19 +157,33 @@ TEST_F(Storage, ArraysAreAllocatedInTheirOrder) {
   // Each array in the expected order with its real bytes (a row reference is a pointer).
   const auto vec = [](int16_t c) { return 8ul * c; };
   const auto mat = [](int16_t r, int16_t c) { return r * sizeof(double*) + 8ul * r * c; };
-  struct Expected { const void* const* array; unsigned long bytes; };
+  struct Expected {
+    const void* const* array;
+    unsigned long bytes;
+  };
   const Expected order[] = {
-    {(const void* const*)&n.example_input, vec(5)}, {(const void* const*)&n.example_target, vec(11)},
-    {(const void* const*)&n.act0, vec(5)},          {(const void* const*)&n.w1_prev, mat(5, 4)},
-    {(const void* const*)&n.w1, mat(5, 4)},         {(const void* const*)&n.b1_prev, vec(4)},
-    {(const void* const*)&n.b1, vec(4)},            {(const void* const*)&n.act1, vec(4)},
-    {(const void* const*)&n.delta1, vec(4)},        {(const void* const*)&n.w2_prev, mat(4, 3)},
-    {(const void* const*)&n.w2, mat(4, 3)},         {(const void* const*)&n.b2_prev, vec(3)},
-    {(const void* const*)&n.b2, vec(3)},            {(const void* const*)&n.act2, vec(3)},
-    {(const void* const*)&n.delta2, vec(3)},        {(const void* const*)&n.w3_prev, mat(3, 11)},
-    {(const void* const*)&n.w3, mat(3, 11)},        {(const void* const*)&n.b3_prev, vec(11)},
-    {(const void* const*)&n.b3, vec(11)},           {(const void* const*)&n.act3, vec(11)},
-    {(const void* const*)&n.delta3, vec(11)},       {(const void* const*)&n.target, vec(11)},
+      {(const void* const*)&n.example_input, vec(5)},
+      {(const void* const*)&n.example_target, vec(11)},
+      {(const void* const*)&n.act0, vec(5)},
+      {(const void* const*)&n.w1_prev, mat(5, 4)},
+      {(const void* const*)&n.w1, mat(5, 4)},
+      {(const void* const*)&n.b1_prev, vec(4)},
+      {(const void* const*)&n.b1, vec(4)},
+      {(const void* const*)&n.act1, vec(4)},
+      {(const void* const*)&n.delta1, vec(4)},
+      {(const void* const*)&n.w2_prev, mat(4, 3)},
+      {(const void* const*)&n.w2, mat(4, 3)},
+      {(const void* const*)&n.b2_prev, vec(3)},
+      {(const void* const*)&n.b2, vec(3)},
+      {(const void* const*)&n.act2, vec(3)},
+      {(const void* const*)&n.delta2, vec(3)},
+      {(const void* const*)&n.w3_prev, mat(3, 11)},
+      {(const void* const*)&n.w3, mat(3, 11)},
+      {(const void* const*)&n.b3_prev, vec(11)},
+      {(const void* const*)&n.b3, vec(11)},
+      {(const void* const*)&n.act3, vec(11)},
+      {(const void* const*)&n.delta3, vec(11)},
+      {(const void* const*)&n.target, vec(11)},
   };
   unsigned long bytes = 0;
   for (int k = 1; k <= 22; ++k) {
@@ -186,8 +207,10 @@ TEST_F(Storage, TargetsBeyondTheCodeHoldAZeroBit) {
 }
 
 TEST_F(Storage, UnusableDimensionsEndInMemorieInsuficienta) {
-  struct Case { int16_t i, h1, h2, o; };
-  const Case cases[] = {{0, 10, 8, 11}, {32, 0, 8, 11}, {32, 10, 0, 11}, {32, 10, 8, 0},
+  struct Case {
+    int16_t i, h1, h2, o;
+  };
+  const Case cases[] = {{0, 10, 8, 11},    {32, 0, 8, 11},    {32, 10, 0, 11}, {32, 10, 8, 0},
                         {8192, 10, 8, 11}, {32, 8192, 8, 11}, {-5, 10, 8, 11}};
   for (const Case& c : cases) {
     unsigned long before = farcoreleft();
@@ -225,9 +248,12 @@ TEST_F(Storage, AnEarlierFailureElsewhereDoesNotSpoilAReserve) {
 }
 
 TEST_F(Storage, InputCountRuleAcceptsPowersOfTwoUpTo512) {
-  struct Case { int16_t n; bool ok; };
-  const Case cases[] = {{1, true}, {2, true}, {4, true}, {8, true}, {64, true}, {256, true}, {512, true},
-                        {0, false}, {3, false}, {100, false}, {1024, false}, {-4, false}};
+  struct Case {
+    int16_t n;
+    bool ok;
+  };
+  const Case cases[] = {{1, true},   {2, true},  {4, true},  {8, true},    {64, true},    {256, true},
+                        {512, true}, {0, false}, {3, false}, {100, false}, {1024, false}, {-4, false}};
   for (const Case& c : cases) {
     clear_prompt_line();
     net.n_inputs = c.n;
@@ -251,8 +277,13 @@ TEST_F(Storage, NetworkCellsAreRedrawnInTheirForms) {
   net.n_inputs = 512;
   net.steps_done = 1234;
   draw_network_fields();
-  expect_network_cells(screen_now(), {.inputs = " 512", .hidden1 = "  10", .hidden2 = "   8", .outputs = "  11",
-                                      .alfa = "0.90", .eta = "0.05", .steps = "  1234"});
+  expect_network_cells(screen_now(), {.inputs = " 512",
+                                      .hidden1 = "  10",
+                                      .hidden2 = "   8",
+                                      .outputs = "  11",
+                                      .alfa = "0.90",
+                                      .eta = "0.05",
+                                      .steps = "  1234"});
   EXPECT_EQ(getpixel(maxx - 100, 148), static_cast<unsigned>(getbkcolor())) << "steps row not cleared";
   network_defined = 0;
 }

@@ -1,5 +1,7 @@
 // Training: the back-propagation update, the errors of clarity mode, the
 // ".rez" log, the automatic saves and the ways a run ends.
+#include "network/training.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,7 +18,6 @@
 #include "network/file.h"
 #include "network/forward.h"
 #include "network/storage.h"
-#include "network/training.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "shell/state.h"
@@ -438,8 +439,8 @@ TEST(TrainingMenu, StepsAskedThenTheFileChosenThenTheRun) {
   RunOptions o;
   o.cwd = dir.path;
   o.extra_args = {"--seed", "3"};
-  o.keys = std::string(NewThenTrain) + "450{Enter}{Tab}retea.ret{Enter}{wait}{dump:" + dir.file("end.pgm") + "}" +
-           ExitFromRetea;
+  o.keys = std::string(NewThenTrain) + "450{Enter}{Tab}retea.ret{Enter}{wait}{dump:" + dir.file("end.pgm") +
+           "}" + ExitFromRetea;
   RunResult r = run_respiro(o);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(stored_steps(dir.file("retea.ret")), 450);
@@ -467,7 +468,8 @@ TEST(TrainingMenu, EscDuringStep37Of500) {
   copy_lab_files(dir.path);
   RunOptions o;
   o.cwd = dir.path;
-  o.keys = std::string(NewThenTrain) + "500{Enter}{Tab}retea.ret{Enter}{poll:36}{dump:" + dir.file("run.pgm") +
+  o.keys = std::string(NewThenTrain) +
+           "500{Enter}{Tab}retea.ret{Enter}{poll:36}{dump:" + dir.file("run.pgm") +
            "}{Esc}{dump:" + dir.file("s.pgm") + "}" + ExitFromRetea;
   RunResult r = run_respiro(o);
   ASSERT_EQ(r.status, 0) << r.err;

@@ -1,5 +1,7 @@
 // Use and demonstration: the sweep of the demonstration, the examples of the
 // use command and the classification of one example.
+#include "network/use.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include "net_fixture.h"
 #include "network/forward.h"
 #include "network/storage.h"
-#include "network/use.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "shell/state.h"
@@ -77,11 +78,11 @@ TEST(DemonstrationSweep, SixtyFourInputsFourStepsPerClass) {
   demonstration_sweep(64, 4, record, &r);
   // Durations 6, 16, 26, 36 (grid step 10, limit 46), totals up to 64 only.
   const std::vector<Durations> expected = {
-      {6, 6, 6},   {6, 6, 16},   {6, 6, 26},   {6, 6, 36},   {6, 16, 6},   {6, 16, 16},  {6, 16, 26},
-      {6, 16, 36}, {6, 26, 6},   {6, 26, 16},  {6, 26, 26},  {6, 36, 6},   {6, 36, 16},  {16, 6, 6},
-      {16, 6, 16}, {16, 6, 26},  {16, 6, 36},  {16, 16, 6},  {16, 16, 16}, {16, 16, 26}, {16, 26, 6},
-      {16, 26, 16}, {16, 36, 6}, {26, 6, 6},   {26, 6, 16},  {26, 6, 26},  {26, 16, 6},  {26, 16, 16},
-      {26, 26, 6}, {36, 6, 6},   {36, 6, 16},  {36, 16, 6},
+      {6, 6, 6},    {6, 6, 16},  {6, 6, 26},  {6, 6, 36},  {6, 16, 6},   {6, 16, 16},  {6, 16, 26},
+      {6, 16, 36},  {6, 26, 6},  {6, 26, 16}, {6, 26, 26}, {6, 36, 6},   {6, 36, 16},  {16, 6, 6},
+      {16, 6, 16},  {16, 6, 26}, {16, 6, 36}, {16, 16, 6}, {16, 16, 16}, {16, 16, 26}, {16, 26, 6},
+      {16, 26, 16}, {16, 36, 6}, {26, 6, 6},  {26, 6, 16}, {26, 6, 26},  {26, 16, 6},  {26, 16, 16},
+      {26, 26, 6},  {36, 6, 6},  {36, 6, 16}, {36, 16, 6},
   };
   EXPECT_EQ(r.seen, expected);
 }

@@ -1,6 +1,9 @@
 // Recognition and reading of standard biosignal files on the hard cases:
 // WFDB records whose signals differ in rate, BDF with several rates, gaps,
 // checksums, files cut short, plain signal files and arj archives.
+#include "platform/biosignal.h"
+
+#include <biosig.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,9 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <biosig.h>
-
-#include "platform/biosignal.h"
 #include "support/biosignal_files.h"
 #include "support/run.h"
 
@@ -47,7 +47,7 @@ TEST_F(Biosignal, AWfdbRecordOfTwoRatesKeepsEachSignalApart) {
   for (int format : {16, 212}) {
     std::vector<WfdbTestSignal> s = ecg_and_resp(2000);
     write_wfdb(dir.path, "rec", format, 125, s);
-    for (const char* chosen : {"rec.hea", "rec.dat"}) {   // the header or the data file beside it
+    for (const char* chosen : {"rec.hea", "rec.dat"}) {  // the header or the data file beside it
       ASSERT_EQ(open(chosen), BIOSIGNAL_OK) << chosen << " " << reason;
       ASSERT_EQ(file.channels.size(), 2u);
       EXPECT_EQ(file.channels[0].label, "ECG");
@@ -59,14 +59,17 @@ TEST_F(Biosignal, AWfdbRecordOfTwoRatesKeepsEachSignalApart) {
       EXPECT_EQ(rate, 500);
       ASSERT_EQ(resp.size(), 2000u);
       ASSERT_EQ(ecg.size(), 8000u);
-      for (int i = 0; i < 2000; ++i) ASSERT_DOUBLE_EQ(resp[i], (s[1].digital[i] - 10) / 50.0) << format << " " << i;
+      for (int i = 0; i < 2000; ++i)
+        ASSERT_DOUBLE_EQ(resp[i], (s[1].digital[i] - 10) / 50.0) << format << " " << i;
       for (int i = 0; i < 8000; ++i) ASSERT_DOUBLE_EQ(ecg[i], s[0].digital[i] / 100.0) << format << " " << i;
     }
   }
 }
 
 TEST_F(Biosignal, TheInvalidValueOfEachWfdbFormatIsAGap) {
-  struct Case { int format, invalid; };
+  struct Case {
+    int format, invalid;
+  };
   for (const Case c : {Case{212, -2048}, Case{16, -32768}}) {
     std::vector<WfdbTestSignal> s = ecg_and_resp(300);
     s[1].digital[100] = c.invalid;
@@ -99,9 +102,9 @@ TEST_F(Biosignal, ADamagedWfdbHeaderIsRefusedWithoutReachingLibbiosig) {
   // libbiosig crashes on the first two (a signal line missing or cut short).
   write_wfdb(dir.path, "rec", 16, 125, ecg_and_resp(300));
   const char* headers[] = {
-    "rec 2 125 300\nrec.dat 16x4 100 12 0 -1000\n",
-    "rec 2 125 300\nrec.dat 16x4 100 12 0 -1000 0 0 ECG\nrec.dat",
-    "rec 2 125 300\nrec.dat sixteen 100\nrec.dat 16 50\n",
+      "rec 2 125 300\nrec.dat 16x4 100 12 0 -1000\n",
+      "rec 2 125 300\nrec.dat 16x4 100 12 0 -1000 0 0 ECG\nrec.dat",
+      "rec 2 125 300\nrec.dat sixteen 100\nrec.dat 16 50\n",
   };
   for (const char* h : headers) {
     write_file(dir.file("rec.hea"), h);

@@ -75,9 +75,11 @@ TEST(VirtualClock, DelayAdvancesByItsMilliseconds) {
 }
 
 TEST(VirtualClock, CalendarTurnsOverAtMidnight) {
-  struct { int y, m, d; int ny, nm, nd; } cases[] = {
-      {2024, 2, 28, 2024, 2, 29}, {2024, 2, 29, 2024, 3, 1}, {2023, 2, 28, 2023, 3, 1},
-      {2023, 12, 31, 2024, 1, 1}, {2000, 2, 28, 2000, 2, 29}, {1999, 4, 30, 1999, 5, 1}};
+  struct {
+    int y, m, d;
+    int ny, nm, nd;
+  } cases[] = {{2024, 2, 28, 2024, 2, 29}, {2024, 2, 29, 2024, 3, 1},  {2023, 2, 28, 2023, 3, 1},
+               {2023, 12, 31, 2024, 1, 1}, {2000, 2, 28, 2000, 2, 29}, {1999, 4, 30, 1999, 5, 1}};
   for (auto c : cases) {
     clock_configure(true, c.y, c.m, c.d, 23, 59, 59);
     struct date d;

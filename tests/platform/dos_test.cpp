@@ -1,7 +1,8 @@
 // The DOS file services over the Linux file system: the current directory
 // string, the directory search and its masks.
-#include <gtest/gtest.h>
+#include "platform/dos.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
 #include "shell/state.h"
 #include "support/run.h"
 
@@ -75,7 +75,8 @@ TEST_F(InDirectory, CurrentDirBelowTheRootIsTheAbsolutePath) {
 TEST_F(InDirectory, SearchListsDirectoriesFirstSortedIgnoringCase) {
   ScratchDir scratch;
   for (const char* d : {"zeta", "Alfa", "beta.ret"}) ASSERT_EQ(mkdir(scratch.file(d).c_str(), 0755), 0);
-  for (const char* f : {"b.RET", "a.ret", "B.ret", "c.sim", "Retea.ret", "noext", "long name of a network.ret"})
+  for (const char* f :
+       {"b.RET", "a.ret", "B.ret", "c.sim", "Retea.ret", "noext", "long name of a network.ret"})
     write_file(scratch.file(f), "12345");
   ASSERT_EQ(chdir(scratch.path.c_str()), 0);
 
@@ -84,9 +85,8 @@ TEST_F(InDirectory, SearchListsDirectoriesFirstSortedIgnoringCase) {
                                       "c.sim", "long name of a network.ret", "noext", "Retea.ret"}));
   EXPECT_EQ(search("*.ret", 0),
             (std::vector<std::string>{"a.ret", "B.ret", "b.RET", "long name of a network.ret", "Retea.ret"}));
-  EXPECT_EQ(search("*.RET", FA_DIREC),
-            (std::vector<std::string>{"<beta.ret", "a.ret", "B.ret", "b.RET", "long name of a network.ret",
-                                      "Retea.ret"}));
+  EXPECT_EQ(search("*.RET", FA_DIREC), (std::vector<std::string>{"<beta.ret", "a.ret", "B.ret", "b.RET",
+                                                                 "long name of a network.ret", "Retea.ret"}));
   EXPECT_EQ(search("?.ret", 0), (std::vector<std::string>{"a.ret", "B.ret", "b.RET"}));
   EXPECT_TRUE(search("*.lst", 0).empty());
 
@@ -101,7 +101,8 @@ TEST_F(InDirectory, SearchListsDirectoriesFirstSortedIgnoringCase) {
 
 TEST_F(InDirectory, DotEntriesLeadEvenBeforeNamesThatSortLower) {
   ScratchDir scratch;
-  for (const char* d : {"Alpha", "-old", "(2)", " spaced"}) ASSERT_EQ(mkdir(scratch.file(d).c_str(), 0755), 0);
+  for (const char* d : {"Alpha", "-old", "(2)", " spaced"})
+    ASSERT_EQ(mkdir(scratch.file(d).c_str(), 0755), 0);
   write_file(scratch.file("!first.ret"), "x");
   ASSERT_EQ(chdir(scratch.path.c_str()), 0);
   EXPECT_EQ(search("*.*", FA_DIREC),
@@ -117,11 +118,23 @@ TEST_F(InDirectory, TheRootHasNoParentEntry) {
 }
 
 TEST(DosMask, StarAndQuestionMarkIgnoringCase) {
-  struct { const char* mask; const char* name; bool match; } cases[] = {
-      {"*.ret", "RETEA.RET", true}, {"*.ret", "retea.ret.bak", false}, {"*.RET", "a.ret", true},
-      {"A?B*.RET", "axb.ret", true}, {"A?B*.RET", "axbyz.ret", true}, {"A?B*.RET", "ab.ret", false},
-      {"*.*", "noext", true}, {"*", "anything.at.all", true}, {"?", "", false}, {"nr.lab", "NR.LAB", true},
-      {"*a*", "bab", true}, {"*a", "bab", false}, {"**.sim", "x.sim", true}};
+  struct {
+    const char* mask;
+    const char* name;
+    bool match;
+  } cases[] = {{"*.ret", "RETEA.RET", true},
+               {"*.ret", "retea.ret.bak", false},
+               {"*.RET", "a.ret", true},
+               {"A?B*.RET", "axb.ret", true},
+               {"A?B*.RET", "axbyz.ret", true},
+               {"A?B*.RET", "ab.ret", false},
+               {"*.*", "noext", true},
+               {"*", "anything.at.all", true},
+               {"?", "", false},
+               {"nr.lab", "NR.LAB", true},
+               {"*a*", "bab", true},
+               {"*a", "bab", false},
+               {"**.sim", "x.sim", true}};
   for (const auto& c : cases) EXPECT_EQ(dos_mask_match(c.mask, c.name), c.match) << c.mask << " " << c.name;
 }
 

@@ -3,7 +3,6 @@
 // $XDG_DATA_HOME (~/.local/share), made on first start with copies of the
 // installed lab files and never written over.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <string>

@@ -45,8 +45,8 @@ TEST(Manual, DocumentsEveryFlagSettingAndExitStatusOfReadme) {
   std::set<std::string> settings = matches(readme, "`(RESPIRO_[A-Z]+)`");
   size_t exit_at = readme.find("Exit status:");
   ASSERT_NE(exit_at, std::string::npos);
-  std::set<std::string> statuses =
-      matches(readme.substr(exit_at, readme.find("\n\n", exit_at) - exit_at), "([0-9])\\s+(?:after|when|for)");
+  std::set<std::string> statuses = matches(readme.substr(exit_at, readme.find("\n\n", exit_at) - exit_at),
+                                           "([0-9])\\s+(?:after|when|for)");
   EXPECT_GE(flags.size(), 14u);
   EXPECT_GE(settings.size(), 5u);
   EXPECT_EQ(statuses.size(), 4u);

@@ -1,11 +1,12 @@
 // The key script: its parser, and kbhit/getch/wait_key played back from it.
+#include "platform/script.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/keyboard.h"
-#include "platform/script.h"
 #include "support/run.h"
 
 namespace {
@@ -27,16 +28,19 @@ void play(const std::string& text) {
 // ---- parsing ----
 
 TEST(ScriptParse, KeysAndTokensBecomeItems) {
-  auto items = parse("aZ {Enter}{Esc}{Tab}{Bksp}{Space}{Up}{Down}{Left}{Right}{PgUp}{PgDn}"
-                     "{CtrlLeft}{CtrlRight}{CtrlUp}{CtrlDown}{code:200}{ext:59}{code:0}");
-  struct { ScriptItem::Kind kind; int value; } expected[] = {
-      {ScriptItem::KEY, 'a'}, {ScriptItem::KEY, 'Z'}, {ScriptItem::KEY, ' '},
-      {ScriptItem::KEY, 13}, {ScriptItem::KEY, 27}, {ScriptItem::KEY, 9}, {ScriptItem::KEY, 8},
-      {ScriptItem::KEY, 32}, {ScriptItem::EXTENDED, 72}, {ScriptItem::EXTENDED, 80},
-      {ScriptItem::EXTENDED, 75}, {ScriptItem::EXTENDED, 77}, {ScriptItem::EXTENDED, 73},
-      {ScriptItem::EXTENDED, 81}, {ScriptItem::EXTENDED, 115}, {ScriptItem::EXTENDED, 116},
-      {ScriptItem::EXTENDED, 141}, {ScriptItem::EXTENDED, 145}, {ScriptItem::KEY, 200},
-      {ScriptItem::EXTENDED, 59}, {ScriptItem::KEY, 0}};
+  auto items = parse(
+      "aZ {Enter}{Esc}{Tab}{Bksp}{Space}{Up}{Down}{Left}{Right}{PgUp}{PgDn}"
+      "{CtrlLeft}{CtrlRight}{CtrlUp}{CtrlDown}{code:200}{ext:59}{code:0}");
+  struct {
+    ScriptItem::Kind kind;
+    int value;
+  } expected[] = {{ScriptItem::KEY, 'a'},      {ScriptItem::KEY, 'Z'},      {ScriptItem::KEY, ' '},
+                  {ScriptItem::KEY, 13},       {ScriptItem::KEY, 27},       {ScriptItem::KEY, 9},
+                  {ScriptItem::KEY, 8},        {ScriptItem::KEY, 32},       {ScriptItem::EXTENDED, 72},
+                  {ScriptItem::EXTENDED, 80},  {ScriptItem::EXTENDED, 75},  {ScriptItem::EXTENDED, 77},
+                  {ScriptItem::EXTENDED, 73},  {ScriptItem::EXTENDED, 81},  {ScriptItem::EXTENDED, 115},
+                  {ScriptItem::EXTENDED, 116}, {ScriptItem::EXTENDED, 141}, {ScriptItem::EXTENDED, 145},
+                  {ScriptItem::KEY, 200},      {ScriptItem::EXTENDED, 59},  {ScriptItem::KEY, 0}};
   ASSERT_EQ(items.size(), std::size(expected));
   for (size_t i = 0; i < items.size(); ++i) {
     EXPECT_EQ(items[i].kind, expected[i].kind) << "item " << i;
@@ -67,9 +71,9 @@ TEST(ScriptParse, LineEndsOnlySeparateLines) {
 }
 
 TEST(ScriptParse, MalformedScriptsAreRefused) {
-  const char* bad[] = {"{",        "ab{Enter",  "{}",         "{enter}",   "{Foo}",     "{code:256}",
-                       "{code:}",  "{code:-1}", "{code:1x}",  "{ext:999}", "{poll:0}",  "{poll:}",
-                       "{poll:x}", "{dump:}",   "{png:}",     "{wait:3}",  "{Up}{Dwn}", "{close:1}"};
+  const char* bad[] = {"{",        "ab{Enter",  "{}",        "{enter}",   "{Foo}",     "{code:256}",
+                       "{code:}",  "{code:-1}", "{code:1x}", "{ext:999}", "{poll:0}",  "{poll:}",
+                       "{poll:x}", "{dump:}",   "{png:}",    "{wait:3}",  "{Up}{Dwn}", "{close:1}"};
   for (const char* text : bad) {
     std::vector<ScriptItem> items;
     std::string error;
@@ -158,24 +162,28 @@ TEST(ScriptPlay, PollsLeftOverDoNotCarryPastTheBlockingRead) {
 }
 
 TEST(ScriptPlay, BlockingReadOnAnExhaustedScriptEndsWithStatusThree) {
-  EXPECT_EXIT({
-    play("ab");
-    getch();
-    getch();
-    getch();
-  }, ::testing::ExitedWithCode(3), "script exhausted");
+  EXPECT_EXIT(
+      {
+        play("ab");
+        getch();
+        getch();
+        getch();
+      },
+      ::testing::ExitedWithCode(3), "script exhausted");
 }
 
 TEST(ScriptPlay, TenMillionPollsOnAnExhaustedScriptEndWithStatusThree) {
-  EXPECT_EXIT({
-    play("a");
-    getch();
-    for (long i = 1; i < 10000000L; ++i)
-      if (kbhit()) std::exit(9);
-    std::fprintf(stderr, "still running\n");
-    kbhit();
-    std::exit(8);
-  }, ::testing::ExitedWithCode(3), "still running\nscript exhausted");
+  EXPECT_EXIT(
+      {
+        play("a");
+        getch();
+        for (long i = 1; i < 10000000L; ++i)
+          if (kbhit()) std::exit(9);
+        std::fprintf(stderr, "still running\n");
+        kbhit();
+        std::exit(8);
+      },
+      ::testing::ExitedWithCode(3), "still running\nscript exhausted");
 }
 
 // ---- pictures at their tokens ----

@@ -1,15 +1,15 @@
 // The serial line: what termios is set to on a pseudo-terminal, the reads
 // that never wait (newest byte, nothing waiting, end of file), and the
 // devices that are refused without waiting.
+#include "platform/serial.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
-#include "platform/serial.h"
 #include "support/run.h"
 
 namespace {
@@ -29,10 +29,13 @@ struct Pty {
 };
 
 TEST(SerialLine, OpensRawEightBitsNoParityAtTheSpeedAsked) {
-  const struct { const char* suffix; speed_t speed; } cases[] = {
-    {"", B115200},   // the default
-    {"@9600", B9600},
-    {"@2000000", B2000000},
+  const struct {
+    const char* suffix;
+    speed_t speed;
+  } cases[] = {
+      {"", B115200},  // the default
+      {"@9600", B9600},
+      {"@2000000", B2000000},
   };
   for (const auto& c : cases) {
     Pty pty;
@@ -94,10 +97,10 @@ TEST(SerialLine, DeviceGoneIsSeenOnTheNextRead) {
 
   int pipe_fd[2];
   ASSERT_EQ(pipe2(pipe_fd, O_NONBLOCK), 0);
-  EXPECT_EQ(serial_read_newest(pipe_fd[0], &newest), 0);   // nothing yet
+  EXPECT_EQ(serial_read_newest(pipe_fd[0], &newest), 0);  // nothing yet
   ASSERT_EQ(write(pipe_fd[1], "\x21\x22", 2), 2);
   close(pipe_fd[1]);
-  EXPECT_EQ(serial_read_newest(pipe_fd[0], &newest), -1);   // the bytes, then end of file
+  EXPECT_EQ(serial_read_newest(pipe_fd[0], &newest), -1);  // the bytes, then end of file
   EXPECT_EQ(newest, 0x22);
   close(pipe_fd[0]);
 }
@@ -111,19 +114,22 @@ TEST(SerialLine, DevicesThatAreNoSerialPortAreRefusedAtOnce) {
   write_file(dir.file("locked"), "x");
   chmod(dir.file("locked").c_str(), 0);
   Pty pty;
-  struct { std::string setting; SerialFailure failure; } cases[] = {
-    {dir.file("none"), SERIAL_NO_DEVICE},
-    {"", SERIAL_NO_DEVICE},
-    {"@9600", SERIAL_NO_DEVICE},
-    {dir.file("fifo"), SERIAL_NOT_A_PORT},
-    {dir.path, SERIAL_NOT_A_PORT},
-    {dir.file("plain"), SERIAL_NOT_A_PORT},
-    {"/dev/null", SERIAL_NOT_A_PORT},
-    {pty.name + "@12345", SERIAL_BAD_SPEED},
-    {pty.name + "@", SERIAL_BAD_SPEED},
-    {pty.name + "@96OO", SERIAL_BAD_SPEED},
-    {pty.name + "@115200000000", SERIAL_BAD_SPEED},
-    {dir.file("locked"), geteuid() == 0 ? SERIAL_NOT_A_PORT : SERIAL_NO_ACCESS},
+  struct {
+    std::string setting;
+    SerialFailure failure;
+  } cases[] = {
+      {dir.file("none"), SERIAL_NO_DEVICE},
+      {"", SERIAL_NO_DEVICE},
+      {"@9600", SERIAL_NO_DEVICE},
+      {dir.file("fifo"), SERIAL_NOT_A_PORT},
+      {dir.path, SERIAL_NOT_A_PORT},
+      {dir.file("plain"), SERIAL_NOT_A_PORT},
+      {"/dev/null", SERIAL_NOT_A_PORT},
+      {pty.name + "@12345", SERIAL_BAD_SPEED},
+      {pty.name + "@", SERIAL_BAD_SPEED},
+      {pty.name + "@96OO", SERIAL_BAD_SPEED},
+      {pty.name + "@115200000000", SERIAL_BAD_SPEED},
+      {dir.file("locked"), geteuid() == 0 ? SERIAL_NOT_A_PORT : SERIAL_NO_ACCESS},
   };
   for (const auto& c : cases) {
     int fd = -1;

@@ -60,16 +60,20 @@ TEST(SessionFlags, HelpAndVersionAnswerOnStandardOutputWithStatusZero) {
   r = run_respiro(o);
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.screen.empty()) << "--help started the program";
-  for (const char* item : {"--window", "--scale N", "--mode vga|ega", "--headless", "--keys SCRIPT", "--keys-file FILE",
-                           "--dump FILE", "--png FILE", "--log FILE", "--seed N", "--date YYYY-MM-DD",
-                           "--time HH:MM:SS", "--help", "--version", "RESPIRO_LAB=", "RESPIRO_HEAP=",
-                           "RESPIRO_PARPORT=", "RESPIRO_ARCHIVER=", "RESPIRO_PRINTER=", "RESPIRO_DRAW="})
+  for (const char* item : {"--window",         "--scale N",         "--mode vga|ega",    "--headless",
+                           "--keys SCRIPT",    "--keys-file FILE",  "--dump FILE",       "--png FILE",
+                           "--log FILE",       "--seed N",          "--date YYYY-MM-DD", "--time HH:MM:SS",
+                           "--help",           "--version",         "RESPIRO_LAB=",      "RESPIRO_HEAP=",
+                           "RESPIRO_PARPORT=", "RESPIRO_ARCHIVER=", "RESPIRO_PRINTER=",  "RESPIRO_DRAW="})
     EXPECT_NE(r.out.find(std::string("\n  ") + item), std::string::npos) << item;
   EXPECT_NE(r.out.find("\nExit status: 0 "), std::string::npos) << r.out;
 }
 
 TEST(SessionFlags, UnknownFlagOrStrayArgumentIsNamedOnOneLineWithStatusTwo) {
-  struct Case { const char* arg; const char* said; };
+  struct Case {
+    const char* arg;
+    const char* said;
+  };
   const Case cases[] = {
       {"--bogus", "respiro: unknown flag --bogus; try --help\n"},
       {"-h", "respiro: unknown flag -h; try --help\n"},

@@ -2,7 +2,6 @@
 // or a stray argument for a run: learning_check would train for minutes and
 // write retea.ret where it stands.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -33,16 +32,18 @@ int run_in(const std::string& dir, const std::string& program, const std::string
 }
 
 TEST(Tools, HelpAnswersAndUnknownFlagsOrStrayArgumentsAreRefused) {
-  const char* programs[] = {"learning_check", "network_bench", "training_bench", "drawing_bench", "breathing_bench", "script_memory_bench",
-                            "make_recording", "fontgen",       "make_icon",      "serial_feed"};
+  const char* programs[] = {"learning_check",  "network_bench",       "training_bench", "drawing_bench",
+                            "breathing_bench", "script_memory_bench", "make_recording", "fontgen",
+                            "make_icon",       "serial_feed"};
   for (const char* name : programs) {
     std::string program = built(name);
     if (!exists(program)) continue;  // the sanitizer build has no benchmarks
     ScratchDir dir;
     std::string out;
     EXPECT_EQ(run_in(dir.path, program, "--help", &out), 0) << name;
-    EXPECT_NE(out.find(std::string(name).find("bench") != std::string::npos ? "--benchmark_filter" : "usage: "),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(std::string(name).find("bench") != std::string::npos ? "--benchmark_filter" : "usage: "),
+        std::string::npos)
         << name << ": " << out;
     for (const char* arg : {"--bogus", "-x"}) {
       EXPECT_EQ(run_in(dir.path, program, arg, &out), 2) << name << " " << arg;

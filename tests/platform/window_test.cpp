@@ -4,7 +4,6 @@
 // servers of several sizes without a window manager; closed as a window
 // manager closes a window (WM_DELETE_WINDOW).
 #include <gtest/gtest.h>
-
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -19,9 +18,9 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "platform/window_close.h"
 #include "support/run.h"
 #include "support/screen.h"
-#include "platform/window_close.h"
 
 namespace {
 
@@ -81,8 +80,8 @@ void stop(pid_t pid) {
 // stopped at the end.
 struct VirtualDisplay {
   pid_t pid = -1;
-  std::string name;   // ":N"
-  std::string why;    // why it could not start
+  std::string name;  // ":N"
+  std::string why;   // why it could not start
 
   VirtualDisplay(const std::string& screen = "1280x1024x24") {
     int fds[2];
@@ -90,8 +89,9 @@ struct VirtualDisplay {
       why = "no pipe for Xvfb";
       return;
     }
-    pid_t p = start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"},
-                    "", "/dev/null", "");
+    pid_t p =
+        start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"}, "",
+              "/dev/null", "");
     close(fds[1]);
     std::string number;
     struct pollfd pfd = {fds[0], POLLIN, 0};
@@ -137,7 +137,8 @@ uint32_t main_screen_rgb(int index) {
 // Waits up to 5 s for the program's window on a display; its id, or "".
 std::string find_window(const std::string& display) {
   std::string window;
-  for (auto end = std::chrono::steady_clock::now() + 5s; window.empty() && std::chrono::steady_clock::now() < end;) {
+  for (auto end = std::chrono::steady_clock::now() + 5s;
+       window.empty() && std::chrono::steady_clock::now() < end;) {
     window = on_display(display, "xdotool search --name '^respiro$'");
     if (window.empty()) std::this_thread::sleep_for(50ms);
   }
@@ -151,13 +152,15 @@ TEST(Window, ScreenshotOfTheWindowShowsTheFramebuffer) {
   ScratchDir lab, io;
   copy_lab_files(lab.path);
   const int scale = 2;
-  pid_t program = start({RESPIRO_BIN, "--window", "--scale", std::to_string(scale), "--dump", io.file("screen.pgm")},
-                        lab.path, io.file("output.txt"), x.name);
+  pid_t program =
+      start({RESPIRO_BIN, "--window", "--scale", std::to_string(scale), "--dump", io.file("screen.pgm")},
+            lab.path, io.file("output.txt"), x.name);
   ASSERT_GT(program, 0);
 
   // The window appears.
   std::string window;
-  for (auto end = std::chrono::steady_clock::now() + 5s; window.empty() && std::chrono::steady_clock::now() < end;) {
+  for (auto end = std::chrono::steady_clock::now() + 5s;
+       window.empty() && std::chrono::steady_clock::now() < end;) {
     window = on_display(x.name, "xdotool search --name '^respiro$'");
     if (window.empty()) std::this_thread::sleep_for(50ms);
   }
@@ -193,7 +196,7 @@ TEST(Window, ScreenshotOfTheWindowShowsTheFramebuffer) {
   // The dump shows the "Retea" pull-down open, highlight on its second item.
   EXPECT_EQ(fb.at(85, 15), 14);
   EXPECT_EQ(fb.at(85 + 98, 15 + 60), 14);
-  EXPECT_EQ(fb.at(88, 31), 14);           // the pale frame beside the rows
+  EXPECT_EQ(fb.at(88, 31), 14);            // the pale frame beside the rows
   EXPECT_EQ(fb.at(85 + 88, 15 + 20), 14);  // the highlighted row: blue inverted
   EXPECT_EQ(fb.at(85 + 88, 15 + 10), 1);   // the row above it is plain
 
@@ -211,10 +214,10 @@ TEST(Window, ScreenshotOfTheWindowShowsTheFramebuffer) {
 }
 
 struct FullScreenCase {
-  const char* screen;     // the X server's size
-  const char* mode;       // --mode
-  int width, height;      // the X server's size in pixels
-  int scale;              // the whole screen, integer-scaled to fit
+  const char* screen;  // the X server's size
+  const char* mode;    // --mode
+  int width, height;   // the X server's size in pixels
+  int scale;           // the whole screen, integer-scaled to fit
 };
 
 TEST(Window, FullScreenShowsTheWholeScreenScaledAndCentred) {
@@ -309,11 +312,13 @@ TEST(Window, TitledRespiroWithTheIconClosingAsksTheQuestionOfIesire) {
 // speed mode, a new 32-10-8-11 network (Alfa 0.9, Eta 0.1), 1,000,000 steps
 // saved in retea.ret; and the same as a key script.
 const char TrainingKeys[] =
-    "x Right Right Right Return Down Return v Left Left Return Down Down Return 3 2 Return 1 0 Return 8 Return "
+    "x Right Right Right Return Down Return v Left Left Return Down Down Return 3 2 Return 1 0 Return 8 "
+    "Return "
     "1 1 Return 0 period 9 Return 0 period 1 Return Return Down Down Down Return 1 0 0 0 0 0 0 Return "
     "Tab r e t e a period r e t Return";
 const char TrainingScript[] =
-    "x{Right}{Right}{Right}{Enter}{Down}{Enter}v{Left}{Left}{Enter}{Down}{Down}{Enter}32{Enter}10{Enter}8{Enter}"
+    "x{Right}{Right}{Right}{Enter}{Down}{Enter}v{Left}{Left}{Enter}{Down}{Down}{Enter}32{Enter}10{Enter}8{"
+    "Enter}"
     "11{Enter}0.9{Enter}0.1{Enter}{Enter}{Down}{Down}{Down}{Enter}1000000{Enter}{Tab}retea.ret{Enter}";
 
 // Counts the window pixels that are not the scaled palette colour of the screen's pixel.
@@ -332,8 +337,9 @@ TEST(Window, TrainingPictureMovesAndEndsAsTheHeadlessRun) {
   ScratchDir lab, io;
   copy_lab_files(lab.path);
   const int scale = 1;
-  pid_t program = start({RESPIRO_BIN, "--window", "--scale", "1", "--seed", "11", "--dump", io.file("screen.pgm")},
-                        lab.path, io.file("output.txt"), x.name);
+  pid_t program =
+      start({RESPIRO_BIN, "--window", "--scale", "1", "--seed", "11", "--dump", io.file("screen.pgm")},
+            lab.path, io.file("output.txt"), x.name);
   ASSERT_GT(program, 0);
   std::string window = find_window(x.name);
   if (window.empty()) stop(program);

@@ -1,11 +1,10 @@
 // The signal through "semnal.tmp" and the real archiver, and what a load
 // leaves behind; the archiver missing.
-#include "fixture.h"
-
 #include <sys/stat.h>
 
 #include <cstring>
 
+#include "fixture.h"
 #include "network/storage.h"
 #include "shell/prompt.h"
 

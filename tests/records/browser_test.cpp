@@ -1,6 +1,5 @@
 // The browser window: rows in list order, paging, choosing nothing.
 #include "fixture.h"
-
 #include "platform/text.h"
 
 namespace {

@@ -1,8 +1,7 @@
 // The report printed through a real CUPS server that the test starts on
 // its own loopback port and configuration, to a queue whose device is a file.
-#include "fixture.h"
-
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -10,9 +9,9 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <fcntl.h>
 #include <thread>
 
+#include "fixture.h"
 #include "platform/spawn.h"
 #include "records/report.h"
 #include "shell/prompt.h"
@@ -28,7 +27,8 @@ const char Lpadmin[] = "/usr/sbin/lpadmin";
 const char PassThroughPpd[] =
     "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
     "*LanguageEncoding: ISOLatin1\n*PCFileName: \"RAW.PPD\"\n*Manufacturer: \"Test\"\n*Product: \"(Test)\"\n"
-    "*ModelName: \"Raw file\"\n*ShortNickName: \"Raw file\"\n*NickName: \"Raw file\"\n*PSVersion: \"(3010.000) 0\"\n"
+    "*ModelName: \"Raw file\"\n*ShortNickName: \"Raw file\"\n*NickName: \"Raw file\"\n*PSVersion: "
+    "\"(3010.000) 0\"\n"
     "*cupsFilter: \"application/vnd.cups-raw 0 gziptoany\"\n"
     "*OpenUI *PageSize: PickOne\n*DefaultPageSize: A4\n*PageSize A4: \"\"\n*CloseUI: *PageSize\n"
     "*DefaultImageableArea: A4\n*ImageableArea A4: \"0 0 595 842\"\n"
@@ -83,15 +83,16 @@ class CupsPrinting : public RecordsTest {
     chmod(dir.path.c_str(), 0755);  // the filter may run as another user
     for (const char* d : {"root", "spool", "cache", "state", "tmp", "log"}) mkdir(dir.file(d).c_str(), 0755);
     write_file(dir.file("root/cupsd.conf"),
-               "Listen 127.0.0.1:" + std::to_string(port) + "\n"
-               "LogLevel info\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
-               "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-               "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+               "Listen 127.0.0.1:" + std::to_string(port) +
+                   "\n"
+                   "LogLevel info\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
+                   "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                   "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
     write_file(dir.file("root/cups-files.conf"),
                "FileDevice Yes\nServerRoot " + dir.file("root") + "\nRequestRoot " + dir.file("spool") +
-               "\nTempDir " + dir.file("tmp") + "\nCacheDir " + dir.file("cache") + "\nStateDir " +
-               dir.file("state") + "\nErrorLog " + dir.file("log/error_log") + "\nAccessLog " +
-               dir.file("log/access_log") + "\nPageLog " + dir.file("log/page_log") + "\n");
+                   "\nTempDir " + dir.file("tmp") + "\nCacheDir " + dir.file("cache") + "\nStateDir " +
+                   dir.file("state") + "\nErrorLog " + dir.file("log/error_log") + "\nAccessLog " +
+                   dir.file("log/access_log") + "\nPageLog " + dir.file("log/page_log") + "\n");
     write_file(dir.file("raw.ppd"), PassThroughPpd);
   }
 
@@ -153,7 +154,8 @@ class CupsPrinting : public RecordsTest {
 };
 
 TEST_F(CupsPrinting, TheReportReachesTheQueueByteForByte) {
-  if (access(Cupsd, X_OK) != 0 || access(Lpadmin, X_OK) != 0) GTEST_SKIP() << "cupsd or lpadmin is not installed";
+  if (access(Cupsd, X_OK) != 0 || access(Lpadmin, X_OK) != 0)
+    GTEST_SKIP() << "cupsd or lpadmin is not installed";
   port = free_port();
   if (port == 0) GTEST_SKIP() << "no loopback port for cupsd";
   configure();
@@ -163,8 +165,12 @@ TEST_F(CupsPrinting, TheReportReachesTheQueueByteForByte) {
   out_path = dir.file("out");
   std::string server = "127.0.0.1:" + std::to_string(port);
   std::string reason;
-  ASSERT_EQ(spawn_wait(Lpadmin, {"lpadmin", "-h", server, "-p", "test", "-E", "-v", "file://" + out_path, "-P",
-                                 dir.file("raw.ppd")}, &reason), 0) << reason;
+  ASSERT_EQ(spawn_wait(Lpadmin,
+                       {"lpadmin", "-h", server, "-p", "test", "-E", "-v", "file://" + out_path, "-P",
+                        dir.file("raw.ppd")},
+                       &reason),
+            0)
+      << reason;
   ASSERT_EQ(spawn_wait(Lpadmin, {"lpadmin", "-h", server, "-d", "test"}, &reason), 0) << reason;
 
   PatientRecord record;

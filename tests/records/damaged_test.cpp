@@ -1,7 +1,5 @@
 // Damaged list files: walks end, nothing is read outside the file, and a
 // file that is not whole records is refused.
-#include "fixture.h"
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +7,7 @@
 #include <cstring>
 
 #include "analysis/external.h"
+#include "fixture.h"
 #include "shell/prompt.h"
 
 namespace {
@@ -43,7 +42,8 @@ TEST_F(DamagedList, ACycleThroughEveryRecordEndsEachWalk) {
   }
   // The browser pages along the cycle without end.
   ASSERT_TRUE(list_open(list_path(), "rb"));
-  install_keys("{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Enter}");
+  install_keys(
+      "{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Enter}");
   int16_t n = browse_records();
   EXPECT_TRUE(list_has(n)) << n;
 }

@@ -1,9 +1,10 @@
 // "Semnal"/"Export": NAME.csv and NAME.edf, the EDF+ read back through
 // libbiosig (the file is written through libedf), the round trip through
 // "Extern" and --import, and the refusals.
-#include <gtest/gtest.h>
+#include "records/export.h"
 
 #include <biosig.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -14,7 +15,6 @@
 
 #include "analysis/indices.h"
 #include "analysis/signal.h"
-#include "records/export.h"
 #include "shell/state.h"
 #include "support/run.h"
 #include "support/screen.h"
@@ -113,7 +113,7 @@ TEST(Export, TheCsvHasTheIndicesThenOneRowPerSampleWithTheBreathMarks) {
   EXPECT_EQ(lines[14 + 120], want);
   EXPECT_NE(lines[14 + 530].find(",sfarsit+inceput"), std::string::npos);
   EXPECT_NE(lines[14 + 1000].find(",sfarsit"), std::string::npos);
-  EXPECT_EQ(lines[14 + 1001].back(), ',');   // no mark
+  EXPECT_EQ(lines[14 + 1001].back(), ',');  // no mark
   EXPECT_EQ(lines.back().rfind("81.91,", 0), 0u);
 
   // Not segmented, no indices: only the samples.
@@ -163,17 +163,21 @@ TEST(ExportProgram, WithNoSignalItBeepsAndSaysSo) {
   RunResult r = run_in(dir, semnal(4));
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.log, "beep\n");
-  EXPECT_EQ(text_mismatch(r.screen, 50, r.screen.height - 1 - 19, "Nu exista semnal in memorie", WHITE, LIGHTGRAY), "");
+  EXPECT_EQ(
+      text_mismatch(r.screen, 50, r.screen.height - 1 - 19, "Nu exista semnal in memorie", WHITE, LIGHTGRAY),
+      "");
 }
 
 TEST(ExportProgram, DemoDatGoesOutAndComesBackTheSame) {
   ScratchDir dir;
   copy_lab_files(dir.path);
   // Extern demo.dat, then Export under a typed name; the bar stays on "Semnal".
-  RunResult r = run_in(dir, semnal(3) + "{Tab}demo.dat{Enter}{Enter}{Down}{Down}{Down}{Down}{Enter}{Tab}proba{Enter}" +
-                                ExitFromSemnal);
+  RunResult r =
+      run_in(dir, semnal(3) + "{Tab}demo.dat{Enter}{Enter}{Down}{Down}{Down}{Down}{Enter}{Tab}proba{Enter}" +
+                      ExitFromSemnal);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(text_mismatch(r.screen, 50, r.screen.height - 1 - 19, "Exportat: proba.csv, proba.edf", WHITE, LIGHTGRAY),
+  EXPECT_EQ(text_mismatch(r.screen, 50, r.screen.height - 1 - 19, "Exportat: proba.csv, proba.edf", WHITE,
+                          LIGHTGRAY),
             "");
   ASSERT_TRUE(std::filesystem::exists(dir.file("proba.csv")));
   std::string demo = demo_signal();
@@ -190,8 +194,10 @@ TEST(ExportProgram, DemoDatGoesOutAndComesBackTheSame) {
   EXPECT_EQ(start.tm_hour, 10);
 
   // Back through "Extern" (channel and start second by Enter), then exported again.
-  r = run_in(dir, semnal(3) + "{Tab}proba.edf{Enter}{Enter}{Enter}{Enter}{Down}{Down}{Down}{Down}{Enter}{Tab}inapoi{Enter}" +
-                      ExitFromSemnal);
+  r = run_in(
+      dir, semnal(3) +
+               "{Tab}proba.edf{Enter}{Enter}{Enter}{Enter}{Down}{Down}{Down}{Down}{Enter}{Tab}inapoi{Enter}" +
+               ExitFromSemnal);
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> rows = lines_of(read_file(dir.file("inapoi.csv")));
   ASSERT_EQ(rows.size(), 1u + SIGNAL_SAMPLES);
@@ -201,7 +207,8 @@ TEST(ExportProgram, DemoDatGoesOutAndComesBackTheSame) {
   }
 
   // And through the command line.
-  std::string cmd = std::string("cd '") + dir.path + "' && '" + RESPIRO_BIN + "' --import proba.edf --out inapoi.dat";
+  std::string cmd =
+      std::string("cd '") + dir.path + "' && '" + RESPIRO_BIN + "' --import proba.edf --out inapoi.dat";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   std::string back = read_file(dir.file("inapoi.dat"));
   ASSERT_EQ(back.size(), static_cast<size_t>(SIGNAL_SAMPLES));
@@ -213,9 +220,10 @@ TEST(ExportProgram, AfterCalculTheCsvAndTheEdfCarryTheIndicesAndTheBreaths) {
   ScratchDir dir;
   copy_lab_files(dir.path);
   // Extern demo.dat; Analiza, Calcul with the rapid filter (75), confirmed; then Export.
-  RunResult r = run_in(dir, semnal(3) + "{Tab}demo.dat{Enter}{Left}{Left}{Enter}{Down}{Down}{Down}{Enter}"
-                                        "{Down}{Down}{Down}{Enter}r75{Enter}dd{Enter}{Esc}"
-                                        "{Right}{Right}{Enter}{Down}{Down}{Down}{Down}{Enter}{Tab}calcul{Enter}" +
+  RunResult r = run_in(dir, semnal(3) +
+                                "{Tab}demo.dat{Enter}{Left}{Left}{Enter}{Down}{Down}{Down}{Enter}"
+                                "{Down}{Down}{Down}{Enter}r75{Enter}dd{Enter}{Esc}"
+                                "{Right}{Right}{Enter}{Down}{Down}{Down}{Down}{Enter}{Tab}calcul{Enter}" +
                                 ExitFromSemnal);
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> lines = lines_of(read_file(dir.file("calcul.csv")));

@@ -56,9 +56,7 @@ class RecordsTest : public ::testing::Test {
     draw_main_screen();
   }
 
-  void TearDown() override {
-    list_close();
-  }
+  void TearDown() override { list_close(); }
 
   std::string list_path() const { return dir.file("pacienti.lst"); }
 
@@ -109,7 +107,8 @@ class RecordsTest : public ::testing::Test {
     int head = 0;
     for (size_t i = 0; i < all.size(); ++i)
       if (all[i].prev == 0) head = static_cast<int>(i) + 1;
-    for (int n = head, steps = 0; n != 0 && steps <= static_cast<int>(all.size()); n = all[n - 1].next, ++steps)
+    for (int n = head, steps = 0; n != 0 && steps <= static_cast<int>(all.size());
+         n = all[n - 1].next, ++steps)
       out.push_back(field_text(all[n - 1].name, NAME_FIELD));
     return out;
   }

@@ -27,7 +27,8 @@ TEST_F(ListOrder, ThreeRecordsAreLinkedAlphabeticallyWithoutCase) {
   ASSERT_TRUE(list_open(list_path(), "rb"));
   EXPECT_EQ(find_list_head(), 2);
   // The browser shows them as Alfa, BETA, delta.
-  const std::pair<const char*, int16_t> rows[] = {{"{Enter}", 2}, {"{Down}{Enter}", 3}, {"{Down}{Down}{Enter}", 1}};
+  const std::pair<const char*, int16_t> rows[] = {
+      {"{Enter}", 2}, {"{Down}{Enter}", 3}, {"{Down}{Down}{Enter}", 1}};
   for (const auto& row : rows) {
     install_keys(row.first);
     EXPECT_EQ(browse_records(), row.second) << row.first;
@@ -114,9 +115,13 @@ TEST_F(ModifyRecord, MovesTheRecordWithoutChangingItsNumber) {
 }
 
 TEST_F(ModifyRecord, RecordOneAsTheHeadFindsItsPlaceWithoutItself) {
-  struct Case { const char* new_name; std::vector<std::string> order; int16_t prev, next; };
+  struct Case {
+    const char* new_name;
+    std::vector<std::string> order;
+    int16_t prev, next;
+  };
   const Case cases[] = {
-      {"Aaa", {"Aaa", "Cyan", "Eta"}, 0, 2},   // stays first: never its own neighbour
+      {"Aaa", {"Aaa", "Cyan", "Eta"}, 0, 2},    // stays first: never its own neighbour
       {"Dora", {"Cyan", "Dora", "Eta"}, 2, 3},  // moves between the others
       {"Zeta", {"Cyan", "Eta", "Zeta"}, 3, 0},  // moves to the end
   };

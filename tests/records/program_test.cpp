@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "fixture.h"
 #include "platform/graphics.h"
 #include "platform/text.h"
-#include "fixture.h"
 #include "records/patient.h"
 #include "support/run.h"
 

@@ -59,10 +59,13 @@ TEST(PatientRecordBytes, EveryByteSurvivesADecodeAndEncode) {
 }
 
 TEST(PatientRecordOrder, NamesThenFirstNamesWithoutCase) {
-  struct Case { const char *name_a, *first_a, *name_b, *first_b; int sign; };
+  struct Case {
+    const char *name_a, *first_a, *name_b, *first_b;
+    int sign;
+  };
   const Case cases[] = {
-      {"Alfa", "x", "BETA", "a", -1}, {"beta", "x", "BETA", "x", 0},  {"delta", "", "BETA", "", 1},
-      {"Ion", "ana", "ION", "Bob", -1}, {"Ab", "", "Abc", "", -1},    {"a_", "", "A", "", 1},
+      {"Alfa", "x", "BETA", "a", -1},   {"beta", "x", "BETA", "x", 0}, {"delta", "", "BETA", "", 1},
+      {"Ion", "ana", "ION", "Bob", -1}, {"Ab", "", "Abc", "", -1},     {"a_", "", "A", "", 1},
       {"Z", "", "_", "", -1},  // other characters by their codes: '_' (95) after 'Z' (90)
   };
   for (const Case& c : cases) {
@@ -72,18 +75,21 @@ TEST(PatientRecordOrder, NamesThenFirstNamesWithoutCase) {
     set_field(b.name, NAME_FIELD, c.name_b);
     set_field(b.first_name, FIRST_NAME_FIELD, c.first_b);
     int got = record_order(a, b);
-    EXPECT_EQ((got > 0) - (got < 0), c.sign) << c.name_a << "/" << c.first_a << " vs " << c.name_b << "/" << c.first_b;
+    EXPECT_EQ((got > 0) - (got < 0), c.sign)
+        << c.name_a << "/" << c.first_a << " vs " << c.name_b << "/" << c.first_b;
   }
 }
 
 TEST(ArchiveName, InitialsAgeDayMonthAndDat) {
-  struct Case { const char *name, *first, *age; int day, month; const char* expected; };
+  struct Case {
+    const char *name, *first, *age;
+    int day, month;
+    const char* expected;
+  };
   const Case cases[] = {
-      {"Avram", "Bogdan", "45", 21, 12, "AB452112.dat"},
-      {"avram", "bogdan", "7", 5, 3, "ab70503.dat"},
-      {"", "Bogdan", "45", 21, 12, "452112.dat"},   // no initials: the first name's is overwritten too
-      {"Avram", "", "45", 21, 12, "A452112.dat"},
-      {"", "", "", 1, 1, "0101.dat"},
+      {"Avram", "Bogdan", "45", 21, 12, "AB452112.dat"}, {"avram", "bogdan", "7", 5, 3, "ab70503.dat"},
+      {"", "Bogdan", "45", 21, 12, "452112.dat"},  // no initials: the first name's is overwritten too
+      {"Avram", "", "45", 21, 12, "A452112.dat"},        {"", "", "", 1, 1, "0101.dat"},
       {"*vram", "?ogdan", "4*", 21, 12, "__4_2112.dat"},  // never a pattern for the archiver
   };
   for (const Case& c : cases) {

@@ -1,7 +1,7 @@
 // The examination report: its bytes, the question, and the printer stream.
-#include "fixture.h"
-
 #include "records/report.h"
+
+#include "fixture.h"
 #include "shell/prompt.h"
 
 namespace {

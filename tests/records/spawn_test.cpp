@@ -1,8 +1,9 @@
 // Outside programs: the argument list as given, no shell, stdin from
 // /dev/null, the exit status, a start failure with its reason.
+#include "platform/spawn.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/spawn.h"
 #include "support/run.h"
 
 namespace {
@@ -24,7 +25,8 @@ TEST(Spawn, StandardInputIsDevNull) {
   ScratchDir dir;
   std::string out = dir.file("stdin");
   std::string reason;
-  EXPECT_EQ(spawn_wait("sh", {"sh", "-c", "readlink /proc/self/fd/0 > \"$0\"; cat >> \"$0\"", out}, &reason), 0);
+  EXPECT_EQ(spawn_wait("sh", {"sh", "-c", "readlink /proc/self/fd/0 > \"$0\"; cat >> \"$0\"", out}, &reason),
+            0);
   EXPECT_EQ(read_file(out), "/dev/null\n");
 }
 

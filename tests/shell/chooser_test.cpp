@@ -1,6 +1,8 @@
 // The file chooser, run in the test program on scratch directories: the
 // rows it shows (read back through the font), the scrolling, directories,
 // Tab, save mode and where the process is left.
+#include "shell/chooser.h"
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +12,6 @@
 
 #include "dialog_support.h"
 #include "platform/script.h"
-#include "shell/chooser.h"
 
 namespace {
 
@@ -66,7 +67,8 @@ struct ChooserDir {
 // The ten matching files of the scrolling case.
 std::vector<std::string> ten_files() {
   std::vector<std::string> f;
-  for (int i = 1; i <= 10; ++i) f.push_back("F" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".RET");
+  for (int i = 1; i <= 10; ++i)
+    f.push_back("F" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".RET");
   return f;
 }
 
@@ -89,7 +91,8 @@ TEST(Chooser, ScrollsDownByTheSearchAndUpBySearchingAgain) {
       // After scrolling back the search goes on where the window ends.
       {"{Down}{Down}{Down}{Down}{Down}", {"A", "B", "F01.RET", "F02.RET", "F03.RET"}, 4},
       {"{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}",
-       {"F06.RET", "F07.RET", "F08.RET", "F09.RET", "F10.RET"}, 4},
+       {"F06.RET", "F07.RET", "F08.RET", "F09.RET", "F10.RET"},
+       4},
       {"{Down}", {"F06.RET", "F07.RET", "F08.RET", "F09.RET", "F10.RET"}, 4},
   };
   std::string keys;
@@ -153,7 +156,8 @@ TEST(Chooser, TheRootHasNoParentRow) {
 
 TEST(Chooser, TabWithAMaskListsAgainAndTabWithANameEnds) {
   ChooserDir d({"A"}, {"NET1.RET", "DATE.LST"});
-  install_keys("{Tab}{dump:" + d.dump("label") + "}*.*{Enter}{dump:" + d.dump("all") + "}{Tab}test.ret{Enter}");
+  install_keys("{Tab}{dump:" + d.dump("label") + "}*.*{Enter}{dump:" + d.dump("all") +
+               "}{Tab}test.ret{Enter}");
   unsigned char existing = 0;
   EXPECT_EQ(choose_file("*.ret", CHOOSE_OPEN, &existing), 9);
   Screen all = read_pgm(d.dump("all"));
@@ -261,7 +265,8 @@ TEST(Chooser, ParentRowLeadsBackUp) {
   install_keys("{Enter}{dump:" + d.dump("up") + "}{Down}{Down}{Enter}");
   unsigned char existing = 0;
   EXPECT_EQ(choose_file("*.ret", CHOOSE_OPEN, &existing), 13);
-  EXPECT_EQ(panel_rows(read_pgm(d.dump("up"))).names, (std::vector<std::string>{"..", "A", "UP.RET", "", ""}));
+  EXPECT_EQ(panel_rows(read_pgm(d.dump("up"))).names,
+            (std::vector<std::string>{"..", "A", "UP.RET", "", ""}));
   EXPECT_EQ(app_state.chosen_path, d.path + "/UP.RET");
 }
 

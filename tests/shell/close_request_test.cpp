@@ -26,7 +26,8 @@ TEST(CloseRequest, AtTheMenuBarAsksTheQuestionOfIesire) {
   // "Da" ends the program as "Iesire"/"Da" does.
   RunResult closed = run_keys(dir, "x{close}{dump:" + asked + "}{Down}{Enter}");
   EXPECT_EQ(closed.status, 0) << closed.err;
-  RunResult chosen = run_keys(dir, std::string("x") + WalkToIesire + "{Enter}{dump:" + walked + "}{Down}{Enter}");
+  RunResult chosen =
+      run_keys(dir, std::string("x") + WalkToIesire + "{Enter}{dump:" + walked + "}{Down}{Enter}");
   EXPECT_EQ(chosen.status, 0) << chosen.err;
   Screen a = read_pgm(asked), w = read_pgm(walked);
   ASSERT_FALSE(a.empty());
@@ -36,8 +37,8 @@ TEST(CloseRequest, AtTheMenuBarAsksTheQuestionOfIesire) {
   std::string after_no = dir.file("no.pgm"), walked_no = dir.file("walked_no.pgm");
   RunResult no = run_keys(dir, "x{close}{Enter}{dump:" + after_no + "}{Enter}{Down}{Enter}");
   EXPECT_EQ(no.status, 0) << no.err;
-  RunResult walked_back =
-      run_keys(dir, std::string("x") + WalkToIesire + "{Enter}{Enter}{dump:" + walked_no + "}{Enter}{Down}{Enter}");
+  RunResult walked_back = run_keys(
+      dir, std::string("x") + WalkToIesire + "{Enter}{Enter}{dump:" + walked_no + "}{Enter}{Down}{Enter}");
   EXPECT_EQ(walked_back.status, 0);
   EXPECT_EQ(read_pgm(after_no).pixels, read_pgm(walked_no).pixels);
 }

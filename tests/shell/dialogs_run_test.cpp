@@ -39,15 +39,15 @@ TEST(HelpTexts, FitTheUpperWorkAreaInPlainAscii) {
 
 TEST(HelpTexts, TheMenuShowsTheirPages) {
   struct Case {
-    const char* item;   // keys from the opened "Indicatii" menu
+    const char* item;  // keys from the opened "Indicatii" menu
     const char* file;
   };
   for (const Case& c : {Case{"", "aplicati.hlp"}, Case{"{Down}", "comenzi.hlp"}}) {
     ScratchDir out;
     RunOptions o;
-    o.keys = std::string("x{Right}{Right}{Right}{Right}{Enter}") + c.item + "{Enter}{PgDn}{PgDn}{dump:" +
-             out.file("p2.pgm") + "}{PgUp}{dump:" + out.file("p1.pgm") + "}{Esc}{Left}{Left}{Left}{Left}" +
-             ExitFromFirstMenu;
+    o.keys = std::string("x{Right}{Right}{Right}{Right}{Enter}") + c.item +
+             "{Enter}{PgDn}{PgDn}{dump:" + out.file("p2.pgm") + "}{PgUp}{dump:" + out.file("p1.pgm") +
+             "}{Esc}{Left}{Left}{Left}{Left}" + ExitFromFirstMenu;
     RunResult r = run_respiro(o);
     ASSERT_EQ(r.status, 0) << r.err;
     auto lines = file_lines(source_dir() + "/lab/" + c.file);
@@ -80,7 +80,8 @@ TEST(ChooserRuns, EscInTheChooserRunsNothing) {
   ScratchDir out, empty;
   RunOptions o;
   o.cwd = empty.path;
-  o.keys = std::string("x{Right}{Enter}{Enter}{dump:") + out.file("open.pgm") + "}{Esc}{Left}" + ExitFromFirstMenu;
+  o.keys =
+      std::string("x{Right}{Enter}{Enter}{dump:") + out.file("open.pgm") + "}{Esc}{Left}" + ExitFromFirstMenu;
   RunResult r = run_respiro(o);
   ASSERT_EQ(r.status, 0) << r.err;
   Screen open = read_pgm(out.file("open.pgm"));

@@ -18,18 +18,18 @@ struct RealCase {
 TEST(Editors, ReadRealKeyRules) {
   const RealCase cases[] = {
       {"0.05{Enter}", 0.05},
-      {"0.0{Enter}0.05{Enter}", 0.05},           // 0.0 starts over
-      {".{Enter}2{Enter}", 2},                   // a lone point starts over
-      {"{Enter}{Enter}3{Enter}", 3},             // nothing typed starts over
+      {"0.0{Enter}0.05{Enter}", 0.05},  // 0.0 starts over
+      {".{Enter}2{Enter}", 2},          // a lone point starts over
+      {"{Enter}{Enter}3{Enter}", 3},    // nothing typed starts over
       {"1.2.3{Enter}", 1.2},
-      {"12345678{Enter}", 1234567},              // the eighth character is dropped
-      {"1234567{Bksp}9{Enter}", 1234569},        // Backspace works at the limit
-      {"{Bksp}{Bksp}4{Enter}", 4},               // Backspace on nothing changes nothing
-      {"-5{Enter}", 5},                          // the minus sign is not taken
-      {"{Esc}", REAL_CANCELLED},                 // Esc leaves the editor
-      {"12{Esc}", REAL_CANCELLED},               // also with a text typed
-      {"0{Enter}{Esc}", REAL_CANCELLED},         // and after a refused 0
-      {"{Up}{Right}7{Space}a{Tab}{Enter}", 7},   // nor arrows, letters or Tab
+      {"12345678{Enter}", 1234567},             // the eighth character is dropped
+      {"1234567{Bksp}9{Enter}", 1234569},       // Backspace works at the limit
+      {"{Bksp}{Bksp}4{Enter}", 4},              // Backspace on nothing changes nothing
+      {"-5{Enter}", 5},                         // the minus sign is not taken
+      {"{Esc}", REAL_CANCELLED},                // Esc leaves the editor
+      {"12{Esc}", REAL_CANCELLED},              // also with a text typed
+      {"0{Enter}{Esc}", REAL_CANCELLED},        // and after a refused 0
+      {"{Up}{Right}7{Space}a{Tab}{Enter}", 7},  // nor arrows, letters or Tab
       {"5{Bksp}{Bksp}0.5{Enter}", 0.5},
   };
   start_dialog_screen();
@@ -46,14 +46,14 @@ struct LongCase {
 
 TEST(Editors, ReadLongKeyRules) {
   const LongCase cases[] = {
-      {"{Enter}", 0},                  // nothing typed gives 0 at once
+      {"{Enter}", 0},  // nothing typed gives 0 at once
       {"0{Enter}", 0},
       {"0000007{Enter}", 7},
-      {"123456789{Enter}", 1234567},   // seven digits at most
-      {"1.5{Enter}", 15},              // the point is not taken
+      {"123456789{Enter}", 1234567},  // seven digits at most
+      {"1.5{Enter}", 15},             // the point is not taken
       {"{Bksp}4{Enter}", 4},
       {"98{Bksp}{Bksp}{Bksp}6{Enter}", 6},
-      {"{Esc}", LONG_CANCELLED},       // Esc leaves the editor
+      {"{Esc}", LONG_CANCELLED},  // Esc leaves the editor
       {"12{Esc}", LONG_CANCELLED},
       {"-{Up}{Down}3{Enter}", 3},
   };
@@ -73,14 +73,14 @@ TEST(Editors, ReadFileNameKeyRules) {
   const NameCase cases[] = {
       {"test.ret{Enter}", "test.ret"},
       {"{Enter}", ""},
-      {"A?B*.RET{Enter}", "A?B*.RET"},                       // taken as typed, capitals included
-      {"ABCDEFGHIJKLMN{Enter}", "ABCDEFGHIJKLM"},            // the fourteenth is dropped
-      {"ABCDEFGHIJKLMN{Bksp}X{Enter}", "ABCDEFGHIJKLX"},     // Backspace still works
+      {"A?B*.RET{Enter}", "A?B*.RET"},                    // taken as typed, capitals included
+      {"ABCDEFGHIJKLMN{Enter}", "ABCDEFGHIJKLM"},         // the fourteenth is dropped
+      {"ABCDEFGHIJKLMN{Bksp}X{Enter}", "ABCDEFGHIJKLX"},  // Backspace still works
       {"{Bksp}{Bksp}z{Enter}", "z"},
-      {"my file.1{Enter}", "my file.1"},                     // space, point, digits
-      {"../a/b\\c{Enter}", "..abc"},                         // no separators
-      {"x{Tab}-_~{Enter}", "x"},                             // other codes ignored
-      {"{Up}{Down}{Enter}", "HP"},                           // an extended key's second code
+      {"my file.1{Enter}", "my file.1"},  // space, point, digits
+      {"../a/b\\c{Enter}", "..abc"},      // no separators
+      {"x{Tab}-_~{Enter}", "x"},          // other codes ignored
+      {"{Up}{Down}{Enter}", "HP"},        // an extended key's second code
   };
   start_dialog_screen();
   for (const NameCase& c : cases) {
@@ -103,7 +103,8 @@ TEST(Editors, EchoesOnlyInTheirOwnArea) {
   ScratchDir out;
   start_dialog_screen();
   prompt_question("Eticheta lunga a campului:");
-  install_keys("12.5{dump:" + out.file("real.pgm") + "}{Enter}0{Enter}{dump:" + out.file("zero.pgm") + "}9{Enter}");
+  install_keys("12.5{dump:" + out.file("real.pgm") + "}{Enter}0{Enter}{dump:" + out.file("zero.pgm") +
+               "}9{Enter}");
   EXPECT_DOUBLE_EQ(read_real(), 12.5);
   Screen real = read_pgm(out.file("real.pgm"));
   EXPECT_EQ(prompt_text(real, 20, 26), "Eticheta lunga a campului:");

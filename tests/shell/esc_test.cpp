@@ -35,12 +35,20 @@ struct World {
 };
 
 World world_now(void) {
-  World w{network_defined, net.n_inputs, net.n_hidden1, net.n_hidden2, net.n_outputs, net.alpha, net.eta,
-          network_defined == 1 ? net.w1[1][2] : 0.0, net.steps_done,
-          std::vector<uint8_t>(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES), ""};
+  World w{network_defined,
+          net.n_inputs,
+          net.n_hidden1,
+          net.n_hidden2,
+          net.n_outputs,
+          net.alpha,
+          net.eta,
+          network_defined == 1 ? net.w1[1][2] : 0.0,
+          net.steps_done,
+          std::vector<uint8_t>(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES),
+          ""};
   const AppState& a = app_state;
-  w.flags = {a.signal_stored, a.signal_filtered, a.signal_segmented, a.indices_calculated,
-             a.option_optimize, a.option_simulate_adc, a.option_autosave, a.option_net_kind};
+  w.flags = {a.signal_stored,   a.signal_filtered,     a.signal_segmented, a.indices_calculated,
+             a.option_optimize, a.option_simulate_adc, a.option_autosave,  a.option_net_kind};
   return w;
 }
 
@@ -68,7 +76,11 @@ class EscInAPrompt : public MainScreenTest {
 };
 
 // A command left with Esc in one of its prompts.
-struct EscCase { int code; const char* keys; const char* what; };
+struct EscCase {
+  int code;
+  const char* keys;
+  const char* what;
+};
 
 const EscCase Cases[] = {
     {12, "{Esc}", "Retea Noua, the first number"},

@@ -1,12 +1,13 @@
 // The help viewer: pages read back from the screen through the font, the
 // page table, the line ends and the end-of-text byte, and the missing file.
+#include "shell/help.h"
+
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "dialog_support.h"
-#include "shell/help.h"
 #include "support/fifo.h"
 
 namespace {
@@ -66,7 +67,8 @@ TEST(Help, ThirtyLinesMakeTwoPagesOnA480LineScreen) {
   HelpDir d(numbered_lines(1, 30));
   auto s = d.run({"", "{PgUp}", "{PgDn}", "{PgUp}", "{PgDn}", "{PgDn}", "{PgUp}", "{PgDn}"});
   // Before any key: only the key line, no page.
-  EXPECT_EQ(read_text(s[0], AREA_LEFT + 20, AREA_TOP + 20, 37, WHITE), "Folositi    Page Up/Page Down sau ESC");
+  EXPECT_EQ(read_text(s[0], AREA_LEFT + 20, AREA_TOP + 20, 37, WHITE),
+            "Folositi    Page Up/Page Down sau ESC");
   EXPECT_EQ(page_lines(s[0])[0], "");
   EXPECT_EQ(s[1].pixels, s[0].pixels) << "a first Page Up does nothing";
   EXPECT_EQ(page_lines(s[2]), expected_page(1, 19, 19));
@@ -111,9 +113,13 @@ TEST(Help, LineEndsAndTheEndOfTextByte) {
   const std::vector<Case> cases = {
       {"CR LF is one line end", numbered_lines(1, 3, "\r\n"), expected_page(1, 3, 19)},
       {"no line end at the end", "linia 1\nlinia 2", expected_page(1, 2, 19)},
-      {"byte 255 ends the text", "linia 1\nlinia 2\n\xff" "linia 3\n", expected_page(1, 2, 19)},
-      {"a lone CR is a glyph", "ab\rc\n", {"ab~c", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
-                                            "", ""}},
+      {"byte 255 ends the text",
+       "linia 1\nlinia 2\n\xff"
+       "linia 3\n",
+       expected_page(1, 2, 19)},
+      {"a lone CR is a glyph",
+       "ab\rc\n",
+       {"ab~c", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""}},
   };
   for (const Case& c : cases) {
     HelpDir d(c.text);

@@ -1,6 +1,8 @@
 // The menu bar, the pull-down menus and the dispatcher, through scripted
 // runs whose dumped screens are compared with the highlights expected at
 // the menus' geometry.
+#include "shell/menu.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "platform/graphics.h"
-#include "shell/menu.h"
 #include "shell/state.h"
 #include "support/run.h"
 #include "support/screen.h"
@@ -30,7 +31,8 @@ Rect bar_cell(int m) { return {MenuCells[m].cell_x, 0, MenuCells[m].cell_x + Men
 
 // The frame of the open pull-down of menu m.
 Rect pulldown_box(int m) {
-  return {MenuCells[m].cell_x, 15, MenuCells[m].cell_x + MenuCells[m].pulldown_width, 15 + 10 * items_of(m) + 10};
+  return {MenuCells[m].cell_x, 15, MenuCells[m].cell_x + MenuCells[m].pulldown_width,
+          15 + 10 * items_of(m) + 10};
 }
 
 // The highlight of item s in the open pull-down of menu m.
@@ -95,7 +97,10 @@ TEST_F(Menus, BarTitlesShowWhiteOnBlue) {
   EXPECT_GT(differences(*highlighted_, s), 80 * 15);
 }
 
-struct BarWalk { const char* keys; int menu; };
+struct BarWalk {
+  const char* keys;
+  int menu;
+};
 void PrintTo(const BarWalk& c, std::ostream* os) { *os << c.keys << " -> menu " << c.menu; }
 
 class BarWalks : public Menus, public ::testing::WithParamInterface<BarWalk> {};
@@ -107,15 +112,15 @@ TEST_P(BarWalks, HighlightEndsOnTheMenu) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, BarWalks,
-    ::testing::Values(
-        BarWalk{"x{Right}", 1}, BarWalk{"x{Right}{Right}{Right}", 3},
-        BarWalk{"x{Left}", 0},                                             // no wrap at the left end
-        BarWalk{"x{Right}{Right}{Right}{Right}{Right}", 5},
-        BarWalk{"x{Right}{Right}{Right}{Right}{Right}{Right}{Right}", 5},  // no wrap at the right end
-        BarWalk{"x{Right}{Right}{Right}{Right}{Right}{Left}{Left}", 3},
-        BarWalk{"x{Esc}", 0},                                              // Esc on the bar does nothing
-        BarWalk{"x{Right}{Up}{Down}{Tab}a{Space}{PgDn}", 1},               // nor do other keys
-        BarWalk{"xM", 1}, BarWalk{"xMMK", 1}));                            // plain M and K act as Right and Left
+    ::testing::Values(BarWalk{"x{Right}", 1}, BarWalk{"x{Right}{Right}{Right}", 3},
+                      BarWalk{"x{Left}", 0},  // no wrap at the left end
+                      BarWalk{"x{Right}{Right}{Right}{Right}{Right}", 5},
+                      BarWalk{"x{Right}{Right}{Right}{Right}{Right}{Right}{Right}",
+                              5},  // no wrap at the right end
+                      BarWalk{"x{Right}{Right}{Right}{Right}{Right}{Left}{Left}", 3},
+                      BarWalk{"x{Esc}", 0},                                 // Esc on the bar does nothing
+                      BarWalk{"x{Right}{Up}{Down}{Tab}a{Space}{PgDn}", 1},  // nor do other keys
+                      BarWalk{"xM", 1}, BarWalk{"xMMK", 1}));  // plain M and K act as Right and Left
 
 // ---- the pull-downs ----
 
@@ -142,8 +147,8 @@ TEST_F(Menus, PullDownDrawsItsFrameAndItems) {
       }
     // Items in white, headings in light red, one line every 10 pixels.
     for (int i = 0; i < n; ++i)
-      EXPECT_EQ(text_mismatch(unlit, x + 10, 15 + 10 * i + 6, MenuTable[m][i + 1].text, heading(m, i) ? LIGHTRED : WHITE,
-                              BLUE),
+      EXPECT_EQ(text_mismatch(unlit, x + 10, 15 + 10 * i + 6, MenuTable[m][i + 1].text,
+                              heading(m, i) ? LIGHTRED : WHITE, BLUE),
                 "");
     // The highlight is where it should be: only that row differs.
     EXPECT_EQ(differences_outside(open, unlit, item_row(m, first)), 0);
@@ -151,7 +156,11 @@ TEST_F(Menus, PullDownDrawsItsFrameAndItems) {
   }
 }
 
-struct ItemWalk { int menu; const char* keys; int item; };
+struct ItemWalk {
+  int menu;
+  const char* keys;
+  int item;
+};
 void PrintTo(const ItemWalk& c, std::ostream* os) {
   *os << "menu " << c.menu << " " << c.keys << " -> item " << c.item;
 }
@@ -171,26 +180,19 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, ItemWalks,
     ::testing::Values(
         // "Folosire": headings 0 " Retea" and 3 " Semnal" are never highlighted.
-        ItemWalk{0, "{Up}", 1},                      // Up on "Simulare" stays there
-        ItemWalk{0, "{Up}{Up}{Up}", 1},
-        ItemWalk{0, "{Down}", 2},
-        ItemWalk{0, "{Down}{Down}", 4},              // "Demonstratie" -> "Urmarire"
-        ItemWalk{0, "{Down}{Down}{Up}", 2},          // "Urmarire" -> "Demonstratie"
+        ItemWalk{0, "{Up}", 1},  // Up on "Simulare" stays there
+        ItemWalk{0, "{Up}{Up}{Up}", 1}, ItemWalk{0, "{Down}", 2},
+        ItemWalk{0, "{Down}{Down}", 4},      // "Demonstratie" -> "Urmarire"
+        ItemWalk{0, "{Down}{Down}{Up}", 2},  // "Urmarire" -> "Demonstratie"
         ItemWalk{0, "{Down}{Down}{Down}", 5},
-        ItemWalk{0, "{Down}{Down}{Down}{Down}{Down}", 5},  // Down on the last item stays
-        ItemWalk{0, "{Down}{Down}{Down}{Up}{Up}{Up}", 1},
-        ItemWalk{0, "P", 2},                         // a plain P acts as Down
-        ItemWalk{0, "{Left}{Right}{Tab}a", 1},       // other keys do nothing
-        ItemWalk{1, "{Down}{Down}{Down}{Down}", 4},
-        ItemWalk{1, "{Down}{Down}{Down}{Down}{Down}{Down}", 4},
-        ItemWalk{1, "{Up}", 0},
-        ItemWalk{1, "{Down}{Down}{Up}", 1},
-        ItemWalk{2, "{Down}{Down}{Down}{Down}", 4},           // "Export", the last item
-        ItemWalk{2, "{Down}{Down}{Down}{Down}{Down}{Down}", 4},
-        ItemWalk{3, "{Down}{Down}", 2},
-        ItemWalk{4, "{Down}{Down}", 1},
-        ItemWalk{5, "{Down}", 1},
-        ItemWalk{5, "{Down}{Down}{Up}{Up}", 0}));
+        ItemWalk{0, "{Down}{Down}{Down}{Down}{Down}", 5},                       // Down on the last item stays
+        ItemWalk{0, "{Down}{Down}{Down}{Up}{Up}{Up}", 1}, ItemWalk{0, "P", 2},  // a plain P acts as Down
+        ItemWalk{0, "{Left}{Right}{Tab}a", 1},                                  // other keys do nothing
+        ItemWalk{1, "{Down}{Down}{Down}{Down}", 4}, ItemWalk{1, "{Down}{Down}{Down}{Down}{Down}{Down}", 4},
+        ItemWalk{1, "{Up}", 0}, ItemWalk{1, "{Down}{Down}{Up}", 1},
+        ItemWalk{2, "{Down}{Down}{Down}{Down}", 4},  // "Export", the last item
+        ItemWalk{2, "{Down}{Down}{Down}{Down}{Down}{Down}", 4}, ItemWalk{3, "{Down}{Down}", 2},
+        ItemWalk{4, "{Down}{Down}", 1}, ItemWalk{5, "{Down}", 1}, ItemWalk{5, "{Down}{Down}{Up}{Up}", 0}));
 
 TEST_F(Menus, EscInAPullDownRestoresTheScreenExactly) {
   for (int m = 0; m < MENU_COUNT; ++m) {
@@ -217,9 +219,9 @@ TEST_F(Menus, IesireNuClosesTheMenuAndKeepsTheBarOnIt) {
   EXPECT_EQ(differences(screen_after(to_menu(5) + "{Enter}{Enter}"), bar_on(5)), 0);
   EXPECT_EQ(differences(screen_after(to_menu(5) + "{Enter}{Enter}{Left}"), bar_on(4)), 0);
   // Opened again, the menu starts on its first item once more.
-  EXPECT_EQ(differences(screen_after(to_menu(5) + "{Enter}{Enter}{Enter}"),
-                        screen_after(to_menu(5) + "{Enter}")),
-            0);
+  EXPECT_EQ(
+      differences(screen_after(to_menu(5) + "{Enter}{Enter}{Enter}"), screen_after(to_menu(5) + "{Enter}")),
+      0);
 }
 
 TEST_F(Menus, IesireDaEndsTheProgramFromAnyPointOfTheBar) {
@@ -238,7 +240,10 @@ TEST_F(Menus, IesireDaEndsTheProgramFromAnyPointOfTheBar) {
 // The commands that open the file chooser first: Esc there runs nothing
 // else, and the chooser leaves the main screen as it found it.
 TEST_F(Menus, CancelledChooserRunsNothingElse) {
-  struct { int code; int downs; } cases[] = {{4, 2}, {10, 0}, {20, 0}, {21, 1}, {22, 2}, {23, 3}};
+  struct {
+    int code;
+    int downs;
+  } cases[] = {{4, 2}, {10, 0}, {20, 0}, {21, 1}, {22, 2}, {23, 3}};
   for (auto c : cases) {
     int m = c.code / 10;
     std::string keys = to_menu(m) + "{Enter}";

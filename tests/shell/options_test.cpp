@@ -13,7 +13,7 @@ using namespace dialog_test;
 
 struct ToggleCase {
   int code;
-  const char* keys;            // ignored keys, then the answer
+  const char* keys;  // ignored keys, then the answer
   char AppState::*option;
   char value;
   const char* cell;
@@ -23,7 +23,8 @@ struct ToggleCase {
 
 const ToggleCase Toggles[] = {
     {30, "n", &AppState::option_simulate_adc, 'n', "Nu", ROW_SIMULATE, "Simulare CAN ? (d/n)"},
-    {30, "{Esc}{Enter}{Up}xD", &AppState::option_simulate_adc, 'y', "Da", ROW_SIMULATE, "Simulare CAN ? (d/n)"},
+    {30, "{Esc}{Enter}{Up}xD", &AppState::option_simulate_adc, 'y', "Da", ROW_SIMULATE,
+     "Simulare CAN ? (d/n)"},
     {31, "v", &AppState::option_optimize, 'v', "Viteza", ROW_OPTIMIZE,
      "Optimizare pentru : viteza/claritate ? (v/c)"},
     {31, "{Esc}dnC", &AppState::option_optimize, 'c', "Claritate", ROW_OPTIMIZE,
@@ -48,9 +49,9 @@ TEST(Options, EachToggleAsksStoresAndShowsTheAnswer) {
   for (const ToggleCase& c : Toggles) {
     start_dialog_screen();
     // Start from another value, so that the cell has to change.
-    char other = c.row == ROW_OPTIMIZE ? (c.value == 'c' ? 'v' : 'c')
-               : c.row == ROW_NET_KIND ? (c.value == 't' ? 'f' : 't')
-                                       : (c.value == 'y' ? 'n' : 'y');
+    char other = c.row == ROW_OPTIMIZE   ? (c.value == 'c' ? 'v' : 'c')
+                 : c.row == ROW_NET_KIND ? (c.value == 't' ? 'f' : 't')
+                                         : (c.value == 'y' ? 'n' : 'y');
     app_state.*c.option = other;
     draw_option_cell(c.row, other);
     install_keys("{dump:" + out.file("q.pgm") + "}" + c.keys);
@@ -76,11 +77,12 @@ TEST(Options, AnsweringTheCurrentValueRedrawsTheSameText) {
 TEST(Options, TheMenuReachesEveryToggle) {
   // Optiuni is the fourth title; items 0 to 3 are the four toggles.
   RunOptions o;
-  o.keys = "x{Right}{Right}{Right}{Enter}{Enter}n"
-           "{Enter}{Down}{Enter}v"
-           "{Enter}{Down}{Down}{Enter}n"
-           "{Enter}{Down}{Down}{Down}{Enter}f"
-           "{Right}{Right}{Enter}{Down}{Enter}";
+  o.keys =
+      "x{Right}{Right}{Right}{Enter}{Enter}n"
+      "{Enter}{Down}{Enter}v"
+      "{Enter}{Down}{Down}{Enter}n"
+      "{Enter}{Down}{Down}{Down}{Enter}f"
+      "{Right}{Right}{Enter}{Down}{Enter}";
   RunResult r = run_respiro(o);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(cell_text(r.screen, ROW_SIMULATE), "Nu");

@@ -38,18 +38,25 @@ std::string formatted(const char* format, double value) {
 void expect_panel_tells_the_truth(const std::string& note) {
   Screen s = screen_now();
   int maxx = s.width - 1;
-  const struct { int row; char flag; } signal[] = {{ROW_STORED, app_state.signal_stored},
-                                                   {ROW_FILTERED, app_state.signal_filtered},
-                                                   {ROW_SEGMENTED, app_state.signal_segmented},
-                                                   {ROW_CALCULATED, app_state.indices_calculated}};
+  const struct {
+    int row;
+    char flag;
+  } signal[] = {{ROW_STORED, app_state.signal_stored},
+                {ROW_FILTERED, app_state.signal_filtered},
+                {ROW_SEGMENTED, app_state.signal_segmented},
+                {ROW_CALCULATED, app_state.indices_calculated}};
   for (const auto& c : signal) {
     const char* text = c.flag == 'n' ? "Nu" : "Da";
-    EXPECT_TRUE(text_shown(s, maxx - SIGNAL_VALUE_DX, c.row, text)) << "row " << c.row << " not " << text << " " << note;
+    EXPECT_TRUE(text_shown(s, maxx - SIGNAL_VALUE_DX, c.row, text))
+        << "row " << c.row << " not " << text << " " << note;
   }
-  const struct { int row; char value; } options[] = {{ROW_OPTIMIZE, app_state.option_optimize},
-                                                     {ROW_SIMULATE, app_state.option_simulate_adc},
-                                                     {ROW_AUTOSAVE, app_state.option_autosave},
-                                                     {ROW_NET_KIND, app_state.option_net_kind}};
+  const struct {
+    int row;
+    char value;
+  } options[] = {{ROW_OPTIMIZE, app_state.option_optimize},
+                 {ROW_SIMULATE, app_state.option_simulate_adc},
+                 {ROW_AUTOSAVE, app_state.option_autosave},
+                 {ROW_NET_KIND, app_state.option_net_kind}};
   for (const auto& c : options) {
     const char* text = option_shown(c.row, c.value);
     EXPECT_TRUE(text_shown(s, maxx - option_value_dx(c.row), c.row, text))
@@ -57,9 +64,12 @@ void expect_panel_tells_the_truth(const std::string& note) {
   }
   if (network_defined == 1) {
     expect_network_cells(s,
-                         {.inputs = formatted("%4.0f", net.n_inputs), .hidden1 = formatted("%4.0f", net.n_hidden1),
-                          .hidden2 = formatted("%4.0f", net.n_hidden2), .outputs = formatted("%4.0f", net.n_outputs),
-                          .alfa = formatted("%3.2f", net.alpha), .eta = formatted("%3.2f", net.eta),
+                         {.inputs = formatted("%4.0f", net.n_inputs),
+                          .hidden1 = formatted("%4.0f", net.n_hidden1),
+                          .hidden2 = formatted("%4.0f", net.n_hidden2),
+                          .outputs = formatted("%4.0f", net.n_outputs),
+                          .alfa = formatted("%3.2f", net.alpha),
+                          .eta = formatted("%3.2f", net.eta),
                           .steps = formatted("%6.0f", static_cast<double>(net.steps_done))},
                          note);
   } else {
@@ -70,7 +80,11 @@ void expect_panel_tells_the_truth(const std::string& note) {
 }
 
 // One command of the walk: its code (menu * 10 + item) and the keys it reads.
-struct Step { int code; const char* keys; const char* what; };
+struct Step {
+  int code;
+  const char* keys;
+  const char* what;
+};
 
 // Every item of every menu, in an order in which each has something to work on.
 const Step Walk[] = {

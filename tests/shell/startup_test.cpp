@@ -1,6 +1,5 @@
 // Start-up, the title screen, the main screen and the exit, through scripted runs.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -64,8 +63,8 @@ TEST(Startup, NoDisplayWithoutScriptTakesEndOfInputAsTheKey) {
   {
     // Without --keys the console is the keyboard: standard input is empty.
     ScratchDir io;
-    std::string cmd = std::string("cd '") + io.path + "' && DISPLAY= WAYLAND_DISPLAY= RESPIRO_LAB=. '" + RESPIRO_BIN +
-                      "' </dev/null >out.txt 2>err.txt";
+    std::string cmd = std::string("cd '") + io.path + "' && DISPLAY= WAYLAND_DISPLAY= RESPIRO_LAB=. '" +
+                      RESPIRO_BIN + "' </dev/null >out.txt 2>err.txt";
     int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -111,7 +110,10 @@ TEST(Startup, HeapSettingThatIsNotANumberEndsWithStatusTwo) {
 }
 
 TEST(Startup, DrawSettingOtherThanSeenOrEveryEndsWithStatusTwo) {
-  struct Case { const char* value; int status; };
+  struct Case {
+    const char* value;
+    int status;
+  };
   const Case cases[] = {{"seen", 0}, {"every", 0}, {"", 0}, {"always", 2}, {"EVERY", 2}};
   for (const Case& c : cases) {
     RunOptions o;
@@ -127,7 +129,11 @@ TEST(Startup, DrawSettingOtherThanSeenOrEveryEndsWithStatusTwo) {
 
 // ---- the title screen ----
 
-struct LabNumber { const char* file; bool present; char shown; };
+struct LabNumber {
+  const char* file;
+  bool present;
+  char shown;
+};
 void PrintTo(const LabNumber& c, std::ostream* os) {
   *os << (c.present ? "nr.lab of " + std::to_string(std::string(c.file).size()) + " bytes" : "no nr.lab")
       << " -> " << c.shown;
@@ -161,7 +167,9 @@ TEST(TitleScreenLines, ThreeLinesInRedYellowAndBlueOnBlack) {
   const Screen& s = r.screen;
   ASSERT_FALSE(s.empty());
   // Size 2, CENTER/CENTER at maxy/2 - 100, - 75, - 50: 16-pixel rows centred there.
-  struct { int y, colour; } lines[] = {{239 - 100, RED}, {239 - 75, YELLOW}, {239 - 50, BLUE}};
+  struct {
+    int y, colour;
+  } lines[] = {{239 - 100, RED}, {239 - 75, YELLOW}, {239 - 50, BLUE}};
   for (auto l : lines) {
     int lit = 0, left = 640, right = -1;
     for (int y = l.y - 8; y < l.y + 8; ++y)
@@ -198,31 +206,50 @@ TEST(MainScreen, StatusPanelShowsTheInitialTexts) {
   Screen s = main_screen();
   ASSERT_FALSE(s.empty());
   const int maxx = 639;
-  struct Cell { int x, y; const char* text; int colour; } cells[] = {
-      {maxx - 125, 35, "RETEA", LIGHTRED},       {maxx - 135, 65, "Parametri", LIGHTCYAN},
-      {maxx - 145, 75, "Intrari", LIGHTCYAN},    {maxx - 145, 85, "Iesiri", LIGHTCYAN},
-      {maxx - 145, 95, "Strat 1", LIGHTCYAN},    {maxx - 145, 105, "Strat 2", LIGHTCYAN},
-      {maxx - 145, 115, "Alfa", LIGHTCYAN},      {maxx - 145, 125, "Eta", LIGHTCYAN},
+  struct Cell {
+    int x, y;
+    const char* text;
+    int colour;
+  } cells[] = {
+      {maxx - 125, 35, "RETEA", LIGHTRED},
+      {maxx - 135, 65, "Parametri", LIGHTCYAN},
+      {maxx - 145, 75, "Intrari", LIGHTCYAN},
+      {maxx - 145, 85, "Iesiri", LIGHTCYAN},
+      {maxx - 145, 95, "Strat 1", LIGHTCYAN},
+      {maxx - 145, 105, "Strat 2", LIGHTCYAN},
+      {maxx - 145, 115, "Alfa", LIGHTCYAN},
+      {maxx - 145, 125, "Eta", LIGHTCYAN},
       {maxx - 145, 135, "Pasi realizati", LIGHTCYAN},
       {maxx - 125, 175, "SEMNAL", LIGHTRED},
-      {maxx - 145, 195, "Memorat", LIGHTCYAN},   {maxx - 60, 195, "Nu", WHITE},
-      {maxx - 145, 205, "Filtrat", LIGHTCYAN},   {maxx - 60, 205, "Nu", WHITE},
-      {maxx - 145, 215, "Segmentat", LIGHTCYAN}, {maxx - 60, 215, "Nu", WHITE},
-      {maxx - 145, 225, "Calculat", LIGHTCYAN},  {maxx - 60, 225, "Nu", WHITE},
+      {maxx - 145, 195, "Memorat", LIGHTCYAN},
+      {maxx - 60, 195, "Nu", WHITE},
+      {maxx - 145, 205, "Filtrat", LIGHTCYAN},
+      {maxx - 60, 205, "Nu", WHITE},
+      {maxx - 145, 215, "Segmentat", LIGHTCYAN},
+      {maxx - 60, 215, "Nu", WHITE},
+      {maxx - 145, 225, "Calculat", LIGHTCYAN},
+      {maxx - 60, 225, "Nu", WHITE},
       {maxx - 125, 255, "OPTIUNI", LIGHTRED},
-      {maxx - 145, 275, "Optim", LIGHTCYAN},     {maxx - 80, 275, "Claritate", WHITE},
+      {maxx - 145, 275, "Optim", LIGHTCYAN},
+      {maxx - 80, 275, "Claritate", WHITE},
       // The Da/Nu options stand in the signal cells' column, clear of "Simulare".
-      {maxx - 145, 285, "Simulare", LIGHTCYAN},  {maxx - 60, 285, "Da", WHITE},
-      {maxx - 145, 295, "Salvare", LIGHTCYAN},   {maxx - 60, 295, "Da", WHITE},
-      {maxx - 145, 305, "Fourier", LIGHTCYAN},   {maxx - 80, 305, "Timp", WHITE},
+      {maxx - 145, 285, "Simulare", LIGHTCYAN},
+      {maxx - 60, 285, "Da", WHITE},
+      {maxx - 145, 295, "Salvare", LIGHTCYAN},
+      {maxx - 60, 295, "Da", WHITE},
+      {maxx - 145, 305, "Fourier", LIGHTCYAN},
+      {maxx - 80, 305, "Timp", WHITE},
       {maxx - 125, 335, "MEMORIE DISP", LIGHTRED},
-      {maxx - 145, 355, "Initial", LIGHTCYAN},   {maxx - 70, 355, "4000000", WHITE},
-      {maxx - 145, 365, "Momentan", LIGHTCYAN},  {maxx - 70, 365, "4000000", WHITE},
+      {maxx - 145, 355, "Initial", LIGHTCYAN},
+      {maxx - 70, 355, "4000000", WHITE},
+      {maxx - 145, 365, "Momentan", LIGHTCYAN},
+      {maxx - 70, 365, "4000000", WHITE},
   };
   for (const Cell& c : cells) EXPECT_EQ(text_mismatch(s, c.x, c.y, c.text, c.colour, BLACK), "");
   // No label touches its value: half a cell or more of background between them.
-  const struct { int y, label_cells, value_x; } rows[] = {
-      {275, 5, maxx - 80}, {285, 8, maxx - 60}, {295, 7, maxx - 60}, {305, 7, maxx - 80}};
+  const struct {
+    int y, label_cells, value_x;
+  } rows[] = {{275, 5, maxx - 80}, {285, 8, maxx - 60}, {295, 7, maxx - 60}, {305, 7, maxx - 80}};
   for (const auto& r : rows) {
     int label_end = maxx - 145 + 8 * r.label_cells;
     EXPECT_GE(r.value_x - label_end, 4) << r.y;
@@ -234,8 +261,10 @@ TEST(MainScreen, StatusPanelShowsTheInitialTexts) {
 }
 
 TEST(MainScreen, MemoryCellsShowTheHeapBudget) {
-  struct { const char* heap; const char* shown; } cases[] = {
-      {"123456", "123456"}, {"9999999", "9999999"}, {"25000000", "9999999"}};
+  struct {
+    const char* heap;
+    const char* shown;
+  } cases[] = {{"123456", "123456"}, {"9999999", "9999999"}, {"25000000", "9999999"}};
   for (auto c : cases) {
     Screen s = main_screen({}, {{"RESPIRO_HEAP", c.heap}});
     ASSERT_FALSE(s.empty());
@@ -244,7 +273,10 @@ TEST(MainScreen, MemoryCellsShowTheHeapBudget) {
   }
 }
 
-struct Mode { const char* name; int height; };
+struct Mode {
+  const char* name;
+  int height;
+};
 void PrintTo(const Mode& c, std::ostream* os) { *os << c.name; }
 
 class ScreenModes : public ::testing::TestWithParam<Mode> {};

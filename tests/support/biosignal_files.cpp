@@ -66,14 +66,15 @@ void write_wfdb(const std::string& dir, const std::string& name, int format, dou
 void write_edf_by_hand(const std::string& path, const std::vector<EdfTestSignal>& signals, bool bdf) {
   const int bytes_per_sample = bdf ? 3 : 2;
   const long dig_max = bdf ? 8388607 : 32767, dig_min = bdf ? -8388608 : -32768;
-  const int annotation_bytes = 30;   // "+N\x14\x14\0" padded with zeros
+  const int annotation_bytes = 30;  // "+N\x14\x14\0" padded with zeros
   long seconds = signals.empty() ? 0 : static_cast<long>(signals[0].physical.size() / signals[0].rate);
   size_t ns = signals.size() + 1;
   std::string h;
   h += bdf ? std::string("\xFF") + "BIOSEMI" : field("0", 8);
   h += field("X X X X", 80);
   h += field("Startdate 05-MAR-1994 X X X", 80);
-  h += "05.03.94" "10.00.00";
+  h += "05.03.94"
+       "10.00.00";
   h += number(static_cast<double>(256 * (ns + 1)), 8);
   h += field(bdf ? "BDF+C" : "EDF+C", 44);
   h += number(static_cast<double>(seconds), 8);

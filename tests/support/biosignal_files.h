@@ -12,7 +12,7 @@ struct WfdbTestSignal {
   double gain = 200;
   int baseline = 0;
   std::string unit = "mV";
-  std::vector<int> digital;   // frames * spf samples
+  std::vector<int> digital;  // frames * spf samples
 };
 
 // Writes dir/NAME.hea and dir/NAME.dat (format 16 or 212) at fs frames a
@@ -26,7 +26,7 @@ struct EdfTestSignal {
   std::string label, unit;
   int rate = 100;
   double phys_min = -1000, phys_max = 1000;
-  std::vector<double> physical;   // seconds * rate samples
+  std::vector<double> physical;  // seconds * rate samples
 };
 
 // Writes an EDF+ (or, with bdf, a BDF+) file of whole seconds by hand: one-

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,8 +12,6 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 ScratchDir::ScratchDir() {
   char tmpl[] = "/tmp/respiro-test-XXXXXX";
@@ -23,7 +22,8 @@ ScratchDir::ScratchDir() {
 ScratchDir::~ScratchDir() {
   if (path.rfind("/tmp/respiro-test-", 0) == 0) {
     std::string cmd = "chmod -R u+rwx '" + path + "' 2>/dev/null; rm -rf '" + path + "'";
-    if (std::system(cmd.c_str()) != 0) {}
+    if (std::system(cmd.c_str()) != 0) {
+    }
   }
 }
 
@@ -77,7 +77,8 @@ Screen read_pgm(const std::string& path) {
   Screen s;
   std::string data = read_file(path);
   int w = 0, h = 0, maxv = 0, consumed = 0;
-  if (std::sscanf(data.c_str(), "P5\n%d %d\n%d\n%n", &w, &h, &maxv, &consumed) != 3 || consumed == 0) return s;
+  if (std::sscanf(data.c_str(), "P5\n%d %d\n%d\n%n", &w, &h, &maxv, &consumed) != 3 || consumed == 0)
+    return s;
   if (data.size() < static_cast<size_t>(consumed) + static_cast<size_t>(w) * h) return s;
   s.width = w;
   s.height = h;
@@ -95,7 +96,8 @@ RunResult run_respiro(const RunOptions& o) {
   }
   std::vector<std::string> args = {o.program.empty() ? std::string(RESPIRO_BIN) : o.program};
   if (o.headless) args.push_back("--headless");
-  args.insert(args.end(), {"--keys", o.keys, "--dump", io.file("screen.pgm"), "--log", io.file("events.log")});
+  args.insert(args.end(),
+              {"--keys", o.keys, "--dump", io.file("screen.pgm"), "--log", io.file("events.log")});
   args.insert(args.end(), o.extra_args.begin(), o.extra_args.end());
   write_file(io.file("stdin"), o.stdin_text);
 

@@ -49,12 +49,12 @@ struct RunResult {
 };
 
 struct RunOptions {
-  std::string keys;                          // the key script
-  std::vector<std::string> extra_args;       // more flags (--mode ega, --seed 1, ...)
-  std::map<std::string, std::string> env;    // RESPIRO_* settings
-  std::string cwd;                           // where to start (default: a copy of lab/)
+  std::string keys;                        // the key script
+  std::vector<std::string> extra_args;     // more flags (--mode ega, --seed 1, ...)
+  std::map<std::string, std::string> env;  // RESPIRO_* settings
+  std::string cwd;                         // where to start (default: a copy of lab/)
   bool headless = true;
-  std::string program;                       // the program run (default: build/respiro)
+  std::string program;  // the program run (default: build/respiro)
   std::string stdin_text;
 };
 

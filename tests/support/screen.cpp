@@ -1,16 +1,16 @@
 // Screen-checking helpers.
 #include "support/screen.h"
 
+#include <gtest/gtest.h>
+#include <png.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/graphics.h"
 #include "platform/text.h"
-
-#include <gtest/gtest.h>
-#include <png.h>
-#include <vector>
 
 Screen inverted(const Screen& screen, const Rect& r) {
   Screen out = screen;
@@ -24,7 +24,8 @@ Screen inverted(const Screen& screen, const Rect& r) {
 }
 
 long differences(const Screen& a, const Screen& b) {
-  if (a.width != b.width || a.height != b.height) return static_cast<long>(std::max(a.pixels.size(), b.pixels.size())) + 1;
+  if (a.width != b.width || a.height != b.height)
+    return static_cast<long>(std::max(a.pixels.size(), b.pixels.size())) + 1;
   long n = 0;
   for (size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
   return n;
@@ -67,8 +68,8 @@ std::string text_mismatch(const Screen& screen, int x, int y, const std::string&
       lit += t.at(px, py) != 0;
       if (screen.at(px, py) != want) {
         char msg[160];
-        std::snprintf(msg, sizeof msg, "\"%s\" at (%d,%d): pixel (%d,%d) is %d, expected %d", text.c_str(), x, y,
-                      px, py, screen.at(px, py), want);
+        std::snprintf(msg, sizeof msg, "\"%s\" at (%d,%d): pixel (%d,%d) is %d, expected %d", text.c_str(), x,
+                      y, px, py, screen.at(px, py), want);
         return msg;
       }
     }
@@ -169,7 +170,9 @@ std::string read_text_over(const Screen& screen, int x, int y, int background) {
   return trimmed(text);
 }
 
-std::string read_text_over(int x, int y, int background) { return read_text_over(screen_now(), x, y, background); }
+std::string read_text_over(int x, int y, int background) {
+  return read_text_over(screen_now(), x, y, background);
+}
 
 void expect_network_cells(const Screen& screen, const NetworkCells& cells, const std::string& note) {
   // The cells' texts end 50 pixels (the steps 80) before the right edge.

@@ -9,7 +9,9 @@
 #include "support/run.h"
 
 // A rectangle of screen pixels, corners included.
-struct Rect { int left, top, right, bottom; };
+struct Rect {
+  int left, top, right, bottom;
+};
 
 // The screen with the rectangle inverted (colour c becomes 15 - c).
 Screen inverted(const Screen& screen, const Rect& r);
