@@ -57,8 +57,9 @@ void rapid_smooth(const uint8_t* s, uint8_t* out, int h) {
   // The window's sum runs along the signal: a sample comes in at the right
   // and one goes out at the left, whatever the half-width.
   int32_t sum = 0;
-  for (int j = 0; j <= h && j < n; ++j) sum += s[j];   // the window of sample 0
-  if (2 * h + 1 > n) {   // every window is cut by an end, or by both
+  for (int j = 0; j <= h && j < n; ++j) sum += s[j];  // the window of sample 0
+  // Every window is cut by an end, or by both.
+  if (2 * h + 1 > n) {
     for (int i = 0; i < n; ++i) {
       int from = i - h < 0 ? 0 : i - h, to = i + h > n - 1 ? n - 1 : i + h;
       out[i] = static_cast<uint8_t>(sum / (to - from + 1));

@@ -178,7 +178,8 @@ bool read_band(float* re, float* im, int16_t q, const int16_t* power, int16_t bi
   // The bins 0 .. bins - 1 and n - bins + 1 .. n - 1 (bins is at most n / 2).
   const int mirrors = bins - 1;
   bool ok = read_run(f, 0, 0, bins, re, q, power) && read_run(f, 0, n - mirrors, mirrors, re, q, power) &&
-            read_run(f, 4L * n, 0, bins, im, q, power) && read_run(f, 4L * n, n - mirrors, mirrors, im, q, power);
+            read_run(f, 4L * n, 0, bins, im, q, power) &&
+            read_run(f, 4L * n, n - mirrors, mirrors, im, q, power);
   std::fclose(f);
   return ok;
 }

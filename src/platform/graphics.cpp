@@ -420,7 +420,7 @@ uint64_t combine8(uint64_t d, uint64_t s, int op) {
     case XOR_PUT: return (d ^ s) & low4;
     case OR_PUT: return (d | s) & low4;
     case AND_PUT: return d & s & low4;
-    case NOT_PUT: return ~s & low4;   // 15 - (s & 15)
+    case NOT_PUT: return ~s & low4;  // 15 - (s & 15)
     default: return s;
   }
 }

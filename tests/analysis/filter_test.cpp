@@ -75,7 +75,7 @@ TEST(RapidSmooth, EveryHalfWidthUpTo4096AveragesTheSamplesWithin) {
 // 255 times their width (all 255 but one 254) give 254, the rest 255, at every
 // half-width and every sample.
 TEST(RapidSmooth, TruncatesJustBelowAWholeMeanAtEveryHalfWidth) {
-  constexpr int LOW = 4000;   // the one sample of 254
+  constexpr int LOW = 4000;  // the one sample of 254
   std::vector<uint8_t> s(N, 255), out(N);
   s[LOW] = 254;
   for (int h = 0; h <= RAPID_HALF_WIDTH_MAX; ++h) {

@@ -409,9 +409,11 @@ TEST_F(Canvas, XorPutTwiceRestores) {
 // clipping or not, in every write mode: each pixel is what a pixel-by-pixel
 // getpixel and write would give (off the screen reads as 0 and is not written).
 TEST_F(Canvas, ImagesAcrossTheEdgesMatchPixelByPixel) {
-  struct Place { int left, top; };
+  struct Place {
+    int left, top;
+  };
   const Place places[] = {{-30, -20}, {600, 450}, {-70, 100}, {300, -60}, {620, 10}, {10, 470},
-                          {-2000, 5}, {5, 2000}, {140, 90}, {250, 190}, {95, 45}};
+                          {-2000, 5}, {5, 2000},  {140, 90},  {250, 190}, {95, 45}};
   const int ops[] = {COPY_PUT, XOR_PUT, OR_PUT, AND_PUT, NOT_PUT};
   for (int clip : {1, 0})
     for (Place p : places)
@@ -420,7 +422,7 @@ TEST_F(Canvas, ImagesAcrossTheEdgesMatchPixelByPixel) {
         setviewport(100, 50, 299, 199, clip);
         std::vector<unsigned char> image(imagesize(0, 0, 59, 39));
         getimage(p.left, p.top, p.left + 59, p.top + 39, image.data());
-        const uint8_t* bits = image.data() + 4;   // after the width and height
+        const uint8_t* bits = image.data() + 4;  // after the width and height
         for (int y = 0; y < 40; ++y)
           for (int x = 0; x < 60; ++x)
             ASSERT_EQ(bits[y * 60 + x], getpixel(p.left + x, p.top + y))
@@ -444,8 +446,8 @@ TEST_F(Canvas, ImagesAcrossTheEdgesMatchPixelByPixel) {
             }
           }
         putimage(put_left, put_top, image.data(), op);
-        ASSERT_EQ(snapshot(), expected) << "putimage at " << put_left << "," << put_top << " op " << op
-                                        << " clip " << clip;
+        ASSERT_EQ(snapshot(), expected)
+            << "putimage at " << put_left << "," << put_top << " op " << op << " clip " << clip;
       }
 }
 
