@@ -104,7 +104,7 @@ void rapid_filter(void) {
   int key = KEY_ESC;
   do {
     int h = ask_half_width();
-    if (h < 0) {   // Esc at the half-width ends the filter as its own Esc does
+    if (h < 0) {  // Esc at the half-width ends the filter as its own Esc does
       key = KEY_ESC;
       break;
     }

@@ -23,9 +23,9 @@ uint8_t precise_filter_failed = 0;
 namespace {
 
 constexpr int CURSOR_COLOUR = LIGHTRED;
-constexpr int PANEL_TOP = 30;       // the row the largest amplitude reaches
-constexpr int PHASE_MARGIN = 15;    // the phase cursor stops this far from the edges
-constexpr int FREQUENCY_X = 122;    // the cursor's frequency, beside the amplitude panel's titles
+constexpr int PANEL_TOP = 30;     // the row the largest amplitude reaches
+constexpr int PHASE_MARGIN = 15;  // the phase cursor stops this far from the edges
+constexpr int FREQUENCY_X = 122;  // the cursor's frequency, beside the amplitude panel's titles
 constexpr int FREQUENCY_Y = 10, RATE_Y = 20;
 constexpr double SECONDS_PER_MINUTE = 60.0;
 
@@ -34,9 +34,9 @@ struct SpectrumView {
   const float* re;
   const float* im;
   int W, H;
-  int n;             // the points of the spectrum
+  int n;  // the points of the spectrum
   int16_t bins;
-  float step;        // bins per column
+  float step;  // bins per column
   float largest;
   double pi;
 };
@@ -113,8 +113,8 @@ void draw_panels(const SpectrumView& v) {
 }
 
 // The display mode: the panels, then the cursor walked with Left/Right until Esc.
-void display_spectrum(int left, int top, int right, int bottom, const float* re, const float* im,
-                      int n, int16_t bins, float largest, double pi) {
+void display_spectrum(int left, int top, int right, int bottom, const float* re, const float* im, int n,
+                      int16_t bins, float largest, double pi) {
   setviewport(left, top, right, bottom, 1);
   clearviewport();
   setcolor(getmaxcolor());
@@ -252,7 +252,8 @@ bool precise_filter(float* re, float* im, int16_t q, const int16_t* power, int16
   return true;
 }
 
-void fourier_view(int left, int top, int right, int bottom, float* re, float* im, int16_t q, const int16_t* power) {
+void fourier_view(int left, int top, int right, int bottom, float* re, float* im, int16_t q,
+                  const int16_t* power) {
   double pi = std::acos(-1.0);
   int n = 2 * power[q - 1];
   float largest = 0;

@@ -22,12 +22,16 @@ namespace {
 
 constexpr double SAMPLES_PER_MINUTE = 6000.0;
 constexpr double SAMPLES_PER_SECOND = 100.0;
-constexpr double FULL_SCALE_ML = 4000.0;   // what the range 0..255 stands for
+constexpr double FULL_SCALE_ML = 4000.0;  // what the range 0..255 stands for
 constexpr int FULL_SCALE_UNITS = 255;
-constexpr int MINIMUM_COLOUR = LIGHTGREEN;   // the minima's marks; the maxima's are white
+constexpr int MINIMUM_COLOUR = LIGHTGREEN;  // the minima's marks; the maxima's are white
 
 // One line of the indices' display: its row, its format and its value.
-struct IndexLine { int y; const char* format; double value; };
+struct IndexLine {
+  int y;
+  const char* format;
+  double value;
+};
 
 // Appends a sample index to an extreme list; the last entry takes every
 // extreme beyond the list's length.
@@ -42,17 +46,17 @@ void draw_index_values(const IndexValues& v) {
   double dv_max = v.volume_max * v.freq_max / 1000.0;
   double k_tiff = v.volume_max > 0 ? v.vems / v.volume_max * 100.0 : 0.0;
   const IndexLine lines[] = {
-    {30, "maxima          %3.1f  (resp/min)", v.freq_max},
-    {40, "minima          %3.1f  (resp/min)", v.freq_min},
-    {50, "medie           %3.1f  (resp/min)", v.freq_mean},
-    {80, "maxim (CV)     %4.0f  (ml)", v.volume_max},
-    {90, "mediu (VC)     %4.0f  (ml)", v.volume_mean},
-    {100, "minim          %4.0f  (ml)", v.volume_min},
-    {130, "VEMS           %4.0f  (ml/s)", v.vems},
-    {140, "VIMS           %4.0f  (ml/s)", v.vims},
-    {150, "DV            %4.2f  (l/min)", dv},
-    {160, "DV max        %4.2f  (l/min)", dv_max},
-    {170, "K tiff           %2.0f  (%%)", k_tiff},
+      {30, "maxima          %3.1f  (resp/min)", v.freq_max},
+      {40, "minima          %3.1f  (resp/min)", v.freq_min},
+      {50, "medie           %3.1f  (resp/min)", v.freq_mean},
+      {80, "maxim (CV)     %4.0f  (ml)", v.volume_max},
+      {90, "mediu (VC)     %4.0f  (ml)", v.volume_mean},
+      {100, "minim          %4.0f  (ml)", v.volume_min},
+      {130, "VEMS           %4.0f  (ml/s)", v.vems},
+      {140, "VIMS           %4.0f  (ml/s)", v.vims},
+      {150, "DV            %4.2f  (l/min)", dv},
+      {160, "DV max        %4.2f  (l/min)", dv_max},
+      {170, "K tiff           %2.0f  (%%)", k_tiff},
   };
   outtextxy(10, 20, "FRECVENTA    ");
   outtextxy(10, 70, "VOLUM         ");
@@ -103,7 +107,7 @@ void draw_marks(float W, int height) {
 double in_ml(double units) { return units * FULL_SCALE_ML / FULL_SCALE_UNITS; }
 
 constexpr int STORED_INDICES = 11;
-constexpr double STORED_MIN = -32768.0, STORED_MAX = 32767.0;   // what a stored index can hold
+constexpr double STORED_MIN = -32768.0, STORED_MAX = 32767.0;  // what a stored index can hold
 
 // A stored index: the value plus 0.5, truncated; a value beyond what 16 bits
 // hold is stored as the nearest bound (and one that is no number as 0).
@@ -123,10 +127,17 @@ bool fits_stored(double value) {
 
 // The values of the eleven stored indices before rounding, in their order.
 void stored_values(const IndexValues& v, double out[STORED_INDICES]) {
-  const double values[STORED_INDICES] = {v.freq_max * 10, v.freq_min * 10, v.freq_mean * 10, v.volume_max, v.volume_mean,
-                             v.volume_min, v.vems, v.vims, v.volume_mean * v.freq_mean / 100.0,
-                             v.volume_max * v.freq_max / 100.0,
-                             v.volume_max > 0 ? v.vems / v.volume_max * 100.0 : 0.0};
+  const double values[STORED_INDICES] = {v.freq_max * 10,
+                                         v.freq_min * 10,
+                                         v.freq_mean * 10,
+                                         v.volume_max,
+                                         v.volume_mean,
+                                         v.volume_min,
+                                         v.vems,
+                                         v.vims,
+                                         v.volume_mean * v.freq_mean / 100.0,
+                                         v.volume_max * v.freq_max / 100.0,
+                                         v.volume_max > 0 ? v.vems / v.volume_max * 100.0 : 0.0};
   for (int i = 0; i < STORED_INDICES; ++i) out[i] = values[i];
 }
 
@@ -175,7 +186,7 @@ bool compute_indices(IndexValues* v) {
   const int16_t* mx = MaximaList;
   const int16_t* mn = MinimaList;
   const uint8_t* s = AnalysisSignal;
-  int off = mx[0] <= mn[0] ? 1 : 0;   // the signal starts with a maximum
+  int off = mx[0] <= mn[0] ? 1 : 0;  // the signal starts with a maximum
   float period_min = 2000.0f, period_max = 0, period_sum = 0;
   float insp_flow_max = 0, exp_flow_max = 0;
   float volume_min = 255.0f, volume_max = 0, volume_sum = 0;
@@ -226,9 +237,9 @@ RespiratoryIndices round_indices(const IndexValues& v) {
   double x[STORED_INDICES];
   stored_values(v, x);
   RespiratoryIndices r;
-  int16_t* fields[STORED_INDICES] = {&r.freq_max_x10, &r.freq_min_x10, &r.freq_mean_x10, &r.volume_max_ml,
-                         &r.volume_mean_ml, &r.volume_min_ml, &r.vems_ml_s, &r.vims_ml_s,
-                         &r.dv_x10, &r.dv_max_x10, &r.tiffeneau_pct};
+  int16_t* fields[STORED_INDICES] = {&r.freq_max_x10,   &r.freq_min_x10,  &r.freq_mean_x10, &r.volume_max_ml,
+                                     &r.volume_mean_ml, &r.volume_min_ml, &r.vems_ml_s,     &r.vims_ml_s,
+                                     &r.dv_x10,         &r.dv_max_x10,    &r.tiffeneau_pct};
   for (int i = 0; i < STORED_INDICES; ++i) *fields[i] = rounded(x[i]);
   return r;
 }

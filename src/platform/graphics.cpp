@@ -28,11 +28,11 @@ struct GraphicsState {
   int cx = 0, cy = 0;
   int result = grOk;
   bool started = false;
-  const char* failure_reason = nullptr;   // why the display could not be opened
+  const char* failure_reason = nullptr;  // why the display could not be opened
   uint64_t generation = 0;
 };
 GraphicsState G;
-unsigned Resets = 0;   // graphics_reset calls so far; the text settings follow it
+unsigned Resets = 0;  // graphics_reset calls so far; the text settings follow it
 
 // Writes one pixel in screen coordinates through the viewport's clip.
 inline void plot_screen(int sx, int sy, int colour, int mode) {
@@ -75,8 +75,16 @@ void thin_line(int x1, int y1, int x2, int y2, int mode, bool skip_last) {
       if (!(last && skip_last)) *p = mode == XOR_PUT ? static_cast<uint8_t>((*p ^ colour) & 15) : colour;
       if (last) break;
       int e2 = 2 * err;
-      if (e2 >= dy) { err += dy; x1 += sx; p += sx; }
-      if (e2 <= dx) { err += dx; y1 += sy; p += row_step; }
+      if (e2 >= dy) {
+        err += dy;
+        x1 += sx;
+        p += sx;
+      }
+      if (e2 <= dx) {
+        err += dx;
+        y1 += sy;
+        p += row_step;
+      }
     }
     return;
   }
@@ -85,8 +93,14 @@ void thin_line(int x1, int y1, int x2, int y2, int mode, bool skip_last) {
     if (!(last && skip_last)) plot(x1, y1, G.color, mode);
     if (last) break;
     int e2 = 2 * err;
-    if (e2 >= dy) { err += dy; x1 += sx; }
-    if (e2 <= dx) { err += dx; y1 += sy; }
+    if (e2 >= dy) {
+      err += dy;
+      x1 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y1 += sy;
+    }
   }
 }
 
@@ -129,7 +143,9 @@ inline void settle() {
   if (Owed.count > 0) pay_debts();
 }
 
-struct ImageHeader { uint16_t width, height; };
+struct ImageHeader {
+  uint16_t width, height;
+};
 
 // Where initgraph shows the screen: nowhere until the run says so.
 struct DisplayChoice {
@@ -143,17 +159,11 @@ DisplayChoice Shown;
 
 void EGAVGA_driver(void) {}
 
-int registerbgidriver(void (*driver)(void)) {
-  return driver == EGAVGA_driver ? 0 : grInvalidDriver;
-}
+int registerbgidriver(void (*driver)(void)) { return driver == EGAVGA_driver ? 0 : grInvalidDriver; }
 
-void graphics_set_display(bool shown, bool window, int scale) {
-  Shown = {shown, window, scale};
-}
+void graphics_set_display(bool shown, bool window, int scale) { Shown = {shown, window, scale}; }
 
-void graphics_set_mode_height(int height) {
-  G.requested_height = height == 350 ? 350 : SCREEN_MAX_HEIGHT;
-}
+void graphics_set_mode_height(int height) { G.requested_height = height == 350 ? 350 : SCREEN_MAX_HEIGHT; }
 
 unsigned graphics_resets(void) { return Resets; }
 
@@ -223,7 +233,10 @@ void setpalette(int colornum, int color) {
   changed();
 }
 
-int getpalette_entry(int colornum) { settle(); return G.palette[colornum & 15]; }
+int getpalette_entry(int colornum) {
+  settle();
+  return G.palette[colornum & 15];
+}
 
 uint32_t ega_rgb(int ega) {
   auto level = [ega](int high_bit, int low_bit) {
@@ -232,8 +245,14 @@ uint32_t ega_rgb(int ega) {
   return static_cast<uint32_t>(level(2, 5) << 16 | level(1, 4) << 8 | level(0, 3));
 }
 
-void setcolor(int color) { settle(); G.color = color & 15; }
-int getcolor(void) { settle(); return G.color; }
+void setcolor(int color) {
+  settle();
+  G.color = color & 15;
+}
+int getcolor(void) {
+  settle();
+  return G.color;
+}
 
 void setviewport(int left, int top, int right, int bottom, int clip) {
   settle();
@@ -241,7 +260,10 @@ void setviewport(int left, int top, int right, int bottom, int clip) {
   G.cx = G.cy = 0;
 }
 
-void getviewsettings(viewporttype* viewport) { settle(); *viewport = G.view; }
+void getviewsettings(viewporttype* viewport) {
+  settle();
+  *viewport = G.view;
+}
 
 void clearviewport(void) {
   settle();
@@ -306,7 +328,10 @@ void setlinestyle(int, unsigned, int thickness) {
   G.thickness = thickness == THICK_WIDTH ? THICK_WIDTH : NORM_WIDTH;
 }
 
-void setwritemode(int mode) { settle(); G.write_mode = mode == XOR_PUT ? XOR_PUT : COPY_PUT; }
+void setwritemode(int mode) {
+  settle();
+  G.write_mode = mode == XOR_PUT ? XOR_PUT : COPY_PUT;
+}
 
 void putpixel(int x, int y, int color) {
   settle();
@@ -327,7 +352,11 @@ void line(int x1, int y1, int x2, int y2) {
   changed();
 }
 
-void moveto(int x, int y) { settle(); G.cx = x; G.cy = y; }
+void moveto(int x, int y) {
+  settle();
+  G.cx = x;
+  G.cy = y;
+}
 
 void lineto(int x, int y) {
   settle();
@@ -339,8 +368,14 @@ void lineto(int x, int y) {
   changed();
 }
 
-int getx(void) { settle(); return G.cx; }
-int gety(void) { settle(); return G.cy; }
+int getx(void) {
+  settle();
+  return G.cx;
+}
+int gety(void) {
+  settle();
+  return G.cy;
+}
 
 void rectangle(int left, int top, int right, int bottom) {
   settle();
@@ -371,12 +406,15 @@ void circle(int x, int y, int radius) {
     if (r < 0) continue;
     int px = r, py = 0, err = 1 - r;
     while (px >= py) {
-      const int pts[8][2] = {{px, py}, {py, px}, {-py, px}, {-px, py},
+      const int pts[8][2] = {{px, py},   {py, px},   {-py, px}, {-px, py},
                              {-px, -py}, {-py, -px}, {py, -px}, {px, -py}};
       for (const auto& p : pts) plot(x + p[0], y + p[1], G.color, COPY_PUT);
       ++py;
       if (err < 0) err += 2 * py + 1;
-      else { --px; err += 2 * (py - px) + 1; }
+      else {
+        --px;
+        err += 2 * (py - px) + 1;
+      }
     }
   }
   changed();
@@ -463,8 +501,14 @@ void putimage(int left, int top, const void* bitmap, int op) {
   changed();
 }
 
-const uint8_t* framebuffer_pixels(void) { settle(); return G.pixels; }
-uint64_t framebuffer_generation(void) { settle(); return G.generation; }
+const uint8_t* framebuffer_pixels(void) {
+  settle();
+  return G.pixels;
+}
+uint64_t framebuffer_generation(void) {
+  settle();
+  return G.generation;
+}
 
 void graphics_owe(void (*draw)(void)) {
   if (!Owed.deferring) {

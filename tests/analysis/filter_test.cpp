@@ -1,17 +1,18 @@
 // The rapid filter's windows, its dialog, and the filter question.
+#include "analysis/filter.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "analysis/filter.h"
 #include "analysis/signal.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
+#include "screen.h"
 #include "shell/panel.h"
 #include "shell/prompt.h"
 #include "shell/state.h"
-#include "screen.h"
 
 namespace {
 
@@ -39,11 +40,14 @@ uint8_t window_mean(const std::vector<uint8_t>& s, int i, int h) {
 
 TEST(RapidSmooth, WindowIsCutAtTheStart) {
   std::vector<uint8_t> s(N, 100), out(N);
-  s[0] = 0; s[1] = 3; s[2] = 6; s[3] = 9;
+  s[0] = 0;
+  s[1] = 3;
+  s[2] = 6;
+  s[3] = 9;
   rapid_smooth(s.data(), out.data(), 1);
-  EXPECT_EQ(out[0], 1);   // (0 + 3) / 2
-  EXPECT_EQ(out[1], 3);   // (0 + 3 + 6) / 3
-  EXPECT_EQ(out[2], 6);   // (3 + 6 + 9) / 3
+  EXPECT_EQ(out[0], 1);  // (0 + 3) / 2
+  EXPECT_EQ(out[1], 3);  // (0 + 3 + 6) / 3
+  EXPECT_EQ(out[2], 6);  // (3 + 6 + 9) / 3
 }
 
 TEST(RapidSmooth, WindowIsCutAtTheEnd) {
@@ -168,7 +172,7 @@ TEST_F(RapidFilter, DialogWithTheRapidFilterSetsTheFlagAndItsCell) {
 TEST_F(RapidFilter, AlreadyFilteredAndNoReturnsAtOnce) {
   app_state.signal_filtered = 'd';
   std::vector<uint8_t> s = signal();
-  install_keys("xNn");   // upper case counts too: 'N' answers at once, 'n' stays unread
+  install_keys("xNn");  // upper case counts too: 'N' answers at once, 'n' stays unread
   filter_dialog();
   EXPECT_FALSE(keys_used_up());
   install_keys("xn");

@@ -1,11 +1,12 @@
 // The framebuffer's drawing operations, checked directly on its pixels.
+#include "platform/graphics.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "platform/graphics.h"
 #include "platform/text.h"
 
 namespace {
@@ -49,7 +50,10 @@ class Canvas : public ::testing::Test {
 TEST_F(Canvas, ClearingAfterEveryKindOfDrawingMatchesAPlainFill) {
   std::vector<uint8_t> expected;
   unsigned seed = 7;
-  auto next = [&seed](int n) { seed = seed * 1103515245u + 12345u; return static_cast<int>((seed >> 16) % n); };
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % n);
+  };
   const char pattern[8] = {'\x81', 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, '\x81'};
   std::vector<uint8_t> image(imagesize(0, 0, 40, 30));
   for (int round = 0; round < 200; ++round) {
@@ -57,12 +61,17 @@ TEST_F(Canvas, ClearingAfterEveryKindOfDrawingMatchesAPlainFill) {
     setcolor(1 + next(15));
     switch (round % 6) {
       case 0: line(next(400) - 50, next(300) - 50, next(400), next(300)); break;
-      case 1: setfillstyle(SOLID_FILL, next(16)); bar(next(200), next(200), next(300), next(250)); break;
-      case 2: setfillpattern(pattern, 1 + next(15)); bar(next(200), next(200), next(300), next(250)); break;
+      case 1:
+        setfillstyle(SOLID_FILL, next(16));
+        bar(next(200), next(200), next(300), next(250));
+        break;
+      case 2:
+        setfillpattern(pattern, 1 + next(15));
+        bar(next(200), next(200), next(300), next(250));
+        break;
       case 3: outtextxy(next(300), next(200), "Inspiratia"); break;
       case 4: circle(next(300), next(200), next(60)); break;
-      case 5:
-      {
+      case 5: {
         int x = next(200), y = next(200);
         getimage(x, y, x + 40, y + 30, image.data());
       }
@@ -80,7 +89,6 @@ TEST_F(Canvas, ClearingAfterEveryKindOfDrawingMatchesAPlainFill) {
     }
   }
 }
-
 
 TEST_F(Canvas, ViewportMovesTheOriginAndClipsEveryPrimitive) {
   setviewport(100, 100, 199, 149, 1);
@@ -114,7 +122,10 @@ TEST_F(Canvas, ViewportMovesTheOriginAndClipsEveryPrimitive) {
 TEST_F(Canvas, ClippingShowsExactlyTheUnclippedDrawingInsideTheViewport) {
   const int L = 200, T = 150, R = 359, B = 269;  // the clipping viewport
   unsigned seed = 11;
-  auto next = [&seed](int n) { seed = seed * 1103515245u + 12345u; return static_cast<int>((seed >> 16) % n); };
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % n);
+  };
   auto draw = [&](int kind, const int* c, bool clip) {
     // Both drawings use the same origin; only the clip differs.
     setviewport(L, T, clip ? R : getmaxx(), clip ? B : getmaxy(), clip ? 1 : 0);
@@ -520,7 +531,12 @@ TEST_F(Canvas, ControlCodesDrawTheirGlyphs) {
 
 // One justification case: where a text drawn at (x, y) must land, as the
 // top-left corner of the same text drawn LEFT/TOP.
-struct JustifyCase { int horiz, vert, size; const char* text; int x, y; int left, top; };
+struct JustifyCase {
+  int horiz, vert, size;
+  const char* text;
+  int x, y;
+  int left, top;
+};
 void PrintTo(const JustifyCase& c, std::ostream* os) {
   *os << "\"" << c.text << "\" size " << c.size << " at " << c.x << "," << c.y;
 }
@@ -540,27 +556,28 @@ TEST_P(Justification, TextLandsAtItsJustifiedCorner) {
   EXPECT_EQ(snapshot(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, Justification,
-    ::testing::Values(
-        // menu titles: CENTER/TOP at the middle of the cell
-        JustifyCase{CENTER_TEXT, TOP_TEXT, 1, "Folosire", 45, 4, 13, 4},
-        JustifyCase{CENTER_TEXT, TOP_TEXT, 1, "Iesire", 397, 4, 373, 4},
-        // title lines: CENTER/CENTER at size 2 (16 pixels a character)
-        JustifyCase{CENTER_TEXT, CENTER_TEXT, 2, "SEMNAL", 319, 139, 271, 131},
-        JustifyCase{CENTER_TEXT, CENTER_TEXT, 1, "abc", 100, 100, 88, 96},
-        // LEFT/BOTTOM: the text's last row is at y
-        JustifyCase{LEFT_TEXT, BOTTOM_TEXT, 1, "Lucrare", 169, 269, 169, 262},
-        JustifyCase{LEFT_TEXT, BOTTOM_TEXT, 2, "nr", 10, 50, 10, 35},
-        // RIGHT/TOP: the text's last column is at x
-        JustifyCase{RIGHT_TEXT, TOP_TEXT, 1, "Da", 100, 10, 85, 10}));
+INSTANTIATE_TEST_SUITE_P(Texts, Justification,
+                         ::testing::Values(
+                             // menu titles: CENTER/TOP at the middle of the cell
+                             JustifyCase{CENTER_TEXT, TOP_TEXT, 1, "Folosire", 45, 4, 13, 4},
+                             JustifyCase{CENTER_TEXT, TOP_TEXT, 1, "Iesire", 397, 4, 373, 4},
+                             // title lines: CENTER/CENTER at size 2 (16 pixels a character)
+                             JustifyCase{CENTER_TEXT, CENTER_TEXT, 2, "SEMNAL", 319, 139, 271, 131},
+                             JustifyCase{CENTER_TEXT, CENTER_TEXT, 1, "abc", 100, 100, 88, 96},
+                             // LEFT/BOTTOM: the text's last row is at y
+                             JustifyCase{LEFT_TEXT, BOTTOM_TEXT, 1, "Lucrare", 169, 269, 169, 262},
+                             JustifyCase{LEFT_TEXT, BOTTOM_TEXT, 2, "nr", 10, 50, 10, 35},
+                             // RIGHT/TOP: the text's last column is at x
+                             JustifyCase{RIGHT_TEXT, TOP_TEXT, 1, "Da", 100, 10, 85, 10}));
 
 // ---- palette and modes ----
 
 TEST_F(Canvas, PaletteEntriesShowTheirEgaColours) {
-  struct { int ega; uint32_t rgb; } cases[] = {
-      {0, 0x000000}, {1, 0x0000AA}, {7, 0xAAAAAA}, {15, 0xAAAAFF}, {20, 0xAA5500},
-      {56, 0x555555}, {59, 0x55FFFF}, {60, 0xFF5555}, {62, 0xFFFF55}, {63, 0xFFFFFF}};
+  struct {
+    int ega;
+    uint32_t rgb;
+  } cases[] = {{0, 0x000000},  {1, 0x0000AA},  {7, 0xAAAAAA},  {15, 0xAAAAFF}, {20, 0xAA5500},
+               {56, 0x555555}, {59, 0x55FFFF}, {60, 0xFF5555}, {62, 0xFFFF55}, {63, 0xFFFFFF}};
   for (auto c : cases) EXPECT_EQ(ega_rgb(c.ega), c.rgb) << "EGA " << c.ega;
   EXPECT_EQ(getpalette_entry(BROWN), 20);
   EXPECT_EQ(getpalette_entry(WHITE), 63);
@@ -621,15 +638,18 @@ void owed_square(void) {
 }
 
 TEST_F(Canvas, AnOwedDrawingIsMadeOnceWhenTheScreenIsNextUsed) {
-  struct Case { const char* what; void (*use)(void); };
+  struct Case {
+    const char* what;
+    void (*use)(void);
+  };
   const Case cases[] = {
-    {"pixels read", [] { (void)framebuffer_pixels(); }},
-    {"generation read", [] { (void)framebuffer_generation(); }},
-    {"a line drawn", [] { line(0, 0, 5, 0); }},
-    {"text written", [] { outtextxy(100, 100, "A"); }},
-    {"the colour asked", [] { (void)getcolor(); }},
-    {"the viewport set", [] { setviewport(0, 0, 100, 100, 1); }},
-    {"a settle", [] { graphics_settle(); }},
+      {"pixels read", [] { (void)framebuffer_pixels(); }},
+      {"generation read", [] { (void)framebuffer_generation(); }},
+      {"a line drawn", [] { line(0, 0, 5, 0); }},
+      {"text written", [] { outtextxy(100, 100, "A"); }},
+      {"the colour asked", [] { (void)getcolor(); }},
+      {"the viewport set", [] { setviewport(0, 0, 100, 100, 1); }},
+      {"a settle", [] { graphics_settle(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
