@@ -17,19 +17,6 @@
 
 namespace {
 
-// Minima at 100, 500, 900, 1300 (28) and maxima at 300, 700, 1100 (228).
-void the_clean_wave(void) {
-  clean_wave({{0, 128},
-              {100, 28},
-              {300, 228},
-              {500, 28},
-              {700, 228},
-              {900, 28},
-              {1100, 228},
-              {1300, 28},
-              {1400, 128}});
-}
-
 // The same wave beginning with a maximum at 50.
 void the_wave_from_a_maximum(void) {
   clean_wave({{0, 178},

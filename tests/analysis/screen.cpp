@@ -111,6 +111,18 @@ void clean_wave(const std::vector<std::pair<int, int>>& e) {
   }
 }
 
+void the_clean_wave(void) {
+  clean_wave({{0, 128},
+              {100, 28},
+              {300, 228},
+              {500, 28},
+              {700, 228},
+              {900, 28},
+              {1100, 228},
+              {1300, 28},
+              {1400, 128}});
+}
+
 std::string recording(const std::string& name) { return source_dir() + "/tests/data/recordings/" + name; }
 
 namespace {

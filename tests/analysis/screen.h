@@ -38,6 +38,9 @@ std::vector<uint8_t> prompt_with_text(int x, const char* text);
 // A clean wave: linear ramps between the given extremes (sample, value),
 // level before the first and after the last.
 void clean_wave(const std::vector<std::pair<int, int>>& extremes);
+// The clean wave of the segmentation tests: minima at 100, 500, 900, 1300
+// (28) and maxima at 300, 700, 1100 (228).
+void the_clean_wave(void);
 
 // The path of a file of the real recordings.
 std::string recording(const std::string& name);

@@ -14,19 +14,6 @@
 
 namespace {
 
-// Minima at 100, 500, 900, 1300, maxima at 300, 700, 1100.
-void the_clean_wave(void) {
-  clean_wave({{0, 128},
-              {100, 28},
-              {300, 228},
-              {500, 28},
-              {700, 228},
-              {900, 28},
-              {1100, 228},
-              {1300, 28},
-              {1400, 128}});
-}
-
 // The menu panel's corner of the screen.
 WorkArea panel(void) { return {getmaxx() - 153, getmaxy() - 80, getmaxx() - 1, getmaxy()}; }
 
