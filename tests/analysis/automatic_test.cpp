@@ -155,6 +155,8 @@ struct Stored {
   RespiratoryIndices r;
   const char* warning;
 };
+// Shown by its name in test listings.
+void PrintTo(const Stored& c, std::ostream* os) { *os << c.name; }
 
 class StoredIndices : public ::testing::TestWithParam<Stored> {};
 

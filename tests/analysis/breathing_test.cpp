@@ -137,6 +137,10 @@ struct Case {
   int variant;
 };
 const char* const VariantNames[] = {"Clean", "Drift", "Sigh", "Noise", "All"};
+// Shown by its rate, share of inspiration and variant in test listings.
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.rate << "/min Ti/Ttot " << c.ti << " " << VariantNames[c.variant];
+}
 
 class SyntheticSet : public ::testing::TestWithParam<Case> {};
 
@@ -194,6 +198,8 @@ struct Movement {
   int length;
   double depth;
 };
+// Shown by its name in test listings.
+void PrintTo(const Movement& c, std::ostream* os) { *os << c.name; }
 
 class MovementArtefact : public ::testing::TestWithParam<Movement> {};
 
@@ -290,6 +296,8 @@ struct Still {
   const char* name;
   int kind;
 };
+// Shown by its name in test listings.
+void PrintTo(const Still& c, std::ostream* os) { *os << c.name; }
 
 class NoBreathing : public ::testing::TestWithParam<Still> {};
 

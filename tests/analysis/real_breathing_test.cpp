@@ -23,6 +23,8 @@ struct Window {
   double freq_tolerance;  // 10 % where the reference itself splits a movement artefact
   const char* warning;    // what the check says of the automatic result
 };
+// Shown by its name in test listings.
+void PrintTo(const Window& c, std::ostream* os) { *os << c.name; }
 
 // deep_200 clips the movement at 229-232 s at 0 and then at 255: the fall
 // after that spike (183 units in 0.73 s) is faster than any breath can be

@@ -65,6 +65,8 @@ struct Window {
   const char* name;
   double volume_low, volume_high;
 };
+// Shown by its name in test listings.
+void PrintTo(const Window& c, std::ostream* os) { *os << c.name; }
 
 class RecordingWindow : public ::testing::TestWithParam<Window> {};
 
