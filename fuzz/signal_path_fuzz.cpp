@@ -18,8 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int half_width = ((data[0] << 8) | data[1]) % (RAPID_HALF_WIDTH_MAX + 1);
   const uint8_t* samples = data + 2;
   size_t n = size - 2;
-  for (size_t at = 0; at < SIGNAL_SAMPLES; at += n)
-    std::memcpy(AnalysisSignal + at, samples, at + n <= SIGNAL_SAMPLES ? n : SIGNAL_SAMPLES - at);
+  // The repeats are made by doubling what is filled already, a few copies
+  // however short the input.
+  size_t filled = n < SIGNAL_SAMPLES ? n : SIGNAL_SAMPLES;
+  std::memcpy(AnalysisSignal, samples, filled);
+  for (; filled < SIGNAL_SAMPLES; filled *= 2)
+    std::memcpy(AnalysisSignal + filled, AnalysisSignal,
+                2 * filled <= SIGNAL_SAMPLES ? filled : SIGNAL_SAMPLES - filled);
 
   mark_extremes();
   for (int e = 0; e < EXTREMES_MAX; ++e)
