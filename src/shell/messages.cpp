@@ -74,4 +74,3 @@ const char* error_reason(int error) {
 
 void log_refusal(const char* what, const char* why) { session_log("refused %s: %s", what, why); }
 
-void refuse_because(Message message, const char* reason) { refuse(message, reason); }

@@ -30,5 +30,3 @@ void say_done(const char* what, const std::string& where);
 const char* error_reason(int error);
 // Keeps the long reason of a refusal in the event log: "refused WHAT: WHY".
 void log_refusal(const char* what, const char* why);
-// Refuses with the reason: the error tone, then "message: reason" (refuse with a reason).
-void refuse_because(Message message, const char* reason);
