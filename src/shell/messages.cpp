@@ -73,4 +73,3 @@ const char* error_reason(int error) {
 }
 
 void log_refusal(const char* what, const char* why) { session_log("refused %s: %s", what, why); }
-
