@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Segmentation into breaths and the respiratory indices ("Calcul").
 #include "analysis/indices.h"
 

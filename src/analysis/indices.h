@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Segmentation of the signal into breaths and the respiratory indices.
 #pragma once
 #include <cstdint>
