@@ -1,6 +1,6 @@
 // The browser window: rows in list order, paging, choosing nothing.
-#include "fixture.h"
 #include "platform/text.h"
+#include "support/records_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Saving records into list files: the file order, the links, the head, and
 // modifying a record in place.
-#include "fixture.h"
+#include "support/records_fixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The prompt line and its line editors.
-#include "shell/prompt.h"
+#include "ui/prompt.h"
 
 #include <cctype>
 #include <cstdlib>

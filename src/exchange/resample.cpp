@@ -1,5 +1,5 @@
 // Gap holding and the windowed-sinc resampler.
-#include "analysis/resample.h"
+#include "exchange/resample.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // In-process helpers of the analysis tests.
-#include "screen.h"
+#include "support/analysis_screen.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -12,9 +12,9 @@
 #include "platform/script.h"
 #include "platform/session.h"
 #include "platform/text.h"
-#include "shell/panel.h"
-#include "shell/prompt.h"
-#include "shell/state.h"
+#include "ui/panel.h"
+#include "ui/prompt.h"
+#include "ui/state.h"
 
 namespace {
 std::string LogPath;

@@ -1,5 +1,5 @@
 // Volume scaling and percentile scaling of an imported window.
-#include "analysis/scaling.h"
+#include "exchange/scaling.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 // The table of the program's messages and the refusal.
-#include "shell/messages.h"
+#include "ui/messages.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,7 +7,7 @@
 
 #include "platform/session.h"
 #include "platform/speaker.h"
-#include "shell/prompt.h"
+#include "ui/prompt.h"
 
 namespace {
 

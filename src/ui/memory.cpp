@@ -1,5 +1,5 @@
 // Screen save buffers from the far heap.
-#include "shell/memory.h"
+#include "ui/memory.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // The program-wide state and the current-directory string.
-#include "shell/state.h"
+#include "ui/state.h"
 
 #include "platform/dos.h"
 
