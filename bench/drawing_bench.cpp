@@ -9,7 +9,7 @@
 #include "bench_flags.h"
 #include "platform/graphics.h"
 #include "platform/text.h"
-#include "shell/panel.h"
+#include "ui/panel.h"
 
 namespace {
 

@@ -28,8 +28,8 @@
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/session.h"
-#include "shell/panel.h"
-#include "shell/state.h"
+#include "ui/panel.h"
+#include "ui/state.h"
 
 namespace {
 

@@ -14,8 +14,9 @@
 #include "platform/heap.h"
 #include "platform/script.h"
 #include "platform/session.h"
-#include "shell/panel.h"
-#include "shell/state.h"
+#include "shell/redraw.h"
+#include "ui/panel.h"
+#include "ui/state.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ void fuzz_start(void) {
   int driver = DETECT, mode = 0;
   initgraph(&driver, &mode, "");
   app_state = AppState{};
+  set_main_screen_painter(redraw_main_screen);
   draw_main_screen();
 }
 

@@ -8,7 +8,7 @@
 #include "network/file.h"
 #include "network/storage.h"
 #include "platform/heap.h"
-#include "shell/state.h"
+#include "ui/state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_start();

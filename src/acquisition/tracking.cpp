@@ -18,11 +18,11 @@
 #include "platform/port.h"
 #include "platform/safe_file.h"
 #include "platform/text.h"
-#include "shell/messages.h"
-#include "shell/panel.h"
-#include "shell/prompt.h"
-#include "shell/screen.h"
-#include "shell/state.h"
+#include "ui/messages.h"
+#include "ui/panel.h"
+#include "ui/prompt.h"
+#include "ui/screen.h"
+#include "ui/state.h"
 
 namespace {
 

@@ -4,13 +4,10 @@
 #include "analysis/automatic.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "analysis/breathing.h"
 #include "analysis/signal.h"
-#include "platform/graphics.h"
-#include "platform/text.h"
 
 namespace {
 
@@ -18,7 +15,6 @@ constexpr double SPECTRUM_TOLERANCE = 0.15;               // of the spectrum rat
 constexpr double FREQ_LOWEST = 3.0, FREQ_HIGHEST = 60.0;  // resp/min a human breath can have
 constexpr double VOLUME_HIGHEST = 7000.0;                 // ml
 constexpr double TIFFENEAU_HIGHEST = 100.0;               // %
-constexpr int CHECK_X = 10, BREATHS_Y = 180, SPECTRUM_Y = 190, WARNING_Y = 200;
 
 // What the automatic filter left: the signal's fingerprint and the rate it was matched to.
 struct AutomaticFilter {
@@ -75,24 +71,4 @@ IndexCheck check_indices(const IndexValues& v, int breaths) {
                  v.volume_min > VOLUME_HIGHEST || k_tiff > TIFFENEAU_HIGHEST ||
                  !indices_storable(v);  // beyond what a record holds
   return c;
-}
-
-void draw_index_check(const IndexCheck& c, bool computed) {
-  char text[64];
-  std::snprintf(text, sizeof text,
-                computed ? "calculat din   %4d  respiratii" : "semnalul are   %4d  respiratii", c.breaths);
-  outtextxy(CHECK_X, BREATHS_Y, text);
-  if (c.spectrum_rate > 0)
-    std::snprintf(text, sizeof text, "spectru         %3.1f  (resp/min)", c.spectrum_rate);
-  else std::snprintf(text, sizeof text, "spectru         fara ritm");
-  outtextxy(CHECK_X, SPECTRUM_Y, text);
-  const char* warning = nullptr;
-  if (c.impossible && c.far_from_spectrum) warning = "Atentie: valori imposibile, departe de spectru";
-  else if (c.impossible) warning = "Atentie: valori imposibile pentru o respiratie";
-  else if (c.far_from_spectrum) warning = "Atentie: frecventa medie departe de spectru";
-  if (!warning) return;
-  int colour = getcolor();
-  setcolor(LIGHTRED);
-  outtextxy(CHECK_X, WARNING_Y, warning);
-  setcolor(colour);
 }

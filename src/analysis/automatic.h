@@ -26,7 +26,3 @@ struct IndexCheck {
 IndexCheck check_indices(const IndexValues& v, int breaths);
 // The number of breaths the automatic analysis finds in AnalysisSignal (the signal is left as it is).
 int automatic_breath_count(void);
-// Draws the check's lines under the indices in the current viewport: the
-// breaths (computed tells whether the indices come from them), the spectrum
-// rate and, in light red, a warning when there is one.
-void draw_index_check(const IndexCheck& c, bool computed);

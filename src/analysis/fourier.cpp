@@ -13,8 +13,8 @@
 #include "platform/keyboard.h"
 #include "platform/safe_file.h"
 #include "platform/text.h"
-#include "shell/messages.h"
-#include "shell/prompt.h"
+#include "ui/messages.h"
+#include "ui/prompt.h"
 
 static_assert(std::endian::native == std::endian::little, "fourier.tmp holds little-endian floats");
 

@@ -1,19 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Segmentation into breaths and the respiratory indices ("Calcul").
+// The breaths' extreme lists and the respiratory indices computed from them.
 #include "analysis/indices.h"
 
-#include <cstdio>
+#include <initializer_list>
 
-#include "analysis/automatic.h"
-#include "analysis/filter.h"
 #include "analysis/signal.h"
 #include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/text.h"
-#include "shell/messages.h"
-#include "shell/panel.h"
-#include "shell/prompt.h"
-#include "shell/state.h"
 
 RespiratoryIndices respiratory_indices;
 int16_t MaximaList[EXTREMES_MAX];
@@ -27,46 +19,11 @@ constexpr double FULL_SCALE_ML = 4000.0;  // what the range 0..255 stands for
 constexpr int FULL_SCALE_UNITS = 255;
 constexpr int MINIMUM_COLOUR = LIGHTGREEN;  // the minima's marks; the maxima's are white
 
-// One line of the indices' display: its row, its format and its value.
-struct IndexLine {
-  int y;
-  const char* format;
-  double value;
-};
-
 // Appends a sample index to an extreme list; the last entry takes every
 // extreme beyond the list's length.
 void add_extreme(int16_t* list, int* next, int i) {
   list[*next] = static_cast<int16_t>(i);
   if (*next < EXTREMES_MAX - 1) ++*next;
-}
-
-// Draws the computed or stored values in the current viewport.
-void draw_index_values(const IndexValues& v) {
-  double dv = v.volume_mean * v.freq_mean / 1000.0;
-  double dv_max = v.volume_max * v.freq_max / 1000.0;
-  double k_tiff = v.volume_max > 0 ? v.vems / v.volume_max * 100.0 : 0.0;
-  const IndexLine lines[] = {
-      {30, "maxima          %3.1f  (resp/min)", v.freq_max},
-      {40, "minima          %3.1f  (resp/min)", v.freq_min},
-      {50, "medie           %3.1f  (resp/min)", v.freq_mean},
-      {80, "maxim (CV)     %4.0f  (ml)", v.volume_max},
-      {90, "mediu (VC)     %4.0f  (ml)", v.volume_mean},
-      {100, "minim          %4.0f  (ml)", v.volume_min},
-      {130, "VEMS           %4.0f  (ml/s)", v.vems},
-      {140, "VIMS           %4.0f  (ml/s)", v.vims},
-      {150, "DV            %4.2f  (l/min)", dv},
-      {160, "DV max        %4.2f  (l/min)", dv_max},
-      {170, "K tiff           %2.0f  (%%)", k_tiff},
-  };
-  outtextxy(10, 20, "FRECVENTA    ");
-  outtextxy(10, 70, "VOLUM         ");
-  outtextxy(10, 120, "DEBIT        ");
-  char text[64];
-  for (const auto& l : lines) {
-    std::snprintf(text, sizeof text, l.format, l.value);
-    outtextxy(10, l.y, text);
-  }
 }
 
 // Fills both extreme lists from the signal; with draw, marks each extreme
@@ -146,34 +103,9 @@ void stored_values(const IndexValues& v, double out[STORED_INDICES]) {
 
 void mark_extremes(void) { scan_extremes(false, 0, 0); }
 
-int find_extremes(int left, int top, int right, int bottom) {
-  setviewport(left, top, right, bottom, 1);
-  setcolor(getmaxcolor());
-  if (locate_automatic_breaths()) draw_marks(static_cast<float>(right - left), bottom - top);
-  else scan_extremes(true, static_cast<float>(right - left), bottom - top);
-  setcolor(getmaxcolor());
-  set_full_viewport();
-  // The line is normally clear already; a filter's failure message must not show through.
-  say(MSG_CONFIRM);
-  int key = getch();
-  if (key == 0) getch();
-  clear_prompt_line();
-  return key;
-}
+void mark_extremes_drawn(float W, int height) { scan_extremes(true, W, height); }
 
-bool segment_signal(void) {
-  int key;
-  do {
-    filter_dialog();
-    WorkArea u = upper_work_area();
-    key = find_extremes(u.left, u.top, u.right, u.bottom);
-  } while (key != 'd' && key != KEY_ESC);
-  if (key == KEY_ESC) return false;
-  app_state.signal_segmented = 'y';
-  set_full_viewport();
-  draw_signal_cell(ROW_SEGMENTED, app_state.signal_segmented);
-  return true;
-}
+void draw_extreme_marks(float W, int height) { draw_marks(W, height); }
 
 int breath_count(void) {
   int n = 0;
@@ -251,31 +183,4 @@ bool indices_storable(const IndexValues& v) {
   for (double value : x)
     if (!fits_stored(value)) return false;
   return true;
-}
-
-void show_indices(int left, int top, int right, int bottom) {
-  IndexValues v;
-  bool computed = app_state.indices_calculated != 'd';
-  if (!computed) {
-    v = stored_index_values(respiratory_indices);
-  } else {
-    if (!segment_signal()) return;
-    if (!compute_indices(&v)) {
-      say(MSG_CANNOT_DO);
-      return;
-    }
-  }
-  setviewport(left, top, right, bottom, 1);
-  setcolor(getmaxcolor());
-  draw_index_values(v);
-  draw_index_check(check_indices(v, computed ? breath_count() : automatic_breath_count()), computed);
-  set_full_viewport();
-  prompt_message("Orice pentru a iesi !");
-  if (computed) respiratory_indices = round_indices(v);
-  if (getch() == 0) getch();
-  clear_prompt_line();
-  app_state.indices_calculated = 'd';
-  draw_signal_cell(ROW_CALCULATED, app_state.indices_calculated);
-  set_work_viewport(lower_work_area());
-  clearviewport();
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Segmentation of the signal into breaths and the respiratory indices.
+// The breaths' extreme lists and the respiratory indices computed from them.
 #pragma once
 #include <cstdint>
 
@@ -33,11 +33,11 @@ struct IndexValues {
 // Fills both extreme lists from AnalysisSignal (a flat top or bottom is one
 // extreme, at its last sample) without drawing.
 void mark_extremes(void);
-// Marks the extremes over the plot in the given rectangle, asks "Corect ? (d/n)"
-// and returns the key that answered.
-int find_extremes(int left, int top, int right, int bottom);
-// Filter question and segmentation until 'd' (true, signal_segmented set) or Esc (false).
-bool segment_signal(void);
+// Fills both lists as mark_extremes does and marks each extreme with a vertical
+// line across a plot of width W and the given height (minima light green).
+void mark_extremes_drawn(float W, int height);
+// Marks every extreme of both lists in the same way.
+void draw_extreme_marks(float W, int height);
 // The number of complete breaths (minimum to minimum) in MinimaList.
 int breath_count(void);
 // Computes the indices of the breaths in the extreme lists; false (nothing
@@ -51,6 +51,3 @@ RespiratoryIndices round_indices(const IndexValues& v);
 // False when some value is beyond what a stored index holds (an impossible
 // value, stored as its bound).
 bool indices_storable(const IndexValues& v);
-// Computes (or takes the stored) indices, shows them in the given rectangle
-// and stores them.
-void show_indices(int left, int top, int right, int bottom);

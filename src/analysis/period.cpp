@@ -3,6 +3,7 @@
 // the network input, its sketch and its classification.
 #include "analysis/period.h"
 
+#include "analysis/index_screen.h"
 #include "analysis/indices.h"
 #include "analysis/signal.h"
 #include "analysis/transform.h"
@@ -10,9 +11,9 @@
 #include "network/use.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
-#include "shell/messages.h"
-#include "shell/prompt.h"
-#include "shell/state.h"
+#include "ui/messages.h"
+#include "ui/prompt.h"
+#include "ui/state.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"
-#include "shell/prompt.h"
+#include "ui/prompt.h"
 
 uint8_t AnalysisSignal[SIGNAL_SAMPLES];
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/screen.h"
+#include "ui/screen.h"
 
 constexpr int SIGNAL_SAMPLES = 8192;             // 81.92 s at 100 samples per second
 constexpr int SIGNAL_ZERO = 128;                 // the zero line; 0..255 stand for 4000 ml

@@ -4,6 +4,7 @@
 #include "analysis/workbench.h"
 
 #include "analysis/filter.h"
+#include "analysis/index_screen.h"
 #include "analysis/indices.h"
 #include "analysis/period.h"
 #include "analysis/signal.h"
@@ -11,8 +12,8 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"
-#include "shell/memory.h"
-#include "shell/prompt.h"
+#include "ui/memory.h"
+#include "ui/prompt.h"
 
 namespace {
 

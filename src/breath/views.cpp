@@ -11,8 +11,8 @@
 #include "network/forward.h"
 #include "network/storage.h"
 #include "platform/graphics.h"
-#include "shell/screen.h"
-#include "shell/state.h"
+#include "ui/screen.h"
+#include "ui/state.h"
 
 namespace {
 

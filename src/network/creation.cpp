@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "network/storage.h"
-#include "shell/panel.h"
-#include "shell/prompt.h"
+#include "ui/panel.h"
+#include "ui/prompt.h"
 
 namespace {
 

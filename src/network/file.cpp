@@ -14,10 +14,10 @@
 #include "network/storage.h"
 #include "platform/heap.h"
 #include "platform/safe_file.h"
-#include "shell/messages.h"
-#include "shell/panel.h"
-#include "shell/prompt.h"
-#include "shell/state.h"
+#include "ui/messages.h"
+#include "ui/panel.h"
+#include "ui/prompt.h"
+#include "ui/state.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/text.h"
-#include "shell/messages.h"
-#include "shell/panel.h"
-#include "shell/prompt.h"
-#include "shell/screen.h"
+#include "ui/messages.h"
+#include "ui/panel.h"
+#include "ui/prompt.h"
+#include "ui/screen.h"
 
 Network net;
 int16_t network_defined = 0;

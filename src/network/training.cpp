@@ -14,12 +14,12 @@
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
 #include "platform/text.h"
-#include "shell/chooser.h"
-#include "shell/messages.h"
-#include "shell/panel.h"
-#include "shell/prompt.h"
-#include "shell/screen.h"
-#include "shell/state.h"
+#include "ui/chooser.h"
+#include "ui/messages.h"
+#include "ui/panel.h"
+#include "ui/prompt.h"
+#include "ui/screen.h"
+#include "ui/state.h"
 
 namespace {
 

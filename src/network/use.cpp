@@ -12,10 +12,10 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
-#include "shell/messages.h"
-#include "shell/prompt.h"
-#include "shell/screen.h"
-#include "shell/state.h"
+#include "ui/messages.h"
+#include "ui/prompt.h"
+#include "ui/screen.h"
+#include "ui/state.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "platform/keyboard.h"
 #include "platform/text.h"
 #include "records/list.h"
-#include "shell/memory.h"
-#include "shell/screen.h"
+#include "ui/memory.h"
+#include "ui/screen.h"
 
 namespace {
 

@@ -16,12 +16,11 @@
 #include "platform/spawn.h"
 #include "records/list.h"
 #include "records/report.h"
-#include "shell/chooser.h"
-#include "shell/messages.h"
-#include "shell/panel.h"
-#include "shell/prompt.h"
-#include "shell/redraw.h"
-#include "shell/state.h"
+#include "ui/chooser.h"
+#include "ui/messages.h"
+#include "ui/panel.h"
+#include "ui/prompt.h"
+#include "ui/state.h"
 
 const char SignalTempFile[] = "semnal.tmp";
 
@@ -135,7 +134,7 @@ EntryResult enter_record(PatientRecord* record) {
   cleardevice();
   int status = run_archiver("a", archive);
   std::remove(SignalTempFile);
-  redraw_main_screen();
+  repaint_main_screen();
   // The archiver's word is not enough: the archive must be there, new or renewed.
   if (status != 0 || !file_renewed(archive, before)) {
     refuse(MSG_CANNOT_DO, archiver_failure(status));

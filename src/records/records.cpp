@@ -13,11 +13,10 @@
 #include "platform/safe_file.h"
 #include "records/entry.h"
 #include "records/list.h"
-#include "shell/messages.h"
-#include "shell/panel.h"
-#include "shell/prompt.h"
-#include "shell/redraw.h"
-#include "shell/state.h"
+#include "ui/messages.h"
+#include "ui/panel.h"
+#include "ui/prompt.h"
+#include "ui/state.h"
 
 namespace {
 
@@ -79,7 +78,7 @@ void load_record() {
   cleardevice();
   std::remove(SignalTempFile);  // otherwise the archiver would ask before replacing it
   int status = run_archiver("e", archive);
-  redraw_main_screen();
+  repaint_main_screen();
   FILE* f = status == 0 ? open_regular_file(SignalTempFile, "rb", false) : nullptr;
   if (!f) {
     std::remove(SignalTempFile);

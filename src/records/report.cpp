@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "platform/printer.h"
-#include "shell/messages.h"
-#include "shell/prompt.h"
+#include "ui/messages.h"
+#include "ui/prompt.h"
 
 namespace {
 

@@ -4,22 +4,22 @@
 #include <string>
 
 #include "acquisition/tracking.h"
-#include "analysis/external.h"
 #include "analysis/workbench.h"
+#include "exchange/export.h"
+#include "exchange/external.h"
 #include "network/creation.h"
 #include "network/file.h"
 #include "network/storage.h"
 #include "network/training.h"
 #include "network/use.h"
-#include "records/export.h"
 #include "records/records.h"
-#include "shell/chooser.h"
 #include "shell/help.h"
 #include "shell/menu.h"
-#include "shell/messages.h"
 #include "shell/options.h"
-#include "shell/screen.h"
-#include "shell/state.h"
+#include "ui/chooser.h"
+#include "ui/messages.h"
+#include "ui/screen.h"
+#include "ui/state.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ void help_commands(void) { help(1); }
 }  // namespace
 
 const MenuItem MenuTable[MENU_COUNT][MENU_ENTRIES] = {
-    {{"Folosire"},
+    {{MENU_TITLES[0]},
      {" Retea"},
      {"Simulare", cmd_use},
      {"Demonstratie", cmd_demonstration},
@@ -105,28 +105,28 @@ const MenuItem MenuTable[MENU_COUNT][MENU_ENTRIES] = {
      {"Urmarire", track_signal},
      {"Analiza", analyse_signal},
      {"\\"}},
-    {{"Retea"},
+    {{MENU_TITLES[1]},
      {"Incarcare", load_network},
      {"Salvare", save_network},
      {"Retea Noua", cmd_new_network},
      {"Antrenare", cmd_train},
      {"Parametri", set_parameters},
      {"\\"}},
-    {{"Semnal"},
+    {{MENU_TITLES[2]},
      {"Incarcare", load_record},
      {"Salvare", save_record},
      {"Modificare", modify_record},
      {"Extern", external_signal},
      {"Export", export_signal},
      {"\\"}},
-    {{"Optiuni"},
+    {{MENU_TITLES[3]},
      {"Simulare", cmd_option_simulate},
      {"Optimizare", cmd_option_optimize},
      {"Auto Salvare", cmd_option_autosave},
      {"Fourier", cmd_option_net_kind},
      {"\\"}},
-    {{"Indicatii"}, {"Aplicatii", help_applications}, {"Comenzi", help_commands}, {"\\"}},
-    {{"Iesire"}, {"Nu", nullptr, DISPATCH_STAY}, {"Da", nullptr, DISPATCH_EXIT}, {"\\"}},
+    {{MENU_TITLES[4]}, {"Aplicatii", help_applications}, {"Comenzi", help_commands}, {"\\"}},
+    {{MENU_TITLES[5]}, {"Nu", nullptr, DISPATCH_STAY}, {"Da", nullptr, DISPATCH_EXIT}, {"\\"}},
 };
 
 char dispatch(int code) {

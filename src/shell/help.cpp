@@ -12,9 +12,9 @@
 #include "platform/keyboard.h"
 #include "platform/safe_file.h"
 #include "platform/text.h"
-#include "shell/messages.h"
-#include "shell/prompt.h"
-#include "shell/screen.h"
+#include "ui/messages.h"
+#include "ui/prompt.h"
+#include "ui/screen.h"
 
 namespace {
 

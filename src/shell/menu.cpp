@@ -7,12 +7,8 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"
-#include "shell/memory.h"
-#include "shell/screen.h"
-
-const MenuGeometry MenuCells[MENU_COUNT] = {
-    {5, 80, 122}, {85, 56, 98}, {141, 64, 106}, {205, 72, 122}, {277, 88, 98}, {365, 64, 42},
-};
+#include "ui/memory.h"
+#include "ui/screen.h"
 
 namespace {
 

@@ -3,13 +3,9 @@
 #pragma once
 
 #include "platform/keyboard.h"
+#include "ui/screen.h"
 
-constexpr int MENU_COUNT = 6;
 constexpr int MENU_ENTRIES = 10;
-
-struct MenuGeometry {
-  int cell_x, cell_width, pulldown_width;
-};
 
 // What a command tells the menu bar: carry on, or (the exit) end the loop.
 enum DispatchResults : char { DISPATCH_DONE = 's', DISPATCH_STAY = ' ', DISPATCH_EXIT = KEY_ESC };
@@ -21,10 +17,9 @@ struct MenuItem {
   char result = DISPATCH_DONE;
 };
 
-// Entry 0 of a menu is its title; a lone "\" ends the items; a leading
+// Entry 0 of a menu is its title (MENU_TITLES); a lone "\" ends the items; a leading
 // space marks a section heading. Defined with the commands in dispatch.cpp.
 extern const MenuItem MenuTable[MENU_COUNT][MENU_ENTRIES];
-extern const MenuGeometry MenuCells[MENU_COUNT];
 
 // Runs the menu bar until the exit is confirmed.
 void menu_bar_loop(void);

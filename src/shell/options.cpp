@@ -2,9 +2,9 @@
 // The option toggles: one question each, the answer stored and shown in its cell.
 #include "shell/options.h"
 
-#include "shell/panel.h"
-#include "shell/prompt.h"
-#include "shell/state.h"
+#include "ui/panel.h"
+#include "ui/prompt.h"
+#include "ui/state.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "network/storage.h"
 #include "platform/graphics.h"
-#include "shell/panel.h"
-#include "shell/screen.h"
+#include "ui/panel.h"
+#include "ui/screen.h"
 
 void redraw_main_screen(void) {
   cleardevice();

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "analysis/convert.h"
+#include "exchange/convert.h"
 #include "network/storage.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -16,8 +16,9 @@
 #include "platform/speaker.h"
 #include "platform/text.h"
 #include "shell/menu.h"
-#include "shell/panel.h"
-#include "shell/state.h"
+#include "shell/redraw.h"
+#include "ui/panel.h"
+#include "ui/state.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ int respiro_main(int argc, char** argv) {
   code = graphresult();
   if (code != grOk) graphics_failure(code);
 
+  set_main_screen_painter(redraw_main_screen);
   draw_title_screen(read_lab_number());
   getch();
   cleardevice();

@@ -18,11 +18,11 @@
 #include "platform/script.h"
 #include "platform/session.h"
 #include "platform/text.h"
-#include "shell/prompt.h"
-#include "shell/state.h"
 #include "support/headless.h"
 #include "support/run.h"
 #include "support/screen.h"
+#include "ui/prompt.h"
+#include "ui/state.h"
 
 namespace track {
 

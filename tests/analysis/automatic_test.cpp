@@ -10,14 +10,15 @@
 
 #include "analysis/breathing.h"
 #include "analysis/filter.h"
+#include "analysis/index_screen.h"
 #include "analysis/indices.h"
 #include "analysis/period.h"
 #include "analysis/signal.h"
 #include "network/storage.h"
 #include "platform/graphics.h"
-#include "screen.h"
-#include "shell/state.h"
+#include "support/analysis_screen.h"
 #include "support/run.h"
+#include "ui/state.h"
 
 namespace {
 

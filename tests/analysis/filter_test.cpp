@@ -10,10 +10,10 @@
 #include "analysis/signal.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
-#include "screen.h"
-#include "shell/panel.h"
-#include "shell/prompt.h"
-#include "shell/state.h"
+#include "support/analysis_screen.h"
+#include "ui/panel.h"
+#include "ui/prompt.h"
+#include "ui/state.h"
 
 namespace {
 

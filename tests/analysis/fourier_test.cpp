@@ -15,7 +15,7 @@
 #include "analysis/signal.h"
 #include "analysis/transform.h"
 #include "platform/graphics.h"
-#include "screen.h"
+#include "support/analysis_screen.h"
 #include "support/run.h"
 
 namespace {

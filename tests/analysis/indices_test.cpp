@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "analysis/automatic.h"
+#include "analysis/index_screen.h"
 #include "analysis/signal.h"
 #include "platform/graphics.h"
-#include "screen.h"
-#include "shell/panel.h"
-#include "shell/prompt.h"
-#include "shell/state.h"
+#include "support/analysis_screen.h"
+#include "ui/panel.h"
+#include "ui/prompt.h"
+#include "ui/state.h"
 
 namespace {
 

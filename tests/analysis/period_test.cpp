@@ -7,13 +7,14 @@
 
 #include <vector>
 
+#include "analysis/index_screen.h"
 #include "analysis/indices.h"
 #include "analysis/signal.h"
 #include "network/storage.h"
 #include "platform/graphics.h"
-#include "screen.h"
-#include "shell/prompt.h"
-#include "shell/state.h"
+#include "support/analysis_screen.h"
+#include "ui/prompt.h"
+#include "ui/state.h"
 
 namespace {
 

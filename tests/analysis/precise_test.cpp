@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "analysis/external.h"
 #include "analysis/filter.h"
 #include "analysis/fourier.h"
 #include "analysis/indices.h"
@@ -16,12 +15,13 @@
 #include "analysis/signal.h"
 #include "analysis/transform.h"
 #include "analysis/workbench.h"
+#include "exchange/external.h"
 #include "network/storage.h"
 #include "platform/graphics.h"
-#include "screen.h"
-#include "shell/panel.h"
-#include "shell/prompt.h"
-#include "shell/state.h"
+#include "support/analysis_screen.h"
+#include "ui/panel.h"
+#include "ui/prompt.h"
+#include "ui/state.h"
 
 namespace {
 

@@ -10,13 +10,14 @@
 #include <cstring>
 #include <string>
 
-#include "analysis/external.h"
+#include "analysis/index_screen.h"
 #include "analysis/indices.h"
 #include "analysis/signal.h"
 #include "analysis/workbench.h"
+#include "exchange/external.h"
 #include "platform/graphics.h"
-#include "screen.h"
-#include "shell/state.h"
+#include "support/analysis_screen.h"
+#include "ui/state.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/graphics.h"
-#include "screen.h"
+#include "support/analysis_screen.h"
 #include "support/run.h"
 
 namespace {

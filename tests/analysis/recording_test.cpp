@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "analysis/external.h"
 #include "analysis/indices.h"
 #include "analysis/signal.h"
 #include "analysis/workbench.h"
-#include "screen.h"
-#include "shell/state.h"
+#include "exchange/external.h"
+#include "support/analysis_screen.h"
+#include "ui/state.h"
 
 namespace {
 

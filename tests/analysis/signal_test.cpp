@@ -9,7 +9,7 @@
 
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
-#include "screen.h"
+#include "support/analysis_screen.h"
 
 namespace {
 

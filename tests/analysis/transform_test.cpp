@@ -16,11 +16,11 @@
 #include "platform/script.h"
 #include "platform/session.h"
 #include "platform/text.h"
-#include "shell/panel.h"
-#include "shell/prompt.h"
-#include "shell/state.h"
 #include "support/headless.h"
 #include "support/screen.h"
+#include "ui/panel.h"
+#include "ui/prompt.h"
+#include "ui/state.h"
 
 #if __has_include(<fftw3.h>)
 #include <fftw3.h>

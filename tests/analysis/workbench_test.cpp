@@ -9,9 +9,9 @@
 #include "analysis/indices.h"
 #include "analysis/signal.h"
 #include "platform/graphics.h"
-#include "screen.h"
-#include "shell/prompt.h"
-#include "shell/state.h"
+#include "support/analysis_screen.h"
+#include "ui/prompt.h"
+#include "ui/state.h"
 
 namespace {
 

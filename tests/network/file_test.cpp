@@ -20,10 +20,10 @@
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/safe_file.h"
-#include "shell/prompt.h"
-#include "shell/state.h"
 #include "support/fifo.h"
 #include "support/small_disk.h"
+#include "ui/prompt.h"
+#include "ui/state.h"
 
 namespace {
 

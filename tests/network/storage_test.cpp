@@ -8,7 +8,7 @@
 #include "net_fixture.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
-#include "shell/prompt.h"
+#include "ui/prompt.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "network/storage.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
-#include "shell/state.h"
+#include "ui/state.h"
 
 namespace {
 

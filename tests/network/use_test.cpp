@@ -15,7 +15,7 @@
 #include "network/storage.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
-#include "shell/state.h"
+#include "ui/state.h"
 
 namespace {
 

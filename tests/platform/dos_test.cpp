@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/state.h"
 #include "support/run.h"
+#include "ui/state.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "fixture.h"
 #include "network/storage.h"
-#include "shell/prompt.h"
+#include "support/records_fixture.h"
+#include "ui/prompt.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser window: rows in list order, paging, choosing nothing.
-#include "fixture.h"
 #include "platform/text.h"
+#include "support/records_fixture.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "analysis/external.h"
-#include "fixture.h"
-#include "shell/prompt.h"
+#include "exchange/external.h"
+#include "support/records_fixture.h"
+#include "ui/prompt.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "fixture.h"
 #include "records/records.h"
+#include "support/records_fixture.h"
 #include "support/run.h"
 
 namespace {

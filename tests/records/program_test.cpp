@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "fixture.h"
 #include "platform/graphics.h"
 #include "platform/text.h"
 #include "records/patient.h"
+#include "support/records_fixture.h"
 #include "support/run.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // The examination report: its bytes, the question, and the printer stream.
 #include "records/report.h"
 
-#include "fixture.h"
-#include "shell/prompt.h"
+#include "support/records_fixture.h"
+#include "ui/prompt.h"
 
 namespace {
 

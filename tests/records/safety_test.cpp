@@ -11,12 +11,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "analysis/external.h"
-#include "fixture.h"
+#include "exchange/external.h"
 #include "platform/safe_file.h"
-#include "shell/prompt.h"
 #include "support/fifo.h"
+#include "support/records_fixture.h"
 #include "support/small_disk.h"
+#include "ui/prompt.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog_support.h"
+#include "support/dialog.h"
 
 namespace {
 

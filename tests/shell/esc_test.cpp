@@ -16,11 +16,11 @@
 #include "platform/graphics.h"
 #include "platform/script.h"
 #include "shell/menu.h"
-#include "shell/panel.h"
-#include "shell/state.h"
 #include "support/headless.h"
 #include "support/run.h"
 #include "support/screen.h"
+#include "ui/panel.h"
+#include "ui/state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog_support.h"
+#include "support/dialog.h"
 #include "support/fifo.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/graphics.h"
-#include "shell/state.h"
 #include "support/run.h"
 #include "support/screen.h"
+#include "ui/state.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 // whole-program run through the menu.
 #include <string>
 
-#include "dialog_support.h"
 #include "shell/menu.h"
-#include "shell/prompt.h"
+#include "support/dialog.h"
+#include "ui/prompt.h"
 
 namespace {
 

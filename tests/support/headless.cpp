@@ -10,8 +10,9 @@
 #include "platform/heap.h"
 #include "platform/script.h"
 #include "platform/session.h"
-#include "shell/panel.h"
-#include "shell/state.h"
+#include "shell/redraw.h"
+#include "ui/panel.h"
+#include "ui/state.h"
 
 void install_keys(const std::string& script) {
   std::string error;
@@ -25,6 +26,7 @@ void start_main_screen(int height) {
   initgraph(&driver, &mode, "");
   cleardevice();
   app_state = AppState{};
+  set_main_screen_painter(redraw_main_screen);
   draw_main_screen();
 }
 

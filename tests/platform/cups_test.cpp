@@ -12,10 +12,10 @@
 #include <chrono>
 #include <thread>
 
-#include "fixture.h"
 #include "platform/spawn.h"
 #include "records/report.h"
-#include "shell/prompt.h"
+#include "support/records_fixture.h"
+#include "ui/prompt.h"
 
 namespace {
 

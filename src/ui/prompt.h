@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "shell/screen.h"
+#include "ui/screen.h"
 
 constexpr int PROMPT_X = 20;   // questions and field labels
 constexpr int MESSAGE_X = 50;  // messages

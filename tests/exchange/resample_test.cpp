@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Gap holding, the anti-aliased resampler and the scaling to 0..255.
-#include "analysis/resample.h"
+#include "exchange/resample.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "analysis/scaling.h"
+#include "exchange/scaling.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // keys they take, the length limits, the values they return and their echo.
 #include <string>
 
-#include "dialog_support.h"
 #include "platform/script.h"
-#include "shell/prompt.h"
+#include "support/dialog.h"
+#include "ui/prompt.h"
 
 namespace {
 

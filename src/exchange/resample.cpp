@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Gap holding and the windowed-sinc resampler.
-#include "analysis/resample.h"
+#include "exchange/resample.h"
 
 #include <cmath>
 

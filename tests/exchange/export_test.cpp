@@ -2,7 +2,7 @@
 // "Semnal"/"Export": NAME.csv and NAME.edf, the EDF+ read back through
 // libbiosig (the file is written through libedf), the round trip through
 // "Extern" and --import, and the refusals.
-#include "records/export.h"
+#include "exchange/export.h"
 
 #include <biosig.h>
 #include <gtest/gtest.h>
@@ -16,9 +16,9 @@
 
 #include "analysis/indices.h"
 #include "analysis/signal.h"
-#include "shell/state.h"
 #include "support/run.h"
 #include "support/screen.h"
+#include "ui/state.h"
 
 namespace {
 

@@ -17,11 +17,12 @@
 #include "records/list.h"
 #include "records/patient.h"
 #include "records/records.h"
-#include "shell/panel.h"
-#include "shell/state.h"
+#include "shell/redraw.h"
 #include "support/headless.h"
 #include "support/run.h"
 #include "support/screen.h"
+#include "ui/panel.h"
+#include "ui/state.h"
 
 // One record of a list written by a test: name, first name and links.
 struct ListEntry {
@@ -54,6 +55,7 @@ class RecordsTest : public ::testing::Test {
     setenv("RESPIRO_ARCHIVER", "arj", 1);
     setenv("RESPIRO_PRINTER", ("file:" + dir.file("printer.out")).c_str(), 1);
     graphics_reset();
+    set_main_screen_painter(redraw_main_screen);
     draw_main_screen();
   }
 

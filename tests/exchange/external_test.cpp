@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The plain signal load ("Semnal"/"Extern").
-#include "analysis/external.h"
+#include "exchange/external.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 
 #include "analysis/signal.h"
 #include "platform/graphics.h"
-#include "screen.h"
-#include "shell/panel.h"
-#include "shell/prompt.h"
-#include "shell/state.h"
+#include "support/analysis_screen.h"
+#include "ui/panel.h"
+#include "ui/prompt.h"
+#include "ui/state.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main screen's geometry.
-#include "shell/screen.h"
+#include "ui/screen.h"
 
 #include "platform/graphics.h"
 
@@ -31,3 +31,7 @@ void clear_panel_cell(int dx, int y) {
   setfillstyle(SOLID_FILL, getbkcolor());
   bar(maxx - dx, y - 1, maxx - 7, y + 9);
 }
+
+const MenuGeometry MenuCells[MENU_COUNT] = {
+    {5, 80, 122}, {85, 56, 98}, {141, 64, 106}, {205, 72, 122}, {277, 88, 98}, {365, 64, 42},
+};

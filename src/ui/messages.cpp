@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The table of the program's messages and the refusal.
-#include "shell/messages.h"
+#include "ui/messages.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,7 +8,7 @@
 
 #include "platform/session.h"
 #include "platform/speaker.h"
-#include "shell/prompt.h"
+#include "ui/prompt.h"
 
 namespace {
 

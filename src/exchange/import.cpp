@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Import of standard biosignal files: the channel and start questions and
 // the making of the 100-Hz window.
-#include "analysis/import.h"
+#include "exchange/import.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 
-#include "analysis/resample.h"
-#include "analysis/scaling.h"
 #include "analysis/signal.h"
-#include "shell/messages.h"
-#include "shell/prompt.h"
+#include "exchange/resample.h"
+#include "exchange/scaling.h"
+#include "ui/messages.h"
+#include "ui/prompt.h"
 
 const char ScaledMessage[] = "Scalat: percentilele 1-99 pe 10-245";
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Volume scaling and percentile scaling of an imported window.
-#include "analysis/scaling.h"
+#include "exchange/scaling.h"
 
 #include <algorithm>
 #include <cctype>

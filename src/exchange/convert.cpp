@@ -2,7 +2,7 @@
 // The command-line converter: a standard biosignal file to a plain signal
 // file (8192 samples from the start second) or a sample file (the whole
 // channel from the start second).
-#include "analysis/convert.h"
+#include "exchange/convert.h"
 
 #include <strings.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/import.h"
 #include "analysis/signal.h"
+#include "exchange/import.h"
 #include "platform/biosignal.h"
 #include "platform/files.h"
 

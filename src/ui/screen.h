@@ -39,3 +39,13 @@ int prompt_text_y(void);
 
 // Clears a panel value cell (rows y - 1..y + 9) from x = getmaxx() - dx to the panel's inner edge.
 void clear_panel_cell(int dx, int y);
+
+// The menu bar: six titles, each over its cell (x and width) and its
+// pull-down's width.
+constexpr int MENU_COUNT = 6;
+constexpr const char* MENU_TITLES[MENU_COUNT] = {"Folosire", "Retea",     "Semnal",
+                                                 "Optiuni",  "Indicatii", "Iesire"};
+struct MenuGeometry {
+  int cell_x, cell_width, pulldown_width;
+};
+extern const MenuGeometry MenuCells[MENU_COUNT];

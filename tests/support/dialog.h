@@ -11,11 +11,11 @@
 #include "platform/script.h"
 #include "platform/session.h"
 #include "platform/text.h"
-#include "shell/panel.h"
-#include "shell/state.h"
 #include "support/headless.h"
 #include "support/run.h"
 #include "support/screen.h"
+#include "ui/panel.h"
+#include "ui/state.h"
 
 namespace dialog_test {
 

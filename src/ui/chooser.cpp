@@ -2,7 +2,7 @@
 // The file chooser: a ring window of five names over the bottom of the
 // status panel, walked with the arrows; directories are entered with Enter,
 // a file is picked with Enter, Tab types a name or a new mask.
-#include "shell/chooser.h"
+#include "ui/chooser.h"
 
 #include <cctype>
 #include <string>
@@ -11,10 +11,10 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"
-#include "shell/memory.h"
-#include "shell/prompt.h"
-#include "shell/screen.h"
-#include "shell/state.h"
+#include "ui/memory.h"
+#include "ui/prompt.h"
+#include "ui/screen.h"
+#include "ui/state.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // "Semnal"/"Extern" on standard biosignal files: a WFDB record, EDF+ files
 // made from a real recording at 25 Hz in litres and at 256 Hz in arbitrary
 // units, and the files it refuses.
-#include "analysis/import.h"
+#include "exchange/import.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "analysis/external.h"
-#include "analysis/scaling.h"
 #include "analysis/signal.h"
+#include "exchange/external.h"
+#include "exchange/scaling.h"
 #include "platform/graphics.h"
-#include "screen.h"
-#include "shell/prompt.h"
-#include "shell/state.h"
+#include "support/analysis_screen.h"
 #include "support/biosignal_files.h"
+#include "ui/prompt.h"
+#include "ui/state.h"
 
 namespace {
 

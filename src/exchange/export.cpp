@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The export of the analysed signal to a spreadsheet file and an EDF+ file.
-#include "records/export.h"
+#include "exchange/export.h"
 
 #include <strings.h>
 
@@ -12,8 +12,8 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/speaker.h"
-#include "shell/prompt.h"
-#include "shell/state.h"
+#include "ui/prompt.h"
+#include "ui/state.h"
 
 namespace {
 

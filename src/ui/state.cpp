@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program-wide state and the current-directory string.
-#include "shell/state.h"
+#include "ui/state.h"
 
 #include "platform/dos.h"
 

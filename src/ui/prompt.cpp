@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The prompt line and its line editors.
-#include "shell/prompt.h"
+#include "ui/prompt.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // In-process helpers of the analysis tests.
-#include "screen.h"
+#include "support/analysis_screen.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -13,9 +13,9 @@
 #include "platform/script.h"
 #include "platform/session.h"
 #include "platform/text.h"
-#include "shell/panel.h"
-#include "shell/prompt.h"
-#include "shell/state.h"
+#include "ui/panel.h"
+#include "ui/prompt.h"
+#include "ui/state.h"
 
 namespace {
 std::string LogPath;

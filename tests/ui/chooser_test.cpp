@@ -2,7 +2,7 @@
 // The file chooser, run in the test program on scratch directories: the
 // rows it shows (read back through the font), the scrolling, directories,
 // Tab, save mode and where the process is left.
-#include "shell/chooser.h"
+#include "ui/chooser.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "dialog_support.h"
 #include "platform/script.h"
+#include "support/dialog.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Screen save buffers from the far heap.
-#include "shell/memory.h"
+#include "ui/memory.h"
 
 #include <cstdio>
 

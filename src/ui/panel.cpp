@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main screen and the status panel's cells.
-#include "shell/panel.h"
+#include "ui/panel.h"
 
 #include <cstdio>
 
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/text.h"
-#include "shell/menu.h"
-#include "shell/screen.h"
-#include "shell/state.h"
+#include "ui/screen.h"
+#include "ui/state.h"
 
 namespace {
 
@@ -100,6 +99,22 @@ void show_free_memory(void) {
   draw_cell(MEMORY_VALUE_DX, ROW_MEMORY_NOW, text);
 }
 
+namespace {
+void (*main_screen_painter)(void) = nullptr;
+}  // namespace
+
+void set_main_screen_painter(void (*paint)(void)) { main_screen_painter = paint; }
+
+void repaint_main_screen(void) {
+  if (main_screen_painter) {
+    main_screen_painter();
+    return;
+  }
+  cleardevice();
+  draw_main_screen();
+  set_full_viewport();
+}
+
 void draw_main_screen(void) {
   int maxx = getmaxx(), maxy = getmaxy();
   setcolor(WHITE);
@@ -111,7 +126,7 @@ void draw_main_screen(void) {
   bar(0, 0, maxx, 15);
   settextjustify(CENTER_TEXT, TOP_TEXT);
   for (int m = 0; m < MENU_COUNT; ++m)
-    outtextxy(MenuCells[m].cell_x + MenuCells[m].cell_width / 2, 4, MenuTable[m][0].text);
+    outtextxy(MenuCells[m].cell_x + MenuCells[m].cell_width / 2, 4, MENU_TITLES[m]);
 
   settextjustify(LEFT_TEXT, TOP_TEXT);
   setcolor(LIGHTCYAN);

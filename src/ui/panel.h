@@ -34,6 +34,12 @@ enum PanelColumns {
 
 // Draws the whole main screen on a cleared screen (network cells left empty).
 void draw_main_screen(void);
+// How the program's top draws the main screen anew (with the network's cells):
+// it registers that at start-up, and a command that must show the main screen
+// again asks for it through repaint_main_screen. Until one is registered the
+// screen is cleared and drawn without the network's cells.
+void set_main_screen_painter(void (*paint)(void));
+void repaint_main_screen(void);
 // Clears a value cell from x = getmaxx() - dx and draws the text in white.
 void draw_cell(int dx, int y, const char* text);
 // Clears the steps cell and shows the steps done ("%6ld").

@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The plain signal file ("Semnal"/"Extern"): its first 8192 bytes become the
 // analysed signal; a standard biosignal file is imported instead.
-#include "analysis/external.h"
+#include "exchange/external.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "analysis/import.h"
 #include "analysis/signal.h"
+#include "exchange/import.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
-#include "shell/messages.h"
-#include "shell/panel.h"
-#include "shell/prompt.h"
-#include "shell/state.h"
+#include "ui/messages.h"
+#include "ui/panel.h"
+#include "ui/prompt.h"
+#include "ui/state.h"
 
 void cmd_external_signal(void) {
   uint8_t window[SIGNAL_SAMPLES];

@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The dialogs of "Calcul" over the computations of indices.cpp and automatic.cpp.
+#include "analysis/index_screen.h"
+
+#include <cstdio>
+
+#include "analysis/filter.h"
+#include "analysis/signal.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/text.h"
+#include "ui/messages.h"
+#include "ui/panel.h"
+#include "ui/prompt.h"
+#include "ui/state.h"
+
+namespace {
+
+constexpr int CHECK_X = 10, BREATHS_Y = 180, SPECTRUM_Y = 190, WARNING_Y = 200;
+
+// One line of the indices' display: its row, its format and its value.
+struct IndexLine {
+  int y;
+  const char* format;
+  double value;
+};
+
+// Draws the computed or stored values in the current viewport.
+void draw_index_values(const IndexValues& v) {
+  double dv = v.volume_mean * v.freq_mean / 1000.0;
+  double dv_max = v.volume_max * v.freq_max / 1000.0;
+  double k_tiff = v.volume_max > 0 ? v.vems / v.volume_max * 100.0 : 0.0;
+  const IndexLine lines[] = {
+      {30, "maxima          %3.1f  (resp/min)", v.freq_max},
+      {40, "minima          %3.1f  (resp/min)", v.freq_min},
+      {50, "medie           %3.1f  (resp/min)", v.freq_mean},
+      {80, "maxim (CV)     %4.0f  (ml)", v.volume_max},
+      {90, "mediu (VC)     %4.0f  (ml)", v.volume_mean},
+      {100, "minim          %4.0f  (ml)", v.volume_min},
+      {130, "VEMS           %4.0f  (ml/s)", v.vems},
+      {140, "VIMS           %4.0f  (ml/s)", v.vims},
+      {150, "DV            %4.2f  (l/min)", dv},
+      {160, "DV max        %4.2f  (l/min)", dv_max},
+      {170, "K tiff           %2.0f  (%%)", k_tiff},
+  };
+  outtextxy(10, 20, "FRECVENTA    ");
+  outtextxy(10, 70, "VOLUM         ");
+  outtextxy(10, 120, "DEBIT        ");
+  char text[64];
+  for (const auto& l : lines) {
+    std::snprintf(text, sizeof text, l.format, l.value);
+    outtextxy(10, l.y, text);
+  }
+}
+
+}  // namespace
+
+int find_extremes(int left, int top, int right, int bottom) {
+  setviewport(left, top, right, bottom, 1);
+  setcolor(getmaxcolor());
+  if (locate_automatic_breaths()) draw_extreme_marks(static_cast<float>(right - left), bottom - top);
+  else mark_extremes_drawn(static_cast<float>(right - left), bottom - top);
+  setcolor(getmaxcolor());
+  set_full_viewport();
+  // The line is normally clear already; a filter's failure message must not show through.
+  say(MSG_CONFIRM);
+  int key = getch();
+  if (key == 0) getch();
+  clear_prompt_line();
+  return key;
+}
+
+bool segment_signal(void) {
+  int key;
+  do {
+    filter_dialog();
+    WorkArea u = upper_work_area();
+    key = find_extremes(u.left, u.top, u.right, u.bottom);
+  } while (key != 'd' && key != KEY_ESC);
+  if (key == KEY_ESC) return false;
+  app_state.signal_segmented = 'y';
+  set_full_viewport();
+  draw_signal_cell(ROW_SEGMENTED, app_state.signal_segmented);
+  return true;
+}
+
+void draw_index_check(const IndexCheck& c, bool computed) {
+  char text[64];
+  std::snprintf(text, sizeof text,
+                computed ? "calculat din   %4d  respiratii" : "semnalul are   %4d  respiratii", c.breaths);
+  outtextxy(CHECK_X, BREATHS_Y, text);
+  if (c.spectrum_rate > 0)
+    std::snprintf(text, sizeof text, "spectru         %3.1f  (resp/min)", c.spectrum_rate);
+  else std::snprintf(text, sizeof text, "spectru         fara ritm");
+  outtextxy(CHECK_X, SPECTRUM_Y, text);
+  const char* warning = nullptr;
+  if (c.impossible && c.far_from_spectrum) warning = "Atentie: valori imposibile, departe de spectru";
+  else if (c.impossible) warning = "Atentie: valori imposibile pentru o respiratie";
+  else if (c.far_from_spectrum) warning = "Atentie: frecventa medie departe de spectru";
+  if (!warning) return;
+  int colour = getcolor();
+  setcolor(LIGHTRED);
+  outtextxy(CHECK_X, WARNING_Y, warning);
+  setcolor(colour);
+}
+
+void show_indices(int left, int top, int right, int bottom) {
+  IndexValues v;
+  bool computed = app_state.indices_calculated != 'd';
+  if (!computed) {
+    v = stored_index_values(respiratory_indices);
+  } else {
+    if (!segment_signal()) return;
+    if (!compute_indices(&v)) {
+      say(MSG_CANNOT_DO);
+      return;
+    }
+  }
+  setviewport(left, top, right, bottom, 1);
+  setcolor(getmaxcolor());
+  draw_index_values(v);
+  draw_index_check(check_indices(v, computed ? breath_count() : automatic_breath_count()), computed);
+  set_full_viewport();
+  prompt_message("Orice pentru a iesi !");
+  if (computed) respiratory_indices = round_indices(v);
+  if (getch() == 0) getch();
+  clear_prompt_line();
+  app_state.indices_calculated = 'd';
+  draw_signal_cell(ROW_CALCULATED, app_state.indices_calculated);
+  set_work_viewport(lower_work_area());
+  clearviewport();
+}
