@@ -114,7 +114,7 @@ void BM_WholeStep(benchmark::State& state, Topology t, char optimize) {
   make_network(t);
   app_state = AppState{};
   app_state.option_optimize = optimize;
-  app_state.option_autosave = 'n';
+  app_state.option_autosave = false;
   for (auto _ : state) train_network(STEPS_PER_RUN);
   state.SetItemsProcessed(state.iterations() * STEPS_PER_RUN);
   release_network();

@@ -181,7 +181,7 @@ void record_page(Tracking& t) {
                 static_cast<size_t>(SIGNAL_SAMPLES - t.recorded));
     std::memcpy(AnalysisSignal, t.recorded_samples, SIGNAL_SAMPLES);
     prompt_line(t, TrackPrompt);
-    app_state.signal_stored = 'd';
+    app_state.signal_stored = true;
     setviewport(0, 0, getmaxx(), getmaxy(), 1);
     draw_signal_cell(ROW_STORED, app_state.signal_stored);
     view_viewport(t);
@@ -284,7 +284,7 @@ void end_tracking(Tracking& t) {
 
 }  // namespace
 
-void cmd_track(char source, int left, int top, int right, int bottom) {
+void cmd_track(bool replay, int left, int top, int right, int bottom) {
   Tracking t;
   t.left = left;
   t.top = top;
@@ -292,7 +292,7 @@ void cmd_track(char source, int left, int top, int right, int bottom) {
   t.bottom = bottom;
   t.width = right - left;
   t.height = bottom - top;
-  t.replay = source == 'y';
+  t.replay = replay;
 
   set_full_viewport();
   show_message(TrackPrompt);

@@ -25,7 +25,7 @@ double sample_ml(int v) { return (v - SIGNAL_ZERO) * SIGNAL_FULL_SCALE_ML / SIGN
 // The breath mark of each sample: 1 a breath starts, 2 one ends, 3 both.
 std::vector<int> breath_marks(void) {
   std::vector<int> marks(SIGNAL_SAMPLES, 0);
-  if (app_state.signal_segmented != 'y') return marks;
+  if (!app_state.signal_segmented) return marks;
   int n = breath_count();
   for (int b = 0; b < n; ++b) {
     int start = MinimaList[b], end = MinimaList[b + 1];
@@ -68,7 +68,7 @@ EdfStart clock_start(void) {
 
 std::string export_csv_text(void) {
   static const char* const MarkNames[] = {"", "inceput", "sfarsit", "sfarsit+inceput"};
-  std::string out = app_state.indices_calculated == 'd' ? indices_text() : "";
+  std::string out = app_state.indices_calculated ? indices_text() : "";
   out += "timp (s),esantion,ml,respiratie\n";
   std::vector<int> marks = breath_marks();
   char row[96];
@@ -82,7 +82,7 @@ std::string export_csv_text(void) {
 
 std::vector<EdfAnnotation> breath_annotations(void) {
   std::vector<EdfAnnotation> out;
-  if (app_state.signal_segmented != 'y') return out;
+  if (!app_state.signal_segmented) return out;
   int n = breath_count();
   for (int b = 0; b < n; ++b) {
     EdfAnnotation a;

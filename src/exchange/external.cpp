@@ -36,10 +36,10 @@ void cmd_external_signal(void) {
     (void)std::fread(AnalysisSignal, 1, SIGNAL_SAMPLES, f);
     std::fclose(f);
   }
-  app_state.signal_stored = 'd';
-  app_state.signal_filtered = 'n';
-  app_state.signal_segmented = 'n';
-  app_state.indices_calculated = 'n';
+  app_state.signal_stored = true;
+  app_state.signal_filtered = false;
+  app_state.signal_segmented = false;
+  app_state.indices_calculated = false;
   set_full_viewport();
   setfillstyle(SOLID_FILL, getbkcolor());
   setcolor(getmaxcolor());

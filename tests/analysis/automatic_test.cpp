@@ -55,7 +55,7 @@ TEST_F(Automatic, CapitalAIsTheAutomaticFilterAndTheMarksAreOnePerHalfBreath) {
   filter_dialog();
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(std::vector<uint8_t>(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES), expected);
-  EXPECT_EQ(app_state.signal_filtered, 'd');
+  EXPECT_TRUE(app_state.signal_filtered);
   install_keys("d");
   EXPECT_EQ(find_extremes(u.left, u.top, u.right, u.bottom), 'd');
   int16_t mx[EXTREMES_MAX], mn[EXTREMES_MAX];
@@ -118,7 +118,7 @@ TEST_F(Automatic, NoBreathingGivesNoIndicesAndNothingStored) {
   show_indices(l.left, l.top, l.right, l.bottom);
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(region(prompt_area()), prompt_with_message("Nu se poate realiza"));
-  EXPECT_EQ(app_state.indices_calculated, 'n');
+  EXPECT_FALSE(app_state.indices_calculated);
   EXPECT_EQ(respiratory_indices.freq_mean_x10, 123);
   EXPECT_EQ(breath_count(), 0);
 }
@@ -167,7 +167,7 @@ TEST_P(StoredIndices, CheckComesFromTheLoadedSignal) {
   forget_automatic_filter();
   InScratchDir scratch;
   load_shared("rest_000.dat");
-  app_state.indices_calculated = 'd';
+  app_state.indices_calculated = true;
   respiratory_indices = GetParam().r;
   install_keys("{dump:" + scratch.dir.file("stored.pgm") + "}{Enter}");
   WorkArea l = lower_work_area();
