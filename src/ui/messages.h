@@ -12,6 +12,7 @@ enum Message {
   MSG_CONFIRM,                // "Corect ? (d/n)"
   MSG_NO_CONVERTER,           // "Convertorul nu raspunde"
   MSG_NO_SIGNAL,              // "Nu exista semnal in memorie"
+  MSG_LESSON_WRONG,           // "Lectie gresita"
   MESSAGE_COUNT
 };
 
