@@ -103,14 +103,14 @@ bool grades_requested(int argc, char** argv) {
 
 int grades_command(int argc, char** argv) {
   if (argc != 3 || std::strcmp(argv[1], "--grades") != 0) {
-    std::fprintf(stderr, "respiro: usage: respiro --grades DIR\n");
+    std::fprintf(stderr, "respiro: folosire: respiro --grades DIR\n");
     return 2;
   }
   std::error_code error;
   std::vector<std::string> files;
   std::filesystem::directory_iterator it(argv[2], error), end;
   if (error) {
-    std::fprintf(stderr, "respiro: %s: %s\n", argv[2], error.message().c_str());
+    std::fprintf(stderr, "respiro: directorul nu se poate citi: %s\n", argv[2]);
     return 2;
   }
   std::vector<std::filesystem::path> paths;

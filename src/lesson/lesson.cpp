@@ -403,8 +403,10 @@ bool lesson_start_file(const std::string& path) {
   }
   int line = 0;
   if (!lesson_parse(text, &L.lesson, &line, &reason)) {
-    std::string why = "linia " + std::to_string(line) + ": " + reason;
-    refuse(MSG_LESSON_WRONG, why.c_str());
+    // The line on the prompt line, the reason below the work area where it has room.
+    std::string where = "linia " + std::to_string(line);
+    refuse(MSG_LESSON_WRONG, where.c_str());
+    show_lesson_text(where + ": " + reason);
     return false;
   }
   return begin_lesson(path);

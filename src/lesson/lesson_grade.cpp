@@ -75,8 +75,8 @@ std::vector<std::string> grade_text(const Lesson& l, const LessonSitting& s,
     std::string unit = QuestionUnits[q.kind];
     lines.push_back(std::to_string(i + 1) + ". " + q.text + (unit.empty() ? "" : " (" + unit + ")"));
     std::string truth = q.kind == Q_CHOICE ? std::string(1, q.answer) : value_text(q, g.truth);
-    lines.push_back("   raspuns " + value_text(q, g.answer, g.answer_letter) + "  adevar " + truth + "  analiza " +
-                    value_text(q, g.analysis));
+    lines.push_back("   raspuns " + value_text(q, g.answer, g.answer_letter) + "  adevar " + truth +
+                    "  analiza " + value_text(q, g.analysis));
     lines.push_back("   toleranta " + tolerance_text(q) + (g.correct ? ": corect" : ": gresit"));
   }
   lines.push_back("Total: " + std::to_string(right) + " din " + std::to_string(graded.size()));

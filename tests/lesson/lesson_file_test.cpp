@@ -68,9 +68,10 @@ TEST(LessonFile, ARecordingLessonTakesItsAnswersFromTheReferences) {
   Lesson l;
   int line = 0;
   std::string reason;
-  ASSERT_TRUE(lesson_parse("titlu: T\nsemnal: fisier demo.dat\npas: incarcare | Incarcati\n"
-                           "intrebare: vc | VC | 15%\nreferinta: vc 612.5\n",
-                           &l, &line, &reason))
+  ASSERT_TRUE(
+      lesson_parse("titlu: T\nsemnal: fisier demo.dat\npas: incarcare | Incarcati\n"
+                   "intrebare: vc | VC | 15%\nreferinta: vc 612.5\n",
+                   &l, &line, &reason))
       << reason;
   EXPECT_FALSE(l.from_model);
   EXPECT_EQ(l.file, "demo.dat");
@@ -102,26 +103,26 @@ TEST_P(LessonFileErrors, AreRefusedWithTheirLineAndReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, LessonFileErrors,
-    ::testing::Values(Broken{"NoColon", "frecventa 10 14\n", 4, "lipseste ':'"},
-                      Broken{"UnknownKey", "\n# x\nculoare: rosu\n", 6, "cheie necunoscuta"},
-                      Broken{"NotANumber", "frecventa: 10 x\n", 4, "asteptam doua numere"},
-                      Broken{"RangeBackwards", "volum: 800 400\n", 4, "primul numar este mai mare decat al doilea"},
-                      Broken{"RateBeyondHuman", "frecventa: 2 14\n", 4, "numar in afara limitelor"},
-                      Broken{"InfiniteNoise", "zgomot: inf\n", 4, "asteptam un numar"},
-                      Broken{"YesOrNo", "neregulat: poate\n", 4, "asteptam da sau nu"},
-                      Broken{"PauseShorterThanItsSpacing", "pauza: 20 10\n", 4, "numar in afara limitelor"},
-                      Broken{"UnknownStep", "pas: dansati | D\n", 4, "tip de pas necunoscut"},
-                      Broken{"StepWithoutText", "pas: calcul\n", 4, "pas: TIP | TEXT"},
-                      Broken{"UnknownQuestion", "intrebare: culoare | C | 1\n", 4, "tip de intrebare necunoscut"},
-                      Broken{"BadTolerance", "intrebare: vc | VC | mult\n", 4, "toleranta gresita"},
-                      Broken{"ChoiceWithoutLetters", "intrebare: alegere | Care ? | a\n", 4,
-                             "alegerea nu arata literele intre paranteze"},
-                      Broken{"ChoiceAnswerNotALetter", "intrebare: alegere | Care ? (a/b) | c\n", 4,
-                             "raspunsul alegerii nu este una din litere"},
-                      Broken{"FileWithoutName", "semnal: fisier\n", 4, "lipseste numele fisierului"},
-                      Broken{"FileWithoutReference", "semnal: fisier demo.dat\n", 4,
-                             "lipseste referinta unei intrebari"},
-                      Broken{"UnknownSignal", "semnal: microfon\n", 4, "semnal: model sau fisier NUME"}),
+    ::testing::Values(
+        Broken{"NoColon", "frecventa 10 14\n", 4, "lipseste ':'"},
+        Broken{"UnknownKey", "\n# x\nculoare: rosu\n", 6, "cheie necunoscuta"},
+        Broken{"NotANumber", "frecventa: 10 x\n", 4, "asteptam doua numere"},
+        Broken{"RangeBackwards", "volum: 800 400\n", 4, "primul numar este mai mare decat al doilea"},
+        Broken{"RateBeyondHuman", "frecventa: 2 14\n", 4, "numar in afara limitelor"},
+        Broken{"InfiniteNoise", "zgomot: inf\n", 4, "asteptam un numar"},
+        Broken{"YesOrNo", "neregulat: poate\n", 4, "asteptam da sau nu"},
+        Broken{"PauseShorterThanItsSpacing", "pauza: 20 10\n", 4, "numar in afara limitelor"},
+        Broken{"UnknownStep", "pas: dansati | D\n", 4, "tip de pas necunoscut"},
+        Broken{"StepWithoutText", "pas: calcul\n", 4, "pas: TIP | TEXT"},
+        Broken{"UnknownQuestion", "intrebare: culoare | C | 1\n", 4, "tip de intrebare necunoscut"},
+        Broken{"BadTolerance", "intrebare: vc | VC | mult\n", 4, "toleranta gresita"},
+        Broken{"ChoiceWithoutLetters", "intrebare: alegere | Care ? | a\n", 4,
+               "alegerea nu arata literele intre paranteze"},
+        Broken{"ChoiceAnswerNotALetter", "intrebare: alegere | Care ? (a/b) | c\n", 4,
+               "raspunsul alegerii nu este una din litere"},
+        Broken{"FileWithoutName", "semnal: fisier\n", 4, "lipseste numele fisierului"},
+        Broken{"FileWithoutReference", "semnal: fisier demo.dat\n", 4, "lipseste referinta unei intrebari"},
+        Broken{"UnknownSignal", "semnal: microfon\n", 4, "semnal: model sau fisier NUME"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LessonFile, ALessonWithoutTitleStepsOrQuestionsIsRefusedAtItsEnd) {

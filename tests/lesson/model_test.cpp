@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The lesson's breathing model: the truth it gives is what its samples
 // show, breath by breath, for every pattern a lesson can ask for.
-#include "lesson/breathing_model.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
 #include "analysis/signal.h"
+#include "lesson/breathing_model.h"
 #include "support/run.h"
 
 namespace {
