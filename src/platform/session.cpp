@@ -27,6 +27,8 @@ const char Usage[] =
     "usage: respiro [--headless] [--window] [--scale N] [--mode vga|ega]\n"
     "               [--keys SCRIPT | --keys-file FILE] [--dump FILE] [--png FILE]\n"
     "               [--log FILE] [--seed N] [--date YYYY-MM-DD] [--time HH:MM:SS]\n"
+    "               [--lesson FILE]\n"
+    "       respiro --grades DIR\n"
     "       respiro --import FILE [--channel N] [--start S] --out NAME.dat|NAME.sim\n"
     "       respiro --help | --version\n";
 
