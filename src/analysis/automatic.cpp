@@ -1,5 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The automatic filter of the filter question, the robust marks that follow
-// it, and the check of the indices against the spectrum and the physiology.
+// it, and the check of the indices against the unfiltered signal and what a breath can be.
 #include "analysis/automatic.h"
 
 #include <cmath>
