@@ -40,14 +40,49 @@ void scale_volume(const double* ml, long n, uint8_t* out) {
   for (long i = 0; i < n; ++i) out[i] = to_unit(SIGNAL_ZERO + ml[i] * FULL_SCALE_UNITS / FULL_SCALE_ML);
 }
 
+void scale_volume_units(const double* x, long n, double ml_per_unit, uint8_t* out) {
+  for (long i = 0; i < n; ++i) {
+    const double ml = x[i] * ml_per_unit;
+    out[i] = to_unit(SIGNAL_ZERO + ml * FULL_SCALE_UNITS / FULL_SCALE_ML);
+  }
+}
+
+namespace {
+
+// The order statistics of rank i and i + 1 (0-based, i + 1 < n) of n
+// samples, without sorting a copy: the i + 2 smallest (or the n - i largest)
+// kept in a heap.
+void order_pair(const double* x, long n, long i, double* at_i, double* next) {
+  const bool low = i + 2 <= n - i;
+  const size_t keep = static_cast<size_t>(low ? i + 2 : n - i);
+  std::vector<double> heap(x, x + keep);
+  // low: a max-heap of the smallest; else a min-heap of the largest.
+  auto before = [low](double a, double b) { return low ? a < b : a > b; };
+  std::make_heap(heap.begin(), heap.end(), before);
+  for (long j = static_cast<long>(keep); j < n; ++j) {
+    if (before(x[j], heap.front())) {
+      std::pop_heap(heap.begin(), heap.end(), before);
+      heap.back() = x[j];
+      std::push_heap(heap.begin(), heap.end(), before);
+    }
+  }
+  std::pop_heap(heap.begin(), heap.end(), before);
+  const double first = heap.back();
+  const double second = heap.size() > 1 ? heap.front() : first;
+  *at_i = low ? second : first;
+  *next = low ? first : second;
+}
+
+}  // namespace
+
 double percentile(const double* x, long n, double p) {
   if (n <= 0) return 0.0;
-  std::vector<double> s(x, x + n);
-  std::sort(s.begin(), s.end());
   double at = p / 100.0 * (n - 1);
   long i = static_cast<long>(std::floor(at));
-  if (i >= n - 1) return s[n - 1];
-  return s[i] + (at - i) * (s[i + 1] - s[i]);
+  if (i >= n - 1) return *std::max_element(x, x + n);
+  double s_i, s_next;
+  order_pair(x, n, i, &s_i, &s_next);
+  return s_i + (at - i) * (s_next - s_i);
 }
 
 void scale_percentile(const double* x, long n, uint8_t* out) {
