@@ -122,12 +122,15 @@ double output_of(const double* x, long n, const Tap& t, const Phase& p) {
   return p.weights != 0.0 ? sum / p.weights : x[t.pos < n ? static_cast<long>(t.pos) : n - 1];
 }
 
-// Four outputs inside the input with as many taps each, their sums side by
-// side (each still in its own tap order).
-NETWORK_LOOP_CLONES void four_outputs(const double* x, const Tap* t, const Phase* const* p, long taps,
-                                      double* out) {
+// Four outputs inside the input, their sums side by side over the taps they
+// all have, then each one's last taps (each sum still in its own tap order).
+NETWORK_LOOP_CLONES void four_outputs(const double* x, const Tap* t, const Phase* const* p, double* out) {
   const double *x0 = x + t[0].lo, *x1 = x + t[1].lo, *x2 = x + t[2].lo, *x3 = x + t[3].lo;
   const double *w0 = p[0]->w.data(), *w1 = p[1]->w.data(), *w2 = p[2]->w.data(), *w3 = p[3]->w.data();
+  long taps = t[0].hi - t[0].lo;
+  for (int i = 1; i < GROUP; ++i)
+    if (t[i].hi - t[i].lo < taps) taps = t[i].hi - t[i].lo;
+  ++taps;
   double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
   for (long j = 0; j < taps; ++j) {
     s0 += w0[j] * x0[j];
@@ -135,9 +138,13 @@ NETWORK_LOOP_CLONES void four_outputs(const double* x, const Tap* t, const Phase
     s2 += w2[j] * x2[j];
     s3 += w3[j] * x3[j];
   }
-  const double sums[GROUP] = {s0, s1, s2, s3};
-  for (int i = 0; i < GROUP; ++i)
+  double sums[GROUP] = {s0, s1, s2, s3};
+  for (int i = 0; i < GROUP; ++i) {
+    const double* xi = x + t[i].lo;
+    const double* wi = p[i]->w.data();
+    for (long j = taps; j <= t[i].hi - t[i].lo; ++j) sums[i] += wi[j] * xi[j];
     out[i] = p[i]->weights != 0.0 ? sums[i] / p[i]->weights : x[static_cast<long>(t[i].pos)];
+  }
 }
 
 // count outputs from output index first into out.
@@ -150,7 +157,7 @@ void resample_run(const double* x, long n, const Kernel& k, PhaseCache& cache, l
     bool side_by_side = true;
     for (int i = 0; i < GROUP; ++i) {
       t[i] = tap_of(k, first + m + i);
-      side_by_side = side_by_side && t[i].lo >= 0 && t[i].hi < n && t[i].hi - t[i].lo == t[0].hi - t[0].lo;
+      side_by_side = side_by_side && t[i].lo >= 0 && t[i].hi < n;
     }
     if (side_by_side) {
       for (int i = 0; i < GROUP; ++i) p[i] = &phase_of(cache, k, t[i]);
@@ -159,7 +166,7 @@ void resample_run(const double* x, long n, const Kernel& k, PhaseCache& cache, l
         for (int j = i + 1; j < GROUP; ++j) side_by_side = side_by_side && p[i] != p[j];
     }
     if (side_by_side) {
-      four_outputs(x, t, p, t[0].hi - t[0].lo + 1, out + m);
+      four_outputs(x, t, p, out + m);
     } else {
       for (int i = 0; i < GROUP; ++i) out[m + i] = output_of(x, n, t[i], phase_of(cache, k, t[i]));
     }

@@ -151,12 +151,23 @@ TEST(ResampleReference, WholeChannelImportGivesTheSameBytes) {
 TEST(ResampleReference, PercentilesAreTheSortedOnes) {
   std::mt19937 gen(3);
   std::uniform_real_distribution<double> u(-5, 5);
-  for (long n : {1L, 2L, 3L, 99L, 100L, 101L, 1000L, 12345L}) {
-    std::vector<double> x(n);
-    for (double& v : x) v = std::round(u(gen) * 4) / 4;  // ties among the values
-    for (double p : {0.0, 1.0, 50.0, 99.0, 100.0}) {
-      double want = reference_percentile(x.data(), n, p), got = percentile(x.data(), n, p);
-      ASSERT_EQ(std::memcmp(&want, &got, sizeof want), 0) << n << " " << p;
+  // Random values with ties; sorted up and down; every 488th value far
+  // below or above the rest (the sampled bound then gathers too few).
+  for (long n : {1L, 2L, 3L, 99L, 100L, 101L, 1000L, 12345L, 100000L, 1000000L}) {
+    for (int form = 0; form < 5; ++form) {
+      std::vector<double> x(n);
+      for (long j = 0; j < n; ++j) {
+        double v = std::round(u(gen) * 4) / 4;
+        if (form == 1) v = static_cast<double>(j);
+        if (form == 2) v = static_cast<double>(n - j);
+        if (form == 3 && j % 488 == 0) v = -1000.0;
+        if (form == 4 && j % 488 == 0) v = 1000.0;
+        x[j] = v;
+      }
+      for (double p : {0.0, 1.0, 50.0, 99.0, 100.0}) {
+        double want = reference_percentile(x.data(), n, p), got = percentile(x.data(), n, p);
+        ASSERT_EQ(std::memcmp(&want, &got, sizeof want), 0) << n << " form " << form << " p " << p;
+      }
     }
   }
 }
