@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The automatic analysis of a breathing signal: spectrum rate, matched
 // smoothing and breath location, over arrays only.
 #include "analysis/breathing.h"
@@ -7,11 +8,13 @@
 #include <complex>
 #include <vector>
 
+#include "analysis/signal.h"
+
 namespace {
 
 using Complex = std::complex<double>;
 
-constexpr double SAMPLE_RATE = 100.0;        // samples per second
+constexpr double SAMPLE_RATE = SIGNAL_RATE;
 constexpr int SPECTRUM_WINDOW = 3000;        // 30 s
 constexpr int SPECTRUM_HOP = 500;            // 5 s
 constexpr double PEAK_NEIGHBOURHOOD = 0.25;  // the whole signal's peak is sought within 25 % of the median

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Fourier view: amplitude and phase of the significant band with a
 // cursor and a readout, or, in filter mode, the precise low-pass filter.
 #include "analysis/fourier.h"
@@ -255,8 +256,8 @@ bool precise_filter(float* re, float* im, int16_t q, const int16_t* power, int16
   if (!read_band(re, im, q, power, bins)) return false;
   inverse_butterflies(re, im, q, power);
   for (int k = 0; k < n; ++k) {
-    float v = static_cast<float>(re[k] + 128.5);
-    if (v > 255.0f) v = 255.0f;
+    float v = static_cast<float>(re[k] + (SIGNAL_ZERO + 0.5));
+    if (v > SIGNAL_TOP) v = SIGNAL_TOP;
     if (v < 0) v = 0;
     AnalysisSignal[k] = static_cast<uint8_t>(v);
   }

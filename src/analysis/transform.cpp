@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Fourier transform of real signals (radix 2, decimation in time, the
 // upper half of every block filled from conjugate symmetry) and the network
 // input kinds built on it.
@@ -7,6 +8,7 @@
 #include <cstdio>
 
 #include "analysis/fourier.h"
+#include "analysis/signal.h"
 #include "analysis/spectrum_tables.h"
 #include "network/forward.h"
 #include "network/storage.h"
@@ -22,7 +24,7 @@
 
 namespace {
 
-constexpr double ZERO_LINE = 128.0;
+constexpr double ZERO_LINE = SIGNAL_ZERO;
 
 // The working arrays of one transform.
 struct Transform {
