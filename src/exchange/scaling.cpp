@@ -43,7 +43,7 @@ void scale_volume(const double* ml, long n, uint8_t* out) {
 NETWORK_LOOP_CLONES void scale_volume_units(const double* x, long n, double ml_per_unit, uint8_t* out) {
   for (long i = 0; i < n; ++i) {
     const double ml = x[i] * ml_per_unit;
-    out[i] = to_unit(SIGNAL_ZERO + ml * FULL_SCALE_UNITS / FULL_SCALE_ML);
+    out[i] = to_unit(SIGNAL_ZERO + ml * SIGNAL_TOP / SIGNAL_FULL_SCALE_ML);
   }
 }
 
