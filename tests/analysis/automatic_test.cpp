@@ -225,14 +225,14 @@ class Inversion : public ::testing::Test {
 TEST_F(Inversion, TurnsTheSignalUpsideDownAndTheLaterStagesAreToBeDoneAgain) {
   load_shared("rest_000.dat");
   std::vector<uint8_t> before(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES);
-  app_state.signal_stored = app_state.signal_filtered = app_state.signal_segmented = 'd';
-  app_state.indices_calculated = 'd';
+  app_state.signal_stored = app_state.signal_filtered = app_state.signal_segmented = true;
+  app_state.indices_calculated = true;
   EXPECT_EQ(dispatch(25), DISPATCH_DONE);
   for (int i = 0; i < SIGNAL_SAMPLES; ++i) ASSERT_EQ(AnalysisSignal[i], 255 - before[i]) << i;
-  EXPECT_EQ(app_state.signal_stored, 'd');
-  EXPECT_EQ(app_state.signal_filtered, 'n');
-  EXPECT_EQ(app_state.signal_segmented, 'n');
-  EXPECT_EQ(app_state.indices_calculated, 'n');
+  EXPECT_TRUE(app_state.signal_stored);
+  EXPECT_FALSE(app_state.signal_filtered);
+  EXPECT_FALSE(app_state.signal_segmented);
+  EXPECT_FALSE(app_state.indices_calculated);
   EXPECT_EQ(region(prompt_area()), prompt_with_message("Semnal inversat"));
   dispatch(25);
   EXPECT_EQ(std::vector<uint8_t>(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES), before);
@@ -241,7 +241,7 @@ TEST_F(Inversion, TurnsTheSignalUpsideDownAndTheLaterStagesAreToBeDoneAgain) {
 TEST_F(Inversion, WithoutASignalRefusesAndLeavesMemoryAlone) {
   load_shared("rest_000.dat");
   std::vector<uint8_t> before(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES);
-  app_state.signal_stored = 'n';
+  app_state.signal_stored = false;
   int beeps = beep_count();
   dispatch(25);
   EXPECT_EQ(beep_count(), beeps + 1);
@@ -254,7 +254,7 @@ TEST_F(Inversion, AnUpsideDownRecordingIsNamedAndTurnedBackIsNot) {
   load_shared("rest_000.dat");
   invert_samples(AnalysisSignal, SIGNAL_SAMPLES);
   EXPECT_TRUE(signal_facts(AnalysisSignal, SIGNAL_SAMPLES).inverted);
-  app_state.signal_stored = 'd';
+  app_state.signal_stored = true;
   dispatch(25);
   EXPECT_FALSE(signal_facts(AnalysisSignal, SIGNAL_SAMPLES).inverted);
 }
