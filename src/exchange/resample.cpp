@@ -35,12 +35,38 @@ long resampled_length(long n, double in_rate, double out_rate) {
   return static_cast<long>(std::floor((n - 1) * out_rate / in_rate + 1e-9)) + 1;
 }
 
-void resample(const double* x, long n, double in_rate, double out_rate, long first, long count, double* out) {
-  // Kernel in input-sample units, cutoff fc a fraction of the input Nyquist:
-  // below the new one when reducing the rate; otherwise the input's own band,
-  // so that the samples themselves are kept where the times meet.
-  double fc = out_rate < in_rate ? CUTOFF * out_rate / in_rate : 1.0;
+namespace {
+
+// The kernel's cutoff fc as a fraction of the input Nyquist: below the new
+// one when reducing the rate; otherwise the input's own band, so that the
+// samples themselves are kept where the times meet.
+double cutoff(double in_rate, double out_rate) { return out_rate < in_rate ? CUTOFF * out_rate / in_rate : 1.0; }
+
+}  // namespace
+
+void resample_reach(long total, double in_rate, double out_rate, long first, long count, long* lo, long* hi) {
+  double half = ZERO_CROSSINGS / cutoff(in_rate, out_rate);
+  double a = std::floor(first * in_rate / out_rate - half) - 1;
+  double b = std::ceil((first + count - 1) * in_rate / out_rate + half) + 2;
+  *lo = a < 0 ? 0 : (a > total ? total : static_cast<long>(a));
+  *hi = b < 0 ? 0 : (b > total ? total : static_cast<long>(b));
+  if (*hi <= *lo && total > 0) {
+    // Past the end: the last sample is held.
+    *lo = *lo < total ? *lo : total - 1;
+    *hi = *lo + 1;
+  }
+}
+
+void resample_part(const double* x, long origin, long n, long total, double in_rate, double out_rate,
+                   long first, long count, double* out) {
+  // Kernel in input-sample units, cutoff fc a fraction of the input Nyquist.
+  double fc = cutoff(in_rate, out_rate);
   double half = ZERO_CROSSINGS / fc;
+  // A sample of the whole signal (held at its ends), from the part held.
+  auto at = [&](long k) {
+    long j = (k < 0 ? 0 : (k >= total ? total - 1 : k)) - origin;
+    return x[j < 0 ? 0 : (j >= n ? n - 1 : j)];
+  };
   for (long m = 0; m < count; ++m) {
     double pos = (first + m) * in_rate / out_rate;
     long lo = static_cast<long>(std::ceil(pos - half)), hi = static_cast<long>(std::floor(pos + half));
@@ -48,10 +74,13 @@ void resample(const double* x, long n, double in_rate, double out_rate, long fir
     for (long k = lo; k <= hi; ++k) {
       double d = k - pos;
       double w = fc * sinc(fc * d) * blackman(d / half);
-      long j = k < 0 ? 0 : (k >= n ? n - 1 : k);
-      sum += w * x[j];
+      sum += w * at(k);
       weights += w;
     }
-    out[m] = weights != 0.0 ? sum / weights : x[pos < n ? static_cast<long>(pos) : n - 1];
+    out[m] = weights != 0.0 ? sum / weights : at(pos < total ? static_cast<long>(pos) : total - 1);
   }
+}
+
+void resample(const double* x, long n, double in_rate, double out_rate, long first, long count, double* out) {
+  resample_part(x, 0, n, n, in_rate, out_rate, first, count, out);
 }
