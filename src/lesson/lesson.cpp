@@ -45,6 +45,7 @@ struct LessonRun {
   std::string directory;  // where the lesson file is: the stream and the result go there
   std::vector<uint8_t> stream;
   BreathingTruth truth;
+  std::string file_signal;  // a "fisier" lesson's recording, as its file holds it
   size_t step = 0;
   uint64_t signal_at_step = 0;  // the signal in memory when the step began
   int32_t steps_at_step = 0;    // the network's steps then
@@ -155,6 +156,9 @@ void end_lesson(void) {
 // Keeps the signal in memory as the lesson's recording when it is one.
 bool take_recording(void) {
   if (!L.lesson.from_model) {
+    if (L.file_signal.size() != SIGNAL_SAMPLES ||
+        std::memcmp(L.file_signal.data(), AnalysisSignal, SIGNAL_SAMPLES) != 0)
+      return false;
     std::memcpy(L.recording, AnalysisSignal, SIGNAL_SAMPLES);
     L.have_recording = true;
     return true;
@@ -371,6 +375,10 @@ bool begin_lesson(const std::string& path) {
   L.have_recording = false;
   L.recording_start = -1;
   L.simulate_before = app_state.option_simulate_adc;
+  if (!L.lesson.from_model && !read_text_file(L.directory + "/" + L.lesson.file, &L.file_signal)) {
+    refuse(MSG_CANNOT_OPEN, L.lesson.file.c_str());
+    return false;
+  }
   if (L.lesson.from_model) {
     if (!prepare_stream()) {
       refuse(MSG_CANNOT_OPEN, STREAM_NAME);

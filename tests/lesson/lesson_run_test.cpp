@@ -201,6 +201,32 @@ TEST(LessonRun, TheGradeIsPagedAndPrinted) {
   EXPECT_NE(text.find("   toleranta 15%: gresit\r\nTotal: 0 din 3\r\n"), std::string::npos) << text;
 }
 
+TEST(LessonRun, ALessonOnARecordingOfTheLabTakesItsTruthFromTheLesson) {
+  LessonRun run;
+  copy_lab_files(run.lab.path);
+  write_file(run.lab.file("demo.lec"),
+             "titlu: Demo\nsemnal: fisier demo.dat\npas: incarcare | Semnal/Extern: demo.dat\n"
+             "pas: calcul | Calcul cu a\nintrebare: vc | VC | 10%\nreferinta: vc 700\n");
+  // First another signal (not the lesson's), then demo.dat.
+  std::string extern_file = [](const std::string& name) {
+    return "{Right}{Right}{Enter}{Down}{Down}{Down}{Enter}{Tab}" + name + "{Enter}{Left}{Left}";
+  }("rest.dat");
+  write_file(run.lab.file("rest.dat"), std::string(SIGNAL_SAMPLES, '\x80'));
+  std::string other = run.lab.file("other.pgm");
+  run.run(open_lesson("demo.lec", "Ana") + "{Left}{Left}{Left}{Left}" + extern_file + "{dump:" + other + "}" +
+              "{Right}{Right}{Enter}{Down}{Down}{Down}{Enter}{Tab}demo.dat{Enter}{Left}{Left}" + calcul("a") +
+              "690{Enter}{Esc}" + Exit,
+          1);
+  ASSERT_EQ(run.r.status, 0) << run.r.err;
+  EXPECT_TRUE(
+      text_shown(read_pgm(other), 50, 480 - 1 - 19, "Semnalul din memorie nu este al lectiei", WHITE));
+  std::vector<ResultRow> rows = result_rows(run.result("demo", "Ana", 1));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].truth, "700.00");
+  EXPECT_EQ(rows[0].correct, "da");
+  EXPECT_NE(rows[0].analysis, "-") << "the automatic analysis of demo.dat";
+}
+
 TEST(LessonRun, APauseAndClippedBreathsAreInTheTruth) {
   LessonRun run;
   run.run(open_lesson("lectie3.lec", "Dan") + Record + calcul("a") + "1{Enter}1{Enter}1{Enter}e{Esc}" + Exit,
