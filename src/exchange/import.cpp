@@ -100,9 +100,7 @@ long length_at_100hz(const ImportChannel& c) {
 bool scale_to_units(const double* x, long count, const std::string& unit, uint8_t* out) {
   double ml = volume_unit_ml(unit.c_str());
   if (ml > 0) {
-    std::vector<double> v(x, x + count);
-    for (double& s : v) s *= ml;
-    scale_volume(v.data(), count, out);
+    scale_volume_units(x, count, ml, out);
     return false;
   }
   scale_percentile(x, count, out);
