@@ -3,7 +3,9 @@
 #include "analysis/index_screen.h"
 
 #include <cstdio>
+#include <string>
 
+#include "analysis/calibration.h"
 #include "analysis/filter.h"
 #include "analysis/signal.h"
 #include "platform/graphics.h"
@@ -17,6 +19,7 @@
 namespace {
 
 constexpr int CHECK_X = 10, BREATHS_Y = 180, SPECTRUM_Y = 190, WARNING_Y = 200;
+constexpr int SCALE_NOTE_DX = 8 * 32;  // after "calculat din   NNNN  respiratii"
 
 // Draws the computed or stored values in the current viewport.
 void draw_index_values(const IndexValues& v) {
@@ -58,7 +61,22 @@ bool segment_signal(void) {
   return true;
 }
 
+namespace {
+
+// After the breaths line, how the volumes were read: with the calibration
+// ("calibrat DATE") or from a channel that is no volume ("volum necalibrat");
+// nothing with the plain 4000 ml scale.
+void draw_scale_note(void) {
+  std::string note = volumes_calibrated()            ? "calibrat " + calibration.date
+                     : signal_scale == SCALE_UNKNOWN ? std::string("volum necalibrat")
+                                                     : std::string();
+  if (!note.empty()) outtextxy(CHECK_X + SCALE_NOTE_DX, BREATHS_Y, note.c_str());
+}
+
+}  // namespace
+
 void draw_index_check(const IndexCheck& c, bool computed) {
+  draw_scale_note();
   char text[64];
   std::snprintf(text, sizeof text,
                 computed ? "calculat din   %4d  respiratii" : "semnalul are   %4d  respiratii", c.breaths);

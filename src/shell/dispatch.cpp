@@ -3,6 +3,7 @@
 // (menu * 10 + item) runs the command of that item.
 #include <string>
 
+#include "acquisition/calibrate.h"
 #include "acquisition/tracking.h"
 #include "analysis/workbench.h"
 #include "exchange/export.h"
@@ -125,6 +126,7 @@ const MenuItem MenuTable[MENU_COUNT][MENU_ENTRIES] = {
      {"Optimizare", cmd_option_optimize},
      {"Auto Salvare", cmd_option_autosave},
      {"Fourier", cmd_option_net_kind},
+     {"Calibrare", cmd_calibrate},
      {"\\"}},
     {{MENU_TITLES[4]}, {"Aplicatii", help_applications}, {"Comenzi", help_commands}, {"Lectie", cmd_lesson}, {"\\"}},
     {{MENU_TITLES[5]}, {"Nu", nullptr, DISPATCH_STAY}, {"Da", nullptr, DISPATCH_EXIT}, {"\\"}},
