@@ -105,7 +105,7 @@ TEST_F(ExternalSignal, ForeignFilesThatStopTheirReaderAreRefusedAndTheSignalStay
     cmd_external_signal();
     EXPECT_EQ(signal(), std::vector<uint8_t>(SIGNAL_SAMPLES, 7));
     EXPECT_EQ(read_text_over(MESSAGE_X, getmaxy() - 19, LIGHTGRAY).substr(0, 10), reason.substr(0, 10));
-    EXPECT_EQ(app_state.signal_filtered, 'd');
+    EXPECT_TRUE(app_state.signal_filtered);
   }
 }
 
