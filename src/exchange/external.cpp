@@ -39,6 +39,7 @@ void cmd_external_signal(void) {
     std::fclose(f);
     signal_scale = SCALE_CONVERTER;
   }
+  signal_markers = SignalMarkers{};
   app_state.signal_stored = true;
   app_state.signal_filtered = false;
   app_state.signal_segmented = false;
