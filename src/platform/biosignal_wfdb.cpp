@@ -2,6 +2,7 @@
 // WFDB records (a .hea header beside its signal files), formats 16 and 212,
 // read by ourselves: libbiosig mixes up the channels of a record whose
 // signals differ in rate.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,7 @@ struct WfdbSignal {
   int format = 0;
   int spf = 1;      // samples per frame
   long offset = 0;  // bytes before the first sample
+  long skew = 0;    // frames the signal was stored late: frame f's sample is stored in frame f + skew
   double gain = DEFAULT_GAIN;
   double baseline = 0;
   std::string unit = "mV";
@@ -50,7 +52,8 @@ bool parse_format(const std::string& t, WfdbSignal* s) {
     if (next == end || v < 0) return false;
     if (mark == 'x') s->spf = static_cast<int>(v);
     else if (mark == '+') s->offset = v;
-    else if (mark != ':') return false;
+    else if (mark == ':') s->skew = v;
+    else return false;
     end = next;
   }
   return s->spf >= 1;
@@ -162,7 +165,7 @@ bool wfdb_open_header(const std::string& header_path, BiosignalFile* file, std::
     c.label = s.label;
     c.unit = s.unit;
     c.rate = h.frequency * s.spf;
-    c.samples = h.frames >= 0 ? h.frames * s.spf : 0;
+    c.samples = h.frames > s.skew ? (h.frames - s.skew) * s.spf : 0;
     file->channels.push_back(c);
   }
   return true;
@@ -264,14 +267,24 @@ bool wfdb_read_channel(const BiosignalFile& file, int channel, std::vector<doubl
     *reason = "Fisier deteriorat: date incomplete";
     return false;
   }
+  long long stored = frames;
   if (h.frames >= 0) frames = h.frames;
+  // A skewed signal is taken from frame skew on: it ends skew frames early
+  // unless its file holds them beyond the record's frames.
+  if (sig.skew >= stored) {
+    *reason = "Fisier deteriorat: decalajul semnalului depaseste datele";
+    return false;
+  }
+  long long kept = std::min(frames, stored - sig.skew);
   int invalid = sig.format == 16 ? -32768 : -2048;
   int16_t sum = 0;
-  samples->reserve(static_cast<size_t>(frames * sig.spf));
-  for (long long f = 0; f < frames; ++f) {
+  for (long long f = 0; f < frames; ++f)
+    for (int k = 0; k < sig.spf; ++k)
+      sum = static_cast<int16_t>(sum + stream[static_cast<size_t>(f * frame + at + k)]);
+  samples->reserve(static_cast<size_t>(kept * sig.spf));
+  for (long long f = 0; f < kept; ++f) {
     for (int k = 0; k < sig.spf; ++k) {
-      int d = stream[static_cast<size_t>(f * frame + at + k)];
-      sum = static_cast<int16_t>(sum + d);
+      int d = stream[static_cast<size_t>((f + sig.skew) * frame + at + k)];
       samples->push_back(d == invalid ? NAN : (d - sig.baseline) / sig.gain);
     }
   }
