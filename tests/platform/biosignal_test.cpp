@@ -107,10 +107,7 @@ TEST_F(Biosignal, AWfdbSkewBeyondTheDataIsRefused) {
   std::vector<WfdbTestSignal> s = ecg_and_resp(20);
   s[1].skew = 20;
   write_wfdb(dir.path, "skew", 16, 125, s);
-  ASSERT_EQ(open("skew.hea"), BIOSIGNAL_OK) << reason;
-  std::vector<double> x;
-  double rate = 0;
-  EXPECT_FALSE(biosignal_read(file, 1, &x, &rate, &reason));
+  EXPECT_EQ(open("skew.hea"), BIOSIGNAL_DAMAGED);
   EXPECT_EQ(reason, "Fisier deteriorat: decalajul semnalului depaseste datele");
 }
 
