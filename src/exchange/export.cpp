@@ -12,7 +12,6 @@
 #include "analysis/markers.h"
 #include "analysis/signal.h"
 #include "platform/clock.h"
-#include "platform/files.h"
 #include "platform/safe_file.h"
 #include "platform/speaker.h"
 #include "ui/messages.h"

@@ -28,8 +28,8 @@ constexpr double DEMO_BASE_INSP = 0.9, DEMO_LEVEL = 0.9, DEMO_BASE_EXP = 0.5;
 // says why not (with a beep when beep is set) otherwise.
 bool network_ready(bool beep) {
   if (network_defined != 1) {
-    if (beep) error_beep();
-    say(MSG_NO_NETWORK);
+    if (beep) refuse(MSG_NO_NETWORK);
+    else say(MSG_NO_NETWORK);
     return false;
   }
   char kind = app_state.option_net_kind;

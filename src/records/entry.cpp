@@ -79,7 +79,7 @@ bool load_signal_from_disk() {
   unsigned char existing = 0;
   while (choose_file("*.dat", CHOOSE_OPEN, &existing) == CHOSEN_CANCELLED) {
   }
-  FILE* f = open_data_file(app_state.chosen_path, "rb");
+  FILE* f = open_regular_file(app_state.chosen_path, "rb");
   app_state.chosen_path = kept;
   if (!f) return false;
   size_t got = std::fread(AnalysisSignal, 1, SIGNAL_SAMPLES, f);
