@@ -123,27 +123,24 @@ double output_of(const double* x, long n, const Tap& t, const Phase& p) {
   return p.weights != 0.0 ? sum / p.weights : x[t.pos < n ? static_cast<long>(t.pos) : n - 1];
 }
 
-// Four outputs inside the input, their sums side by side over the taps they
-// all have, then each one's last taps (each sum still in its own tap order).
-NETWORK_LOOP_CLONES void four_outputs(const double* x, const Tap* t, const Phase* const* p, double* out) {
-  const double *x0 = x + t[0].lo, *x1 = x + t[1].lo, *x2 = x + t[2].lo, *x3 = x + t[3].lo;
-  const double *w0 = p[0]->w.data(), *w1 = p[1]->w.data(), *w2 = p[2]->w.data(), *w3 = p[3]->w.data();
+// GROUP outputs inside the input, their sums side by side over the taps
+// they all have, then each one's last taps (each sum still in its own tap
+// order).
+NETWORK_LOOP_CLONES void grouped_outputs(const double* x, const Tap* t, const Phase* const* p, double* out) {
+  const double* xs[GROUP];
+  const double* ws[GROUP];
   long taps = t[0].hi - t[0].lo;
-  for (int i = 1; i < GROUP; ++i)
-    if (t[i].hi - t[i].lo < taps) taps = t[i].hi - t[i].lo;
-  ++taps;
-  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-  for (long j = 0; j < taps; ++j) {
-    s0 += w0[j] * x0[j];
-    s1 += w1[j] * x1[j];
-    s2 += w2[j] * x2[j];
-    s3 += w3[j] * x3[j];
-  }
-  double sums[GROUP] = {s0, s1, s2, s3};
   for (int i = 0; i < GROUP; ++i) {
-    const double* xi = x + t[i].lo;
-    const double* wi = p[i]->w.data();
-    for (long j = taps; j <= t[i].hi - t[i].lo; ++j) sums[i] += wi[j] * xi[j];
+    xs[i] = x + t[i].lo;
+    ws[i] = p[i]->w.data();
+    if (t[i].hi - t[i].lo < taps) taps = t[i].hi - t[i].lo;
+  }
+  ++taps;
+  double sums[GROUP] = {};
+  for (long j = 0; j < taps; ++j)
+    for (int i = 0; i < GROUP; ++i) sums[i] += ws[i][j] * xs[i][j];
+  for (int i = 0; i < GROUP; ++i) {
+    for (long j = taps; j <= t[i].hi - t[i].lo; ++j) sums[i] += ws[i][j] * xs[i][j];
     out[i] = p[i]->weights != 0.0 ? sums[i] / p[i]->weights : x[static_cast<long>(t[i].pos)];
   }
 }
@@ -167,7 +164,7 @@ void resample_run(const double* x, long n, const Kernel& k, PhaseCache& cache, l
         for (int j = i + 1; j < GROUP; ++j) side_by_side = side_by_side && p[i] != p[j];
     }
     if (side_by_side) {
-      four_outputs(x, t, p, out + m);
+      grouped_outputs(x, t, p, out + m);
     } else {
       for (int i = 0; i < GROUP; ++i) out[m + i] = output_of(x, n, t[i], phase_of(cache, k, t[i]));
     }
