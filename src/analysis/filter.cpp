@@ -140,6 +140,7 @@ void filter_dialog(void) {
   int key = std::tolower(getch());
   clear_prompt_line();
   while (key != 'p' && key != 'r' && key != 'a') key = std::tolower(getch());
+  remember_unfiltered();
   if (key == 'a') {
     automatic_filter();
   } else {
@@ -147,6 +148,7 @@ void filter_dialog(void) {
     if (key == 'p') precise_filter_run();
     else rapid_filter();
   }
+  remember_filtered();
   set_full_viewport();
   clear_prompt_line();
   // A precise filter that could not use its scratch file says so after the line is cleared.
