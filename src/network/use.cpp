@@ -11,7 +11,6 @@
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
-#include "platform/speaker.h"
 #include "ui/messages.h"
 #include "ui/prompt.h"
 #include "ui/screen.h"
