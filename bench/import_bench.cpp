@@ -133,7 +133,9 @@ long peak_above_start_kb(const char* work, const std::string& path) {
 // The fresh run of --peak-of: the work once, then its peak above the start.
 int measure_peak(const char* work, const char* path) {
   long start = status_kb("VmRSS:");
-  bool ok = std::strcmp(work, "edflib") == 0 ? edflib_read(path) : respiro_import(path);
+  bool ok = std::strcmp(work, "edflib") == 0   ? edflib_read(path)
+            : std::strcmp(work, "window") == 0 ? respiro_window(path)
+                                                 : respiro_import(path);
   if (!ok) return 1;
   std::printf("%ld\n", status_kb("VmHWM:") - start);
   return 0;
@@ -195,8 +197,7 @@ int main(int argc, char** argv) {
     std::string e = std::string("edflib_read/") + l.name, w = std::string("window/") + l.name;
     auto& r = reporter.ns;
     if (!r.count(e) || !r.count(w)) continue;
-    long em = peak_above_start_kb(edflib_read, file_of(l)),
-         wm = peak_above_start_kb(respiro_window, file_of(l));
+    long em = peak_above_start_kb("edflib", file_of(l)), wm = peak_above_start_kb("window", file_of(l));
     std::printf("%-6s %12.1f %12.3f %7.4f %14.1f %14.1f %7.4f\n", l.name, r[e], r[w], r[w] / r[e],
                 em / 1024.0, wm / 1024.0, static_cast<double>(wm) / em);
   }
