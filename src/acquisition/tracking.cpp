@@ -10,6 +10,7 @@
 
 #include "acquisition/converter.h"
 #include "analysis/signal.h"
+#include "analysis/stages.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
@@ -172,7 +173,8 @@ bool convert(Tracking& t, long r) {
 }
 
 // Copies the page into the recording; when the recording is full it becomes
-// AnalysisSignal, signal_stored is set and the prompt line comes back.
+// AnalysisSignal (the new recording: stored "Da", the later stages "Nu")
+// and the prompt line comes back.
 void record_page(Tracking& t) {
   long take = PAGE_SAMPLES - t.start_index;
   if (t.recorded + take >= SIGNAL_SAMPLES) {
@@ -180,9 +182,10 @@ void record_page(Tracking& t) {
                 static_cast<size_t>(SIGNAL_SAMPLES - t.recorded));
     std::memcpy(AnalysisSignal, t.recorded_samples, SIGNAL_SAMPLES);
     prompt_line(t, TrackPrompt);
-    app_state.signal_stored = 'd';
+    // A new recording: nothing of the analysis of the signal before stays.
+    signal_arrived('n', nullptr);
     setviewport(0, 0, getmaxx(), getmaxy(), 1);
-    draw_signal_cell(ROW_STORED, app_state.signal_stored);
+    draw_signal_cells();
     view_viewport(t);
     t.recording = false;
   } else {

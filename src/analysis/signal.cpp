@@ -9,6 +9,7 @@
 #include "ui/prompt.h"
 
 uint8_t AnalysisSignal[SIGNAL_SAMPLES];
+uint8_t OriginalSignal[SIGNAL_SAMPLES];
 
 namespace {
 

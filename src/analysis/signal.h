@@ -9,7 +9,10 @@ constexpr int SIGNAL_ZERO = 128;                 // the zero line; 0..255 stand 
 constexpr double SIGNAL_FULL_SCALE_ML = 4000.0;  // what the range 0..255 stands for
 constexpr double SIGNAL_RATE = 100.0;            // samples per second
 
+// The working copy, which filters change, and the signal as it was recorded
+// or loaded beside it (analysis/stages keeps the two in step).
 extern uint8_t AnalysisSignal[SIGNAL_SAMPLES];
+extern uint8_t OriginalSignal[SIGNAL_SAMPLES];
 
 // Clears the rectangle and draws the whole signal across it.
 void plot_signal(const uint8_t* samples, int left, int top, int right, int bottom);

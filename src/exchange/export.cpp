@@ -8,6 +8,7 @@
 
 #include "analysis/indices.h"
 #include "analysis/signal.h"
+#include "analysis/stages.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/speaker.h"
@@ -89,7 +90,9 @@ EdfStart clock_start(void) {
 
 std::string export_csv_text(void) {
   static const char* const MarkNames[] = {"", "inceput", "sfarsit", "sfarsit+inceput"};
-  std::string out = app_state.indices_calculated == 'd' ? indices_text() : "";
+  // The first line says which filter made the signal.
+  std::string out = "filtru," + filter_description() + "\n";
+  if (app_state.indices_calculated == 'd') out += indices_text();
   out += "timp (s),esantion,ml,respiratie\n";
   std::vector<int> marks = breath_marks();
   char row[96];
@@ -128,8 +131,15 @@ bool write_csv(const std::string& path) {
 bool export_signal(const std::string& base, std::string* reason) {
   std::vector<double> ml(SIGNAL_SAMPLES);
   for (int i = 0; i < SIGNAL_SAMPLES; ++i) ml[i] = sample_ml(AnalysisSignal[i]);
+  // The filter that made the signal, as an annotation at its start.
+  std::vector<EdfAnnotation> notes = breath_annotations();
+  EdfAnnotation filter;
+  filter.onset = 0;
+  filter.duration = -1;
+  filter.text = "Filtru: " + filter_description();
+  notes.insert(notes.begin(), filter);
   if (!edf_write_signal(base + ".edf", "Respiratie", "ml", ml.data(), SIGNAL_SAMPLES, RATE, sample_ml(0),
-                        sample_ml(255), breath_annotations(), clock_start(), reason))
+                        sample_ml(255), notes, clock_start(), reason))
     return false;
   if (!write_csv(base + ".csv")) {
     *reason = "Eroare la scrierea fisierului .csv";

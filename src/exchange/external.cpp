@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "analysis/signal.h"
+#include "analysis/stages.h"
 #include "exchange/import.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
@@ -35,10 +36,7 @@ void cmd_external_signal(void) {
     (void)std::fread(AnalysisSignal, 1, SIGNAL_SAMPLES, f);
     std::fclose(f);
   }
-  app_state.signal_stored = 'd';
-  app_state.signal_filtered = 'n';
-  app_state.signal_segmented = 'n';
-  app_state.indices_calculated = 'n';
+  signal_arrived('n', nullptr);
   set_full_viewport();
   setfillstyle(SOLID_FILL, getbkcolor());
   setcolor(getmaxcolor());

@@ -20,6 +20,7 @@ const char* const MessageTexts[MESSAGE_COUNT] = {
     "Corect ? (d/n)",
     "Convertorul nu raspunde",
     "Nu exista semnal in memorie",
+    "arhiva folosita de mai multi pacienti",
 };
 
 }  // namespace

@@ -12,6 +12,7 @@ enum Message {
   MSG_CONFIRM,                // "Corect ? (d/n)"
   MSG_NO_CONVERTER,           // "Convertorul nu raspunde"
   MSG_NO_SIGNAL,              // "Nu exista semnal in memorie"
+  MSG_SHARED_ARCHIVE,         // "arhiva folosita de mai multi pacienti"
   MESSAGE_COUNT
 };
 
