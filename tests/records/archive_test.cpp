@@ -133,7 +133,8 @@ TEST_F(Archive, TwoPatientsWithTheSameArchiveNameKeepBothSignals) {
   EXPECT_STREQ(all[0].archive_name, "AB450503.dat");
   EXPECT_STREQ(all[1].archive_name, "AB45050A.dat");
   EXPECT_TRUE(archive_name_ok(all[1].archive_name));
-  EXPECT_EQ(read_text_over(50, getmaxy() - 19, LIGHTGRAY), "Salvat: Albu Bob in pacienti.lst, arhiva AB45050A.dat");
+  EXPECT_EQ(read_text_over(50, getmaxy() - 19, LIGHTGRAY),
+            "Salvat: Albu Bob in pacienti.lst, arhiva AB45050A.dat");
   std::memset(AnalysisSignal, 0, sizeof AnalysisSignal);
   run_record(0, 0, "{Down}{Enter}");  // Avram, the older record
   EXPECT_EQ(AnalysisSignal[0], 10);
