@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up and builds, then runs the whole test suite twice: the normal build
 # and the AddressSanitizer + UndefinedBehaviorSanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./setup.sh --asan
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${RESPIRO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 echo "== tests (normal build)"
 ctest --test-dir build --output-on-failure -j "$jobs"
 echo "== tests (sanitizer build)"

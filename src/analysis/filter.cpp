@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The filter dialog, the precise filter's run of the transform, and the
 // rapid (moving-average) filter.
 #include "analysis/filter.h"
@@ -147,6 +148,7 @@ void filter_dialog(void) {
   // could not run, leaves the signal and every flag as they were.
   bool changed = true;
   int half_width = 0;
+  remember_unfiltered();
   if (key == 'a') {
     automatic_filter();
   } else if (key == 'p') {
@@ -158,6 +160,7 @@ void filter_dialog(void) {
     changed = half_width >= 0;
     if (changed) forget_automatic_filter();
   }
+  remember_filtered();
   set_full_viewport();
   clear_prompt_line();
   // A precise filter that could not use its scratch file says so after the line is cleared.

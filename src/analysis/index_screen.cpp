@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialogs of "Calcul" over the computations of indices.cpp and automatic.cpp.
 #include "analysis/index_screen.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "analysis/filter.h"
 #include "analysis/signal.h"
@@ -16,40 +18,17 @@
 namespace {
 
 constexpr int CHECK_X = 10, BREATHS_Y = 180, SPECTRUM_Y = 190, WARNING_Y = 200;
-
-// One line of the indices' display: its row, its format and its value.
-struct IndexLine {
-  int y;
-  const char* format;
-  double value;
-};
+constexpr int NOTES_Y = 0, NOTE_STEP = 10, NOTES_MAX = 2;  // what the signal shows, above the indices
+constexpr double APNOEA_S = 10.0;                          // a pause this long is named
+constexpr double SATURATED_PCT = 2.0;                      // this share of samples at the limits is named
 
 // Draws the computed or stored values in the current viewport.
 void draw_index_values(const IndexValues& v) {
-  double dv = v.volume_mean * v.freq_mean / 1000.0;
-  double dv_max = v.volume_max * v.freq_max / 1000.0;
-  double k_tiff = v.volume_max > 0 ? v.vems / v.volume_max * 100.0 : 0.0;
-  const IndexLine lines[] = {
-      {30, "maxima          %3.1f  (resp/min)", v.freq_max},
-      {40, "minima          %3.1f  (resp/min)", v.freq_min},
-      {50, "medie           %3.1f  (resp/min)", v.freq_mean},
-      {80, "maxim (CV)     %4.0f  (ml)", v.volume_max},
-      {90, "mediu (VC)     %4.0f  (ml)", v.volume_mean},
-      {100, "minim          %4.0f  (ml)", v.volume_min},
-      {130, "VEMS           %4.0f  (ml/s)", v.vems},
-      {140, "VIMS           %4.0f  (ml/s)", v.vims},
-      {150, "DV            %4.2f  (l/min)", dv},
-      {160, "DV max        %4.2f  (l/min)", dv_max},
-      {170, "K tiff           %2.0f  (%%)", k_tiff},
-  };
   outtextxy(10, 20, "FRECVENTA    ");
   outtextxy(10, 70, "VOLUM         ");
   outtextxy(10, 120, "DEBIT        ");
-  char text[64];
-  for (const auto& l : lines) {
-    std::snprintf(text, sizeof text, l.format, l.value);
-    outtextxy(10, l.y, text);
-  }
+  for (const IndexDescription& d : INDEX_TABLE)
+    outtextxy(10, d.screen_y, index_line(d.screen_label, d.screen_format, index_value(d, v), d.unit).c_str());
 }
 
 }  // namespace
@@ -83,6 +62,52 @@ bool segment_signal(void) {
   return true;
 }
 
+namespace {
+
+// The red line under the indices: which numbers the check finds wrong; nullptr when none.
+const char* index_warning(const IndexCheck& c) {
+  bool off = c.rate_off || c.volume_off;
+  if (c.impossible && off) return "Atentie: valori imposibile, departe de semnal";
+  if (c.impossible) return "Atentie: valori imposibile pentru o respiratie";
+  if (c.rate_off && c.volume_off) return "Atentie: frecventa si volum departe de semnal";
+  if (c.rate_off) return "Atentie: frecventa medie departe de semnal";
+  if (c.volume_off) return "Atentie: volum mediu departe de semnal";
+  return nullptr;
+}
+
+// Draws what the unfiltered signal shows (a pause, saturation, an upside-down
+// shape, a changing rate, the breaths the volumes leave out) above the indices,
+// at most NOTES_MAX lines, in yellow.
+void draw_index_notes(const IndexCheck& c) {
+  char notes[5][64];
+  int n = 0;
+  const SignalFacts& f = c.facts;
+  if (f.saturated_pct >= SATURATED_PCT)
+    std::snprintf(notes[n++], sizeof notes[0], "semnal saturat: %.0f %% din esantioane la limita",
+                  f.saturated_pct);
+  if (c.saturated_breaths > 0)
+    std::snprintf(notes[n++], sizeof notes[0], "volume minime: %d respiratii saturate", c.saturated_breaths);
+  if (f.pause_s >= APNOEA_S) std::snprintf(notes[n++], sizeof notes[0], "apnee de %.0f s", f.pause_s);
+  if (f.inverted) std::snprintf(notes[n++], sizeof notes[0], "semnal inversat?");
+  if (f.rate_varies) std::snprintf(notes[n++], sizeof notes[0], "frecventa variaza");
+  int colour = getcolor();
+  setcolor(YELLOW);
+  // Two notes that fit share a line.
+  char lines[NOTES_MAX][64] = {};
+  int line = 0;
+  for (int k = 0; k < n && line < NOTES_MAX; ++k) {
+    size_t used = std::strlen(lines[line]);
+    if (used > 0 && used + 2 + std::strlen(notes[k]) > 56 && ++line == NOTES_MAX) break;
+    used = std::strlen(lines[line]);
+    std::snprintf(lines[line] + used, sizeof lines[0] - used, "%s%s", used ? ", " : "", notes[k]);
+  }
+  for (int k = 0; k < NOTES_MAX; ++k)
+    if (lines[k][0]) outtextxy(CHECK_X, NOTES_Y + k * NOTE_STEP, lines[k]);
+  setcolor(colour);
+}
+
+}  // namespace
+
 void draw_index_check(const IndexCheck& c, bool computed) {
   char text[64];
   std::snprintf(text, sizeof text,
@@ -92,10 +117,8 @@ void draw_index_check(const IndexCheck& c, bool computed) {
     std::snprintf(text, sizeof text, "spectru         %3.1f  (resp/min)", c.spectrum_rate);
   else std::snprintf(text, sizeof text, "spectru         fara ritm");
   outtextxy(CHECK_X, SPECTRUM_Y, text);
-  const char* warning = nullptr;
-  if (c.impossible && c.far_from_spectrum) warning = "Atentie: valori imposibile, departe de spectru";
-  else if (c.impossible) warning = "Atentie: valori imposibile pentru o respiratie";
-  else if (c.far_from_spectrum) warning = "Atentie: frecventa medie departe de spectru";
+  draw_index_notes(c);
+  const char* warning = index_warning(c);
   if (!warning) return;
   int colour = getcolor();
   setcolor(LIGHTRED);
@@ -103,14 +126,23 @@ void draw_index_check(const IndexCheck& c, bool computed) {
   setcolor(colour);
 }
 
+bool compute_checked_indices(IndexValues* v, IndexCheck* c) {
+  if (!compute_indices(v)) return false;
+  bool saturated[EXTREMES_MAX];
+  *c = check_indices(*v, breath_count());
+  c->saturated_breaths = saturated_breaths(saturated);
+  return true;
+}
+
 void show_indices(int left, int top, int right, int bottom) {
   IndexValues v;
   bool computed = app_state.indices_calculated != 'd';
+  IndexCheck check;
   if (!computed) {
     v = stored_index_values(respiratory_indices);
   } else {
     if (!segment_signal()) return;
-    if (!compute_indices(&v)) {
+    if (!compute_checked_indices(&v, &check)) {
       say(MSG_CANNOT_DO);
       return;
     }
@@ -118,7 +150,8 @@ void show_indices(int left, int top, int right, int bottom) {
   setviewport(left, top, right, bottom, 1);
   setcolor(getmaxcolor());
   draw_index_values(v);
-  draw_index_check(check_indices(v, computed ? breath_count() : automatic_breath_count()), computed);
+  if (!computed) check = check_indices(v, automatic_breath_count());
+  draw_index_check(check, computed);
   set_full_viewport();
   prompt_message("Orice pentru a iesi !");
   if (computed) respiratory_indices = round_indices(v);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analysed signal: its plot and the magnifier ("Lupa").
 #include "analysis/signal.h"
 
@@ -13,7 +14,7 @@ uint8_t OriginalSignal[SIGNAL_SAMPLES];
 
 namespace {
 
-constexpr float SAMPLE_TOP = 255.0f;  // the value drawn on the top edge
+constexpr float SAMPLE_TOP = SIGNAL_TOP;  // the value drawn on the top edge
 
 constexpr int MOVE_COARSE = 10, MOVE_FINE = 2;
 constexpr int SIZE_COARSE = 5, SIZE_FINE = 1;
@@ -117,7 +118,7 @@ void plot_signal(const uint8_t* samples, int left, int top, int right, int botto
     moveto(0, H / 2);
     for (int x = 0; x < W; ++x) {
       int index = static_cast<int>(x * step);
-      int y = static_cast<int>(H - samples[index] / 255.0 * H);
+      int y = static_cast<int>(H - samples[index] / double{SIGNAL_TOP} * H);
       lineto(x, y);
     }
   }

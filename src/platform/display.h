@@ -1,8 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL2 window that shows the framebuffer, and its keyboard and audio.
 #pragma once
 
 // Opens the window (full screen, or a scaled window); false with a reason.
 bool display_open(bool window, int scale, const char** reason);
+// True when the last display_open failed for want of any display to show on
+// (no X or Wayland server named, only SDL's invisible drivers left).
+bool display_missing(void);
 void display_close(void);
 bool display_is_open(void);
 // Shows the framebuffer if it changed, at most 60 times a second (force:

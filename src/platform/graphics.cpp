@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The framebuffer and the BGI drawing operations over it.
 #include "platform/graphics.h"
 
@@ -162,6 +163,8 @@ void EGAVGA_driver(void) {}
 int registerbgidriver(void (*driver)(void)) { return driver == EGAVGA_driver ? 0 : grInvalidDriver; }
 
 void graphics_set_display(bool shown, bool window, int scale) { Shown = {shown, window, scale}; }
+
+bool graphics_display_missing(void) { return Shown.shown && !G.started && display_missing(); }
 
 void graphics_set_mode_height(int height) { G.requested_height = height == 350 ? 350 : SCREEN_MAX_HEIGHT; }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run's settings from the command line and the environment, the event
 // log, the pictures written at the end of a scripted run, and the ends of
 // the program.
@@ -12,6 +13,7 @@ struct Session {
   bool seeded = false;
   unsigned seed = 0;
   std::string dump_path, png_path, log_path;
+  std::string lesson_path;  // --lesson: the lesson started at once
   std::string start_dir;  // the directory the program started in
 };
 extern Session TheSession;

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu bar and its pull-down menus.
 #include "shell/menu.h"
 
 #include <cstring>
 
+#include "lesson/lesson.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"
@@ -99,6 +101,9 @@ void menu_bar_loop(void) {
     if (key == KEY_ENTER) {
       int item = pull_down(m);
       if (item != -1 && dispatch(m * 10 + item) == DISPATCH_EXIT) break;
+      if (item != -1) lesson_after_command();
+    } else if (key == KEY_ESC && lesson_active()) {
+      lesson_offer_leave();
     } else if (key == SCAN_LEFT) {
       if (m > 0) --m;
     } else if (key == SCAN_RIGHT) {

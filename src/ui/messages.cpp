@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of the program's messages and the refusal.
 #include "ui/messages.h"
 
@@ -20,6 +21,9 @@ const char* const MessageTexts[MESSAGE_COUNT] = {
     "Corect ? (d/n)",
     "Convertorul nu raspunde",
     "Nu exista semnal in memorie",
+    "nu exista ecran grafic (DISPLAY nu e setat); pe un desktop porniti cu --window, altfel sub "
+    "Xvfb: xvfb-run -a respiro --window",
+    "Lectie gresita",
     "arhiva folosita de mai multi pacienti",
 };
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's messages on the prompt line, each written once, and the
 // refusal: the error tone with its message.
 #pragma once
@@ -12,6 +13,8 @@ enum Message {
   MSG_CONFIRM,                // "Corect ? (d/n)"
   MSG_NO_CONVERTER,           // "Convertorul nu raspunde"
   MSG_NO_SIGNAL,              // "Nu exista semnal in memorie"
+  MSG_NO_DISPLAY,             // no display to show the screen on, and how to get one
+  MSG_LESSON_WRONG,           // "Lectie gresita"
   MSG_SHARED_ARCHIVE,         // "arhiva folosita de mai multi pacienti"
   MESSAGE_COUNT
 };

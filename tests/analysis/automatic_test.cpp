@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The answer 'a' at the filter question, the marks that follow it, and the
 // check under the indices (computed and stored).
 #include "analysis/automatic.h"
@@ -183,25 +184,28 @@ TEST_P(StoredIndices, CheckComesFromTheLoadedSignal) {
 // freq max, min, mean (x10); volumes max, mean, min; VEMS, VIMS; DV, DV max (x10); K tiff.
 INSTANTIATE_TEST_SUITE_P(
     Values, StoredIndices,
-    ::testing::Values(Stored{"Plausible", {197, 140, 169, 1200, 704, 300, 900, 800, 119, 236, 75}, ""},
-                      Stored{"TooFastAtMost",
-                             {4000, 140, 169, 1200, 704, 300, 900, 800, 119, 4800, 75},
-                             "Atentie: valori imposibile pentru o respiratie"},
-                      Stored{"TooSlowAtLeast",
-                             {197, 20, 169, 1200, 704, 300, 900, 800, 119, 236, 75},
-                             "Atentie: valori imposibile pentru o respiratie"},
-                      Stored{"VolumeTooLarge",
-                             {197, 140, 169, 8941, 704, 300, 900, 800, 119, 1761, 10},
-                             "Atentie: valori imposibile pentru o respiratie"},
-                      Stored{"TiffeneauAbove100",
-                             {197, 140, 169, 1200, 704, 300, 1400, 800, 119, 236, 117},
-                             "Atentie: valori imposibile pentru o respiratie"},
-                      Stored{"MeanFarFromTheSpectrum",
-                             {300, 140, 250, 1200, 704, 300, 900, 800, 176, 360, 75},
-                             "Atentie: frecventa medie departe de spectru"},
-                      Stored{"Both",
-                             {4000, 140, 600, 1200, 704, 300, 900, 800, 422, 4800, 75},
-                             "Atentie: valori imposibile, departe de spectru"}),
+    ::testing::Values(
+        Stored{"Plausible", {197, 140, 169, 1200, 704, 300, 900, 800, 119, 236, 75}, ""},
+        Stored{"TooFastAtMost",
+               {4000, 140, 169, 1200, 704, 300, 900, 800, 119, 4800, 75},
+               "Atentie: valori imposibile pentru o respiratie"},
+        Stored{"APauseIsNoImpossibility", {197, 20, 169, 1200, 704, 300, 900, 800, 119, 236, 75}, ""},
+        Stored{"VolumeHalved",
+               {197, 140, 169, 600, 352, 150, 900, 800, 60, 118, 75},
+               "Atentie: volum mediu departe de semnal"},
+        Stored{"VolumeTooLarge",
+               {197, 140, 169, 8941, 704, 300, 900, 800, 119, 1761, 10},
+               "Atentie: valori imposibile pentru o respiratie"},
+        Stored{"TiffeneauAbove100IsNoImpossibility",
+               {197, 140, 169, 1200, 704, 300, 1400, 800, 119, 236, 117},
+               ""},
+        Stored{"SingleBreathOf120IsPossible", {1200, 140, 169, 1200, 704, 300, 900, 800, 119, 1440, 75}, ""},
+        Stored{"MeanFarFromTheSpectrum",
+               {300, 140, 250, 1200, 704, 300, 900, 800, 176, 360, 75},
+               "Atentie: frecventa medie departe de semnal"},
+        Stored{"Both",
+               {4000, 140, 600, 1200, 704, 300, 900, 800, 422, 4800, 75},
+               "Atentie: valori imposibile, departe de semnal"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bench and tool programs answer --help and never take an unknown flag
 // or a stray argument for a run: learning_check would train for minutes and
 // write retea.ret where it stands.
@@ -34,7 +35,7 @@ int run_in(const std::string& dir, const std::string& program, const std::string
 TEST(Tools, HelpAnswersAndUnknownFlagsOrStrayArgumentsAreRefused) {
   const char* programs[] = {"learning_check",  "network_bench",       "training_bench", "drawing_bench",
                             "breathing_bench", "script_memory_bench", "make_recording", "fontgen",
-                            "make_icon",       "serial_feed"};
+                            "make_icon",       "respiro-serial-feed"};
   for (const char* name : programs) {
     std::string program = built(name);
     if (!exists(program)) continue;  // the sanitizer build has no benchmarks
@@ -66,6 +67,19 @@ TEST(Tools, LearningCheckRefusesAMissingOrWrongValueAndAStrayArgument) {
     EXPECT_NE(err.find("; try --help\n"), std::string::npos) << args << ": " << err;
   }
   EXPECT_FALSE(exists(dir.file("retea.ret")));
+}
+
+// The learning check's network after 20,000 steps of seed 3 is the file the
+// generator and the update have always given (its md5 as README states it):
+// the bookkeeping around the arithmetic changes no weight.
+TEST(Tools, LearningCheckWritesTheSameNetwork) {
+  std::string program = built("learning_check");
+  if (!exists(program)) GTEST_SKIP() << "no benchmarks in this build";
+  ScratchDir dir;
+  std::string command = "cd '" + dir.path + "' && '" + program +
+                        "' --steps 20000 --seed 3 --out check.ret >/dev/null && md5sum check.ret >md5.txt";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(read_file(dir.file("md5.txt")).substr(0, 32), "2f4ffbb1b4f2eef71a466bb65c02b25e");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scripted walk through every menu item: after each command every state
 // flag agrees with its cell of the status panel.
 #include <gtest/gtest.h>
@@ -114,6 +115,7 @@ const Step Walk[] = {
     {33, "c", "Optiuni/Fourier"},
     {40, "{Esc}", "Indicatii/Aplicatii"},
     {41, "{Esc}", "Indicatii/Comenzi"},
+    {42, "{Esc}", "Indicatii/Lectie"},
     {50, "", "Iesire/Nu"},
 };
 
