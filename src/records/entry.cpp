@@ -12,6 +12,7 @@
 #include "analysis/signal.h"
 #include "analysis/stages.h"
 #include "platform/clock.h"
+#include "platform/dos.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/safe_file.h"
@@ -53,14 +54,18 @@ char ask_signal_source() {
 }
 
 // Reads the signal from a plain signal file chosen with "*.dat";
-// chosen_path is the list's again afterwards. False when it cannot be opened.
+// chosen_path and the current directory are the list's again afterwards, so
+// the archive goes beside the list, where its loads look for it. False when
+// the file cannot be opened.
 bool load_signal_from_disk() {
-  std::string kept = app_state.chosen_path;
+  std::string kept = app_state.chosen_path, here;
+  bool know_here = getcurdir(0, &here) == 0;
   unsigned char existing = 0;
   while (choose_file("*.dat", CHOOSE_OPEN, &existing) == CHOSEN_CANCELLED) {
   }
   FILE* f = open_data_file(app_state.chosen_path, "rb");
   app_state.chosen_path = kept;
+  if (know_here && dos_chdir(("/" + here).c_str()) == 0) build_current_dir();
   if (!f) return false;
   size_t got = std::fread(AnalysisSignal, 1, SIGNAL_SAMPLES, f);
   (void)got;  // a shorter file fills only the front of the signal

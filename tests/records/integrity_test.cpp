@@ -3,6 +3,7 @@
 // and indices are checked against its archive, unpacked with the real
 // archiver, and the indices recomputed on the archived signal.
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -332,6 +333,19 @@ TEST_F(ModifyArchive, TheFormStartsWithTheRecordsOwnData) {
   cmd_external_signal();
   EXPECT_FALSE(text_shown(getmaxx() - 145, ROW_PATIENT_NAME, "Avramu"));
   EXPECT_EQ(app_state.patient_name, "");
+}
+
+TEST_F(ModifyArchive, ASignalFromAnotherDirectoryIsArchivedBesideTheList) {
+  ASSERT_EQ(mkdir(dir.file("semnale").c_str(), 0755), 0);
+  write_file(dir.file("semnale/disc.bin"), std::string(disc_signal.begin(), disc_signal.end()));
+  arrive(recording);
+  // In the chooser: ".." then "semnale", entered; the file's name typed there.
+  run_record(1, 0, "Avram{Enter}Bogdan{Enter}45{Enter}d{Down}{Enter}{Tab}disc.bin{Enter}n");
+  EXPECT_EQ(archives_on_disk(), (std::set<std::string>{"AB450503.dat"}));
+  EXPECT_EQ(archived_signal(dir.file("AB450503.dat")), disc_signal);
+  EXPECT_EQ(app_state.current_dir + "/pacienti.lst", list_path());
+  run_record(0, 0, "{Enter}");
+  EXPECT_EQ(memory(), disc_signal);
 }
 
 using StaleResults = Integrity;
