@@ -52,6 +52,19 @@ void working_copy_filtered(char method, int half_width) {
   respiratory_indices = RespiratoryIndices{};
 }
 
+void signal_inverted(void) {
+  invert_samples(AnalysisSignal, SIGNAL_SAMPLES);
+  invert_samples(OriginalSignal, SIGNAL_SAMPLES);
+  Arrival turned;
+  arrival = turned;
+  app_state.signal_filtered = 'n';
+  app_state.signal_segmented = 'n';
+  app_state.indices_calculated = 'n';
+  app_state.filter_method = FILTER_NONE;
+  app_state.filter_half_width = 0;
+  respiratory_indices = RespiratoryIndices{};
+}
+
 bool restore_recording(void) {
   if (app_state.signal_stored != 'd') return false;
   std::memcpy(AnalysisSignal, OriginalSignal, SIGNAL_SAMPLES);

@@ -24,6 +24,10 @@ void signal_of_patient(const std::string& name, const std::string& first_name);
 // A filter changed the working copy: filtered "Da", segmented and calculated
 // "Nu" (no index of the signal before stays), the method kept.
 void working_copy_filtered(char method, int half_width);
+// Turns the working copy and the recording upside down: the turned signal
+// is analysed anew (filtered, segmented and calculated "Nu", no indices),
+// also after "Semnal original".
+void signal_inverted(void);
 // Puts the recording back as the working copy, with the flags and results it
 // came with; false (nothing changed) when no signal is in memory.
 bool restore_recording(void);

@@ -396,6 +396,20 @@ TEST_F(StaleResults, SemnalOriginalRestoresTheRecordingByteForByte) {
   EXPECT_EQ(fields(respiratory_indices), fields(stored));
 }
 
+TEST_F(StaleResults, AnInvertedSignalIsAnalysedAnewAndItsRecordingIsTurnedToo) {
+  arrive(recording);
+  calcul("r40{Enter}ddx");
+  cmd_invert_signal();
+  EXPECT_EQ(app_state.indices_calculated, 'n');
+  EXPECT_EQ(fields(respiratory_indices), fields(RespiratoryIndices{}));
+  ASSERT_TRUE(restore_recording());
+  std::vector<uint8_t> turned = recording;
+  invert_samples(turned.data(), SIGNAL_SAMPLES);
+  EXPECT_EQ(memory(), turned);
+  EXPECT_EQ(app_state.signal_filtered, 'n');
+  EXPECT_EQ(app_state.indices_calculated, 'n');
+}
+
 TEST_F(StaleResults, EachFilterAnswerOnOneRecordingGivesItsOwnIndices) {
   arrive(recording);
   std::map<char, std::vector<int>> got;
