@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "analysis/calibration.h"
 #include "analysis/indices.h"
 #include "analysis/signal.h"
 #include "analysis/stages.h"
@@ -70,6 +71,7 @@ bool load_signal_from_disk() {
   size_t got = std::fread(AnalysisSignal, 1, SIGNAL_SAMPLES, f);
   (void)got;  // a shorter file fills only the front of the signal
   std::fclose(f);
+  signal_scale = SCALE_CONVERTER;
   return true;
 }
 

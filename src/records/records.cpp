@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "analysis/calibration.h"
 #include "analysis/indices.h"
 #include "analysis/signal.h"
 #include "analysis/stages.h"
@@ -135,6 +136,7 @@ void load_record() {
   std::fclose(f);
   std::remove(SignalTempFile);
   difference_decode(AnalysisSignal, SIGNAL_SAMPLES);
+  signal_scale = SCALE_CONVERTER;
 
   // The record's indices only when it says they were computed: other
   // numbers it holds belong to no signal.
