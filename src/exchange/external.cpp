@@ -40,6 +40,7 @@ void cmd_external_signal(void) {
     std::fclose(f);
     signal_scale = SCALE_CONVERTER;
   }
+  signal_markers = SignalMarkers{};
   signal_arrived('n', nullptr);
   set_full_viewport();
   setfillstyle(SOLID_FILL, getbkcolor());

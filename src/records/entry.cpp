@@ -10,6 +10,7 @@
 
 #include "analysis/calibration.h"
 #include "analysis/indices.h"
+#include "analysis/markers.h"
 #include "analysis/signal.h"
 #include "analysis/stages.h"
 #include "platform/clock.h"
@@ -28,6 +29,7 @@
 #include "ui/state.h"
 
 const char SignalTempFile[] = "semnal.tmp";
+const char MarkersTempFile[] = "marcaje.tmp";
 
 namespace {
 
@@ -72,6 +74,7 @@ bool load_signal_from_disk() {
   (void)got;  // a shorter file fills only the front of the signal
   std::fclose(f);
   signal_scale = SCALE_CONVERTER;
+  signal_markers = SignalMarkers{};  // a plain signal file has no markers
   return true;
 }
 
@@ -127,7 +130,7 @@ bool archive_holds_signal(const std::string& archive) {
   return got == SIGNAL_SAMPLES && std::memcmp(back, coded, SIGNAL_SAMPLES) == 0;
 }
 
-// Packs the signal into the archive and checks it: the archiver's status,
+// Packs the signal (and its markers) into the archive and checks it: the archiver's status,
 // the archive new on disk, its contents unpacked again. The main screen is
 // drawn again; false (said on the prompt line, nothing of it left) on failure.
 bool pack_signal(const std::string& archive) {
@@ -135,6 +138,7 @@ bool pack_signal(const std::string& archive) {
   cleardevice();
   int status = run_archiver("a", archive);
   std::remove(SignalTempFile);
+  if (status == 0 && !archive_markers(archive)) status = 1;
   bool made = status == 0 && file_renewed(archive, before);
   bool verified = made && archive_holds_signal(archive);
   repaint_main_screen();
@@ -148,11 +152,15 @@ bool pack_signal(const std::string& archive) {
 }  // namespace
 
 int run_archiver(const char* command, const std::string& archive) {
+  return run_archiver_on(command, archive, SignalTempFile);
+}
+
+int run_archiver_on(const char* command, const std::string& archive, const char* member) {
   // A name that begins with '-' would reach the archiver as a switch.
   std::string name = !archive.empty() && archive[0] == '-' ? "./" + archive : archive;
   std::string program = session_setting(ArchiverSetting, DefaultArchiver);
   std::string reason;
-  int status = spawn_wait(program, {command, command, name, SignalTempFile}, &reason);
+  int status = spawn_wait(program, {command, command, name, member}, &reason);
   if (status >= 0) {
     if (status != 0) session_log("archiver %s %s: status %d", command, name.c_str(), status);
     return status;
@@ -161,6 +169,39 @@ int run_archiver(const char* command, const std::string& archive) {
   std::fflush(stderr);
   wait_key();
   return -1;
+}
+
+bool archive_markers(const std::string& archive) {
+  if (signal_markers.count == 0) return true;
+  std::string text = markers_text(signal_markers);
+  FILE* f = create_scratch_file(MarkersTempFile);
+  if (!f) return false;
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  ok = std::fclose(f) == 0 && ok;
+  ok = ok && run_archiver_on("a", archive, MarkersTempFile) == 0;
+  std::remove(MarkersTempFile);
+  return ok;
+}
+
+void unarchive_markers(const std::string& archive) {
+  signal_markers = SignalMarkers{};
+  // Only an archive that lists the member is asked for it (arj keeps member names as written).
+  FILE* a = open_regular_file(archive, "rb");
+  if (!a) return;
+  std::string bytes(1 << 16, '\0');
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), a));
+  std::fclose(a);
+  if (bytes.find(MarkersTempFile) == std::string::npos) return;
+  std::remove(MarkersTempFile);
+  if (run_archiver_on("e", archive, MarkersTempFile) != 0) return;
+  FILE* f = open_regular_file(MarkersTempFile, "rb", false);
+  if (f) {
+    std::string text(4096, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), f));
+    std::fclose(f);
+    markers_parse(text, &signal_markers);
+  }
+  std::remove(MarkersTempFile);
 }
 
 const char* archiver_failure(int status) {

@@ -137,6 +137,7 @@ void load_record() {
   std::remove(SignalTempFile);
   difference_decode(AnalysisSignal, SIGNAL_SAMPLES);
   signal_scale = SCALE_CONVERTER;
+  unarchive_markers(archive);
 
   // The record's indices only when it says they were computed: other
   // numbers it holds belong to no signal.
