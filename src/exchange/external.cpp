@@ -41,6 +41,7 @@ void cmd_external_signal(void) {
     signal_scale = SCALE_CONVERTER;
   }
   signal_markers = SignalMarkers{};
+  whole_recording = WholeRecording{};
   signal_arrived('n', nullptr);
   set_full_viewport();
   setfillstyle(SOLID_FILL, getbkcolor());

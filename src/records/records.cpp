@@ -138,6 +138,7 @@ void load_record() {
   difference_decode(AnalysisSignal, SIGNAL_SAMPLES);
   signal_scale = SCALE_CONVERTER;
   unarchive_markers(archive);
+  unarchive_whole_recording(archive);
 
   // The record's indices only when it says they were computed: other
   // numbers it holds belong to no signal.
