@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 #include "analysis/calibration.h"
 #include "analysis/indices.h"
@@ -37,6 +38,24 @@ namespace {
 
 const char ArchiverSetting[] = "RESPIRO_ARCHIVER";
 const char DefaultArchiver[] = "arj";
+
+// Seconds an archiver runs before the prompt line says so and Esc may stop it.
+constexpr double ARCHIVER_PATIENCE = 2.0;
+constexpr int ESC_KEY = 27;
+
+// While the archiver runs: past ARCHIVER_PATIENCE the notice (once), then
+// Esc stops it; keys before that stay for what comes after.
+bool archiver_keep_going(double seconds, void* context) {
+  bool* shown = static_cast<bool*>(context);
+  if (seconds < ARCHIVER_PATIENCE) return true;
+  if (!*shown) {
+    say(MSG_ARCHIVER_WORKING);
+    *shown = true;
+  }
+  while (kbhit())
+    if (getch() == ESC_KEY) return false;
+  return true;
+}
 
 // Asks one field of the record on the prompt line, the editor starting with
 // what the field holds (empty in a new record; Enter keeps it); false (the
@@ -143,12 +162,18 @@ bool pack_signal(const std::string& archive) {
   std::remove(SignalTempFile);
   if (status == 0 && !(archive_markers(archive) && archive_whole_recording(archive))) status = 1;
   bool made = status == 0 && file_renewed(archive, before);
-  bool verified = made && archive_holds_signal(archive);
+  // The archiver's own test, then the signal unpacked again and compared.
+  int tested = made ? run_archiver_on("t", archive, "") : 0;
+  bool verified = made && tested == 0 && archive_holds_signal(archive);
   repaint_main_screen();
   if (verified) return true;
   // The name was free before the pack: what is there now is only a bad archive.
   if (made) std::remove(archive.c_str());
-  refuse(MSG_CANNOT_DO, made ? "arhiva nu se verifica" : archiver_failure(status));
+  const char* why = !made                     ? archiver_failure(status)
+                    : tested == SPAWN_STOPPED ? archiver_failure(tested)
+                    : tested != 0             ? "arhiva deteriorata"
+                                              : "arhiva nu se verifica";
+  refuse(MSG_CANNOT_DO, why);
   return false;
 }
 
@@ -163,7 +188,14 @@ int run_archiver_on(const char* command, const std::string& archive, const char*
   std::string name = !archive.empty() && archive[0] == '-' ? "./" + archive : archive;
   std::string program = session_setting(ArchiverSetting, DefaultArchiver);
   std::string reason;
-  int status = spawn_wait(program, {command, command, name, member}, &reason);
+  std::vector<std::string> args{command, command, name};
+  if (*member) args.push_back(member);
+  bool shown = false;
+  int status = spawn_wait_watched(program, args, &reason, archiver_keep_going, &shown);
+  if (status == SPAWN_STOPPED) {
+    session_log("archiver %s %s: stopped", command, name.c_str());
+    return status;
+  }
   if (status >= 0) {
     if (status != 0) session_log("archiver %s %s: status %d", command, name.c_str(), status);
     return status;
@@ -262,6 +294,7 @@ void unarchive_whole_recording(const std::string& archive) {
 }
 
 const char* archiver_failure(int status) {
+  if (status == SPAWN_STOPPED) return "arhivatorul a fost oprit";
   if (status < 0) return "arhivatorul nu porneste";
   if (status != 0) return "arhivatorul a esuat";
   return "arhiva lipseste";
