@@ -188,7 +188,7 @@ void hand_over(Tracking& t) {
   signal_scale = SCALE_CONVERTER;
   prompt_line(t, TrackPrompt);
   // A new recording: nothing of the analysis of the signal before stays.
-  signal_arrived('n', nullptr);
+  signal_arrived(false, nullptr);
   setviewport(0, 0, getmaxx(), getmaxy(), 1);
   draw_signal_cells();
   view_viewport(t);
@@ -353,12 +353,12 @@ void choose_recording_window(void) {
   if (s == LONG_CANCELLED) s = 0;
   take_recording_window(std::min(s, last));
   // The window chosen is the recording the analysis starts from.
-  signal_arrived('n', nullptr);
+  signal_arrived(false, nullptr);
 }
 
 }  // namespace
 
-void cmd_track(char source, int left, int top, int right, int bottom) {
+void cmd_track(bool replay, int left, int top, int right, int bottom) {
   Tracking t;
   t.left = left;
   t.top = top;
@@ -366,7 +366,7 @@ void cmd_track(char source, int left, int top, int right, int bottom) {
   t.bottom = bottom;
   t.width = right - left;
   t.height = bottom - top;
-  t.replay = source == 'y';
+  t.replay = replay;
   if (app_state.option_recording_samples > SIGNAL_SAMPLES)
     t.length = std::min(app_state.option_recording_samples, RECORDING_SAMPLES_MAX);
 

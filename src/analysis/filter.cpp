@@ -133,7 +133,7 @@ void filter_dialog(void) {
   set_full_viewport();
   clear_prompt_line();
   setcolor(getmaxcolor());
-  if (app_state.signal_filtered == 'd') {
+  if (app_state.signal_filtered) {
     prompt_message("Semnal filtrat. Insistati? (d/n) ");
     int answer = read_answer('d', 'n');
     clear_prompt_line();

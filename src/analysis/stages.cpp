@@ -14,27 +14,27 @@ namespace {
 
 // What the recording came with, given back with it by restore_recording.
 struct Arrival {
-  char filtered = 'n';
+  bool filtered = false;
   char method = FILTER_NONE;
-  char calculated = 'n';
+  bool calculated = false;
   RespiratoryIndices indices;
 };
 Arrival arrival;
 
 }  // namespace
 
-void signal_arrived(char filtered, const RespiratoryIndices* indices) {
+void signal_arrived(bool filtered, const RespiratoryIndices* indices) {
   std::memcpy(OriginalSignal, AnalysisSignal, SIGNAL_SAMPLES);
   arrival = Arrival();
-  arrival.filtered = filtered == 'd' ? 'd' : 'n';
-  arrival.method = filtered == 'd' ? FILTER_UNKNOWN : FILTER_NONE;
+  arrival.filtered = filtered;
+  arrival.method = filtered ? FILTER_UNKNOWN : FILTER_NONE;
   if (indices) {
-    arrival.calculated = 'd';
+    arrival.calculated = true;
     arrival.indices = *indices;
   }
   app_state.patient_name.clear();
   app_state.patient_first_name.clear();
-  app_state.signal_stored = 'd';
+  app_state.signal_stored = true;
   restore_recording();
 }
 
@@ -44,9 +44,9 @@ void signal_of_patient(const std::string& name, const std::string& first_name) {
 }
 
 void working_copy_filtered(char method, int half_width) {
-  app_state.signal_filtered = 'd';
-  app_state.signal_segmented = 'n';
-  app_state.indices_calculated = 'n';
+  app_state.signal_filtered = true;
+  app_state.signal_segmented = false;
+  app_state.indices_calculated = false;
   app_state.filter_method = method;
   app_state.filter_half_width = method == FILTER_RAPID ? half_width : 0;
   respiratory_indices = RespiratoryIndices{};
@@ -57,20 +57,20 @@ void signal_inverted(void) {
   invert_samples(OriginalSignal, SIGNAL_SAMPLES);
   Arrival turned;
   arrival = turned;
-  app_state.signal_filtered = 'n';
-  app_state.signal_segmented = 'n';
-  app_state.indices_calculated = 'n';
+  app_state.signal_filtered = false;
+  app_state.signal_segmented = false;
+  app_state.indices_calculated = false;
   app_state.filter_method = FILTER_NONE;
   app_state.filter_half_width = 0;
   respiratory_indices = RespiratoryIndices{};
 }
 
 bool restore_recording(void) {
-  if (app_state.signal_stored != 'd') return false;
+  if (!app_state.signal_stored) return false;
   std::memcpy(AnalysisSignal, OriginalSignal, SIGNAL_SAMPLES);
   forget_automatic_filter();
   app_state.signal_filtered = arrival.filtered;
-  app_state.signal_segmented = 'n';
+  app_state.signal_segmented = false;
   app_state.indices_calculated = arrival.calculated;
   app_state.filter_method = arrival.method;
   app_state.filter_half_width = 0;
@@ -79,7 +79,7 @@ bool restore_recording(void) {
 }
 
 std::string filter_description(void) {
-  if (app_state.signal_filtered != 'd') return "nefiltrat";
+  if (!app_state.signal_filtered) return "nefiltrat";
   switch (app_state.filter_method) {
     case FILTER_AUTOMATIC: return "filtru automat";
     case FILTER_PRECISE: return "filtru precis";

@@ -15,10 +15,10 @@ constexpr char FILTER_RAPID = 'r';
 constexpr char FILTER_UNKNOWN = '?';  // filtered before it was loaded: the record does not say how
 
 // A new signal is in AnalysisSignal: it becomes the recording. filtered is
-// 'd' for a signal stored filtered; indices, when not null, are the results
+// true for a signal stored filtered; indices, when not null, are the results
 // stored with it (calculated "Da"), else none (zero, "Nu"). Nothing is
 // segmented and no patient is named; the panel is not drawn.
-void signal_arrived(char filtered, const RespiratoryIndices* indices);
+void signal_arrived(bool filtered, const RespiratoryIndices* indices);
 // Names the patient whose signal is in memory, kept until another signal arrives.
 void signal_of_patient(const std::string& name, const std::string& first_name);
 // A filter changed the working copy: filtered "Da", segmented and calculated

@@ -42,7 +42,7 @@ void cmd_external_signal(void) {
   }
   signal_markers = SignalMarkers{};
   whole_recording = WholeRecording{};
-  signal_arrived('n', nullptr);
+  signal_arrived(false, nullptr);
   set_full_viewport();
   setfillstyle(SOLID_FILL, getbkcolor());
   setcolor(getmaxcolor());

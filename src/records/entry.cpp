@@ -326,7 +326,7 @@ EntryResult enter_record(PatientRecord* record, int16_t self, EntryNotes* notes)
       return ENTRY_ENDED_EARLY;
     }
     // The disc's signal is now the one in memory, with nothing of it analysed.
-    signal_arrived('n', nullptr);
+    signal_arrived(false, nullptr);
   }
   make_archive_name(record);
   std::string usual = field_text(record->archive_name, ARCHIVE_NAME_FIELD);
@@ -348,8 +348,8 @@ EntryResult enter_record(PatientRecord* record, int16_t self, EntryNotes* notes)
     notes->retired_archive = old_archive;
 
   // The flags and indices are those of the archived signal, whatever the record held before.
-  record->filtered_flag = app_state.signal_filtered == 'd' ? 'd' : 0;
-  bool calculated = app_state.indices_calculated == 'd';
+  record->filtered_flag = app_state.signal_filtered ? 'd' : 0;
+  bool calculated = app_state.indices_calculated;
   record->indices_flag = calculated ? 'd' : 0;
   record->indices = calculated ? respiratory_indices : RespiratoryIndices{};
   signal_of_patient(field_text(record->name, NAME_FIELD), field_text(record->first_name, FIRST_NAME_FIELD));

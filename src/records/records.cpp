@@ -149,7 +149,7 @@ void load_record() {
 
   // The record's indices only when it says they were computed: other
   // numbers it holds belong to no signal.
-  signal_arrived(record.filtered_flag, record.indices_flag == 'd' ? &record.indices : nullptr);
+  signal_arrived(record.filtered_flag == 'd', record.indices_flag == 'd' ? &record.indices : nullptr);
   signal_of_patient(field_text(record.name, NAME_FIELD), field_text(record.first_name, FIRST_NAME_FIELD));
   draw_signal_cells();
   // An archive that other records name too may hold another patient's signal.

@@ -167,13 +167,13 @@ TEST_F(RapidFilter, DialogWithTheRapidFilterSetsTheFlagAndItsCell) {
   filter_dialog();
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(signal(), s);
-  EXPECT_EQ(app_state.signal_filtered, 'd');
+  EXPECT_TRUE(app_state.signal_filtered);
   EXPECT_EQ(read_text_over(getmaxx() - 60, ROW_FILTERED, BLACK), "Da");
   EXPECT_EQ(region(prompt_area()), prompt_with_message(""));
 }
 
 TEST_F(RapidFilter, AlreadyFilteredAndNoReturnsAtOnce) {
-  app_state.signal_filtered = 'd';
+  app_state.signal_filtered = true;
   std::vector<uint8_t> s = signal();
   install_keys("xNn");  // upper case counts too: 'N' answers at once, 'n' stays unread
   filter_dialog();
@@ -182,11 +182,11 @@ TEST_F(RapidFilter, AlreadyFilteredAndNoReturnsAtOnce) {
   filter_dialog();
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(signal(), s);
-  EXPECT_EQ(app_state.signal_filtered, 'd');
+  EXPECT_TRUE(app_state.signal_filtered);
 }
 
 TEST_F(RapidFilter, AlreadyFilteredAndYesFiltersAgain) {
-  app_state.signal_filtered = 'd';
+  app_state.signal_filtered = true;
   std::vector<uint8_t> s = signal(), expected(N);
   rapid_smooth(s.data(), expected.data(), 5);
   install_keys("dR5{Enter}d");
@@ -199,30 +199,30 @@ TEST_F(RapidFilter, EscAtTheConfirmationOrTheHalfWidthChangesNothing) {
   app_state = AppState{};
   std::vector<uint8_t> s = signal();
   for (const char* keys : {"r4{Enter}{Esc}", "r{Esc}", "r4{Enter}n{Esc}"}) {
-    app_state.signal_filtered = 'n';
-    app_state.signal_segmented = 'y';
-    app_state.indices_calculated = 'd';
+    app_state.signal_filtered = false;
+    app_state.signal_segmented = true;
+    app_state.indices_calculated = true;
     install_keys(keys);
     filter_dialog();
     EXPECT_TRUE(keys_used_up()) << keys;
     EXPECT_EQ(signal(), s) << keys;
-    EXPECT_EQ(app_state.signal_filtered, 'n') << keys;
-    EXPECT_EQ(app_state.signal_segmented, 'y') << keys;
-    EXPECT_EQ(app_state.indices_calculated, 'd') << keys;
+    EXPECT_FALSE(app_state.signal_filtered) << keys;
+    EXPECT_TRUE(app_state.signal_segmented) << keys;
+    EXPECT_TRUE(app_state.indices_calculated) << keys;
   }
 }
 
 TEST_F(RapidFilter, AnApprovedFilterUndoesTheLaterStagesAndKeepsItsHalfWidth) {
   app_state = AppState{};
-  app_state.signal_segmented = 'y';
-  app_state.indices_calculated = 'd';
+  app_state.signal_segmented = true;
+  app_state.indices_calculated = true;
   respiratory_indices.freq_mean_x10 = 150;
   install_keys("r4{Enter}d");
   filter_dialog();
   EXPECT_TRUE(keys_used_up());
-  EXPECT_EQ(app_state.signal_filtered, 'd');
-  EXPECT_EQ(app_state.signal_segmented, 'n');
-  EXPECT_EQ(app_state.indices_calculated, 'n');
+  EXPECT_TRUE(app_state.signal_filtered);
+  EXPECT_FALSE(app_state.signal_segmented);
+  EXPECT_FALSE(app_state.indices_calculated);
   EXPECT_EQ(respiratory_indices.freq_mean_x10, 0);
   EXPECT_EQ(app_state.filter_method, 'r');
   EXPECT_EQ(app_state.filter_half_width, 4);

@@ -86,7 +86,7 @@ class Integrity : public RecordsTest {
   // A new signal in memory, as "Extern" leaves it.
   void arrive(const std::vector<uint8_t>& s) {
     std::memcpy(AnalysisSignal, s.data(), SIGNAL_SAMPLES);
-    signal_arrived('n', nullptr);
+    signal_arrived(false, nullptr);
   }
   // "Calcul" with the keys of its questions.
   void calcul(const std::string& keys) {
@@ -94,7 +94,7 @@ class Integrity : public RecordsTest {
     WorkArea l = lower_work_area();
     show_indices(l.left, l.top, l.right, l.bottom);
     EXPECT_FALSE(script_kbhit()) << "keys left over after Calcul: " << keys;
-    ASSERT_EQ(app_state.indices_calculated, 'd') << keys;
+    ASSERT_TRUE(app_state.indices_calculated) << keys;
   }
   // A filter through the workbench's dialog.
   void filter(const std::string& keys) {
@@ -133,7 +133,9 @@ class Integrity : public RecordsTest {
       std::vector<uint8_t> s = archived_signal(dir.file(archive));
       ASSERT_EQ(s.size(), static_cast<size_t>(SIGNAL_SAMPLES)) << who << ": " << archive;
       auto f = filtered.find(who);
-      if (f != filtered.end()) EXPECT_EQ(r.filtered_flag, f->second) << who;
+      if (f != filtered.end()) {
+        EXPECT_EQ(r.filtered_flag, f->second) << who;
+      }
       if (r.indices_flag == 'd') {
         RespiratoryIndices want;
         ASSERT_TRUE(indices_of(s, &want)) << who;
@@ -167,7 +169,9 @@ TEST_P(RecordWalk, EveryRecordHoldsTheFlagsAndIndicesOfItsArchivedSignal) {
   for (const PatientRecord& r : read_list()) {
     std::string who = field_text(r.name, NAME_FIELD);
     auto i = c.indexed.find(who);
-    if (i != c.indexed.end()) EXPECT_EQ(r.indices_flag == 'd', i->second) << who;
+    if (i != c.indexed.end()) {
+      EXPECT_EQ(r.indices_flag == 'd', i->second) << who;
+    }
   }
 }
 
@@ -194,9 +198,9 @@ const WalkCase WalkCases[] = {
        t->save_as("Avram", "Bogdan", true);
        // The disc's signal is now in memory, nothing of it analysed.
        EXPECT_EQ(t->memory(), t->disc_signal);
-       EXPECT_EQ(app_state.signal_filtered, 'n');
-       EXPECT_EQ(app_state.signal_segmented, 'n');
-       EXPECT_EQ(app_state.indices_calculated, 'n');
+       EXPECT_FALSE(app_state.signal_filtered);
+       EXPECT_FALSE(app_state.signal_segmented);
+       EXPECT_FALSE(app_state.indices_calculated);
        for (int y : {205, 215, 225}) EXPECT_TRUE(text_shown(getmaxx() - 60, y, "Nu")) << y;
      },
      {{"Avram", 0}},
@@ -206,7 +210,7 @@ const WalkCase WalkCases[] = {
        t->arrive(t->recording);
        t->calcul("r40{Enter}ddx");
        t->filter("dp");  // "Insistati?" d, then the precise filter
-       EXPECT_EQ(app_state.indices_calculated, 'n');
+       EXPECT_FALSE(app_state.indices_calculated);
        t->save_as("Avram", "Bogdan", false);
      },
      {{"Avram", 'd'}},
@@ -355,9 +359,9 @@ TEST_F(StaleResults, AFilterAfterCalculLeavesNothingCalculatedAndARecordNoIndice
   calcul("r40{Enter}ddx");
   ASSERT_NE(respiratory_indices.freq_mean_x10, 0);
   filter("dr20{Enter}d");
-  EXPECT_EQ(app_state.signal_filtered, 'd');
-  EXPECT_EQ(app_state.signal_segmented, 'n');
-  EXPECT_EQ(app_state.indices_calculated, 'n');
+  EXPECT_TRUE(app_state.signal_filtered);
+  EXPECT_FALSE(app_state.signal_segmented);
+  EXPECT_FALSE(app_state.indices_calculated);
   EXPECT_EQ(fields(respiratory_indices), fields(RespiratoryIndices{}));
   EXPECT_TRUE(text_shown(getmaxx() - 60, ROW_CALCULATED, "Nu"));
   // "Calcul" then computes anew on the signal as it is now.
@@ -378,7 +382,7 @@ TEST_F(StaleResults, SemnalOriginalRestoresTheRecordingByteForByte) {
   cmd_analysis();
   EXPECT_FALSE(script_kbhit());
   EXPECT_EQ(memory(), recording);
-  EXPECT_EQ(app_state.signal_filtered, 'n');
+  EXPECT_FALSE(app_state.signal_filtered);
   EXPECT_EQ(app_state.filter_method, 0);
   EXPECT_TRUE(text_shown(getmaxx() - 60, ROW_FILTERED, "Nu"));
   // A loaded record comes back with the flags and indices it was stored with.
@@ -390,9 +394,9 @@ TEST_F(StaleResults, SemnalOriginalRestoresTheRecordingByteForByte) {
   filter("dp");
   ASSERT_TRUE(restore_recording());
   EXPECT_EQ(memory(), loaded);
-  EXPECT_EQ(app_state.signal_filtered, 'd');
+  EXPECT_TRUE(app_state.signal_filtered);
   EXPECT_EQ(app_state.filter_method, FILTER_UNKNOWN);
-  EXPECT_EQ(app_state.indices_calculated, 'd');
+  EXPECT_TRUE(app_state.indices_calculated);
   EXPECT_EQ(fields(respiratory_indices), fields(stored));
 }
 
@@ -400,14 +404,14 @@ TEST_F(StaleResults, AnInvertedSignalIsAnalysedAnewAndItsRecordingIsTurnedToo) {
   arrive(recording);
   calcul("r40{Enter}ddx");
   cmd_invert_signal();
-  EXPECT_EQ(app_state.indices_calculated, 'n');
+  EXPECT_FALSE(app_state.indices_calculated);
   EXPECT_EQ(fields(respiratory_indices), fields(RespiratoryIndices{}));
   ASSERT_TRUE(restore_recording());
   std::vector<uint8_t> turned = recording;
   invert_samples(turned.data(), SIGNAL_SAMPLES);
   EXPECT_EQ(memory(), turned);
-  EXPECT_EQ(app_state.signal_filtered, 'n');
-  EXPECT_EQ(app_state.indices_calculated, 'n');
+  EXPECT_FALSE(app_state.signal_filtered);
+  EXPECT_FALSE(app_state.indices_calculated);
 }
 
 TEST_F(StaleResults, EachFilterAnswerOnOneRecordingGivesItsOwnIndices) {

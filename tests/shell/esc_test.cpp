@@ -67,7 +67,7 @@ class EscInAPrompt : public MainScreenTest {
     net.steps_done = 1234;
     draw_network_fields();
     for (int i = 0; i < SIGNAL_SAMPLES; ++i) AnalysisSignal[i] = static_cast<uint8_t>(128 + (i / 50) % 40);
-    app_state.signal_stored = 'd';
+    app_state.signal_stored = true;
     draw_signal_cells();
   }
   void TearDown() override {
@@ -119,9 +119,9 @@ TEST_F(EscInAPrompt, AtTheRapidFilterHalfWidthChangesNothing) {
   std::vector<uint8_t> signal(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES);
   // Esc at the half-width, first time and after a trial answered 'n'.
   for (const char* keys : {"r{Esc}", "r40{Enter}nr{Esc}", "r40{Enter}n{Esc}"}) {
-    app_state.signal_filtered = 'n';
-    app_state.signal_segmented = 'y';
-    app_state.indices_calculated = 'd';
+    app_state.signal_filtered = false;
+    app_state.signal_segmented = true;
+    app_state.indices_calculated = true;
     respiratory_indices.volume_max_ml = 2500;
     draw_signal_cells();
     install_keys(keys);
@@ -129,9 +129,9 @@ TEST_F(EscInAPrompt, AtTheRapidFilterHalfWidthChangesNothing) {
     EXPECT_FALSE(script_kbhit()) << keys;
     EXPECT_EQ(std::vector<uint8_t>(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES), signal) << keys;
     // Every flag, the indices and the panel as they were; the lower area cleared, the prompt line clear.
-    EXPECT_EQ(app_state.signal_filtered, 'n') << keys;
-    EXPECT_EQ(app_state.signal_segmented, 'y') << keys;
-    EXPECT_EQ(app_state.indices_calculated, 'd') << keys;
+    EXPECT_FALSE(app_state.signal_filtered) << keys;
+    EXPECT_TRUE(app_state.signal_segmented) << keys;
+    EXPECT_TRUE(app_state.indices_calculated) << keys;
     EXPECT_EQ(respiratory_indices.volume_max_ml, 2500) << keys;
     EXPECT_TRUE(text_shown(getmaxx() - 60, 205, "Nu")) << keys;
     EXPECT_TRUE(text_shown(getmaxx() - 60, 225, "Da")) << keys;
