@@ -7,7 +7,10 @@
 #include "analysis/signal_facts.h"
 #include "ui/screen.h"
 
+// The working copy, which filters change, and the signal as it was recorded
+// or loaded beside it (analysis/stages keeps the two in step).
 extern uint8_t AnalysisSignal[SIGNAL_SAMPLES];
+extern uint8_t OriginalSignal[SIGNAL_SAMPLES];
 
 // Event markers of the signal: the keys 1 to 9 pressed while recording mark
 // the sample they came at (labels in analysis/markers.h).
