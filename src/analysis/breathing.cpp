@@ -8,7 +8,7 @@
 #include <complex>
 #include <vector>
 
-#include "analysis/signal.h"
+#include "analysis/signal_facts.h"
 
 namespace {
 
