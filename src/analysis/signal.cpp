@@ -108,6 +108,51 @@ bool magnifier_key(MagnifierRect* m, int key, int W, int H) {
   return m->x != before.x || m->y != before.y || m->w != before.w || m->h != before.h;
 }
 
+SignalMarkers signal_markers;
+WholeRecording whole_recording;
+
+long whole_recording_last_second(void) {
+  long n = static_cast<long>(whole_recording.samples.size());
+  return n < SIGNAL_SAMPLES ? -1 : (n - SIGNAL_SAMPLES) / static_cast<long>(SIGNAL_RATE);
+}
+
+bool take_recording_window(long s) {
+  if (s < 0 || s > whole_recording_last_second()) return false;
+  long start = s * static_cast<long>(SIGNAL_RATE);
+  for (int i = 0; i < SIGNAL_SAMPLES; ++i) AnalysisSignal[i] = whole_recording.samples[start + i];
+  whole_recording.window_start = start;
+  signal_markers = SignalMarkers{};
+  for (const SignalMarker& m : whole_recording.markers)
+    if (m.sample >= start && m.sample < start + SIGNAL_SAMPLES)
+      markers_add(&signal_markers, static_cast<int>(m.sample - start), m.digit);
+  return true;
+}
+
+bool markers_add(SignalMarkers* m, int sample, int digit) {
+  if (m->count >= MARKERS_MAX || sample < 0 || sample >= SIGNAL_SAMPLES || digit < 1 || digit > 9)
+    return false;
+  m->at[m->count++] = {sample, digit};
+  return true;
+}
+
+namespace {
+constexpr int MARKER_LINE = 8;  // a mark's length from the top of the plot
+}  // namespace
+
+void draw_marker_at(int x, int digit) {
+  int colour = getcolor();
+  setcolor(YELLOW);
+  line(x, 0, x, MARKER_LINE);
+  char text[2] = {static_cast<char>('0' + digit), 0};
+  outtextxy(x + 2, 1, text);
+  setcolor(colour);
+}
+
+void draw_markers(const SignalMarkers& m, int W) {
+  for (int i = 0; i < m.count; ++i)
+    draw_marker_at(static_cast<int>(m.at[i].sample * static_cast<double>(W) / SIGNAL_SAMPLES), m.at[i].digit);
+}
+
 void plot_signal(const uint8_t* samples, int left, int top, int right, int bottom) {
   setviewport(left, top, right, bottom, 1);
   clearviewport();
@@ -121,6 +166,7 @@ void plot_signal(const uint8_t* samples, int left, int top, int right, int botto
       int y = static_cast<int>(H - samples[index] / double{SIGNAL_TOP} * H);
       lineto(x, y);
     }
+    if (samples == AnalysisSignal && signal_markers.count > 0) draw_markers(signal_markers, W);
   }
   set_full_viewport();
 }

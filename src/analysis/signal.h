@@ -2,6 +2,7 @@
 // The analysed signal, its plot and the magnifier.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "ui/screen.h"
 
@@ -12,6 +13,44 @@ constexpr double SIGNAL_FULL_SCALE_ML = 4000.0;  // what the range 0..255 stands
 constexpr double SIGNAL_RATE = 100.0;            // samples per second
 
 extern uint8_t AnalysisSignal[SIGNAL_SAMPLES];
+
+// Event markers of the signal: the keys 1 to 9 pressed while recording mark
+// the sample they came at (labels in analysis/markers.h).
+constexpr int MARKERS_MAX = 64;
+
+struct SignalMarker {
+  int sample;  // in AnalysisSignal
+  int digit;   // 1..9
+};
+struct SignalMarkers {
+  int count = 0;
+  SignalMarker at[MARKERS_MAX];
+};
+// The markers of the signal in memory (none for a signal that has none).
+extern SignalMarkers signal_markers;
+
+// Adds a marker; false when the list is full or the sample is outside the signal.
+bool markers_add(SignalMarkers* m, int sample, int digit);
+// Draws the markers over a plot of the whole signal, W wide, in the current
+// viewport: a short line from the top and the digit beside it.
+void draw_markers(const SignalMarkers& m, int W);
+// Draws one marker at column x of a view.
+void draw_marker_at(int x, int digit);
+
+// A recording longer than the analysed window, kept whole beside it: its
+// samples and the markers pressed while it was made (samples of the whole).
+constexpr long RECORDING_SAMPLES_MAX = 60000;  // 10 minutes
+struct WholeRecording {
+  std::vector<uint8_t> samples;  // empty: the signal is no window of a longer recording
+  std::vector<SignalMarker> markers;
+  long window_start = 0;  // the sample where AnalysisSignal begins
+};
+extern WholeRecording whole_recording;
+// The last second a window of the whole recording can start at.
+long whole_recording_last_second(void);
+// Takes the window that starts at second s of the whole recording into
+// AnalysisSignal, with its markers; false when there is no such window.
+bool take_recording_window(long s);
 
 // Clears the rectangle and draws the whole signal across it.
 void plot_signal(const uint8_t* samples, int left, int top, int right, int bottom);
