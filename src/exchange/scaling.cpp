@@ -42,9 +42,9 @@ void scale_volume(const double* ml, long n, uint8_t* out) {
 
 namespace {
 
-// The loop of scale_volume_units, in its processor clones. The clones are
-// called from this file only: clang emits a cloned function's dispatcher
-// only where the function is also called.
+// The loop of scale_volume_units, cloned for AVX2 (clang resolves a clone
+// only inside its own file, so the callers of other files reach it through
+// the plain function below).
 NETWORK_LOOP_CLONES void volume_units_loop(const double* x, long n, double ml_per_unit, uint8_t* out) {
   for (long i = 0; i < n; ++i) {
     const double ml = x[i] * ml_per_unit;
@@ -132,8 +132,7 @@ double percentile(const double* x, long n, double p) {
 
 namespace {
 
-// The loop of scale_percentile, in its processor clones (called from this
-// file only, as volume_units_loop).
+// The loop of scale_percentile, cloned for AVX2 (see volume_units_loop).
 NETWORK_LOOP_CLONES void percentile_loop(const double* x, long n, double lo, double hi, uint8_t* out) {
   for (long i = 0; i < n; ++i)
     out[i] = hi > lo ? to_unit(SPAN_LOW + (x[i] - lo) * (SPAN_HIGH - SPAN_LOW) / (hi - lo)) : SIGNAL_ZERO;
