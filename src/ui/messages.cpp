@@ -27,6 +27,7 @@ const char* const MessageTexts[MESSAGE_COUNT] = {
     "Semnal inversat",
     "Calibrare refuzata",
     "Arhivatorul lucreaza... (Esc opreste)",
+    "arhiva folosita de mai multi pacienti",
 };
 
 }  // namespace
