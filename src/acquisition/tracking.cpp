@@ -181,6 +181,18 @@ bool convert(Tracking& t, long r) {
   return true;
 }
 
+// A complete recording is in AnalysisSignal: a converter's signal, stored;
+// the prompt line comes back and the recording ends.
+void hand_over(Tracking& t) {
+  signal_scale = SCALE_CONVERTER;
+  prompt_line(t, TrackPrompt);
+  app_state.signal_stored = 'd';
+  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  draw_signal_cell(ROW_STORED, app_state.signal_stored);
+  view_viewport(t);
+  t.recording = false;
+}
+
 // Copies the page into the recording; when the recording is full it becomes
 // AnalysisSignal, signal_stored is set and the prompt line comes back.
 void record_page(Tracking& t) {
@@ -191,13 +203,7 @@ void record_page(Tracking& t) {
     std::memcpy(AnalysisSignal, t.recorded_samples, SIGNAL_SAMPLES);
     signal_markers = t.markers;
     whole_recording = WholeRecording{};
-    signal_scale = SCALE_CONVERTER;
-    prompt_line(t, TrackPrompt);
-    app_state.signal_stored = 'd';
-    setviewport(0, 0, getmaxx(), getmaxy(), 1);
-    draw_signal_cell(ROW_STORED, app_state.signal_stored);
-    view_viewport(t);
-    t.recording = false;
+    hand_over(t);
   } else {
     std::memcpy(t.recorded_samples + t.recorded, t.page + t.start_index, static_cast<size_t>(take));
     t.recorded += take;
@@ -212,13 +218,7 @@ void finish_whole(Tracking& t) {
   whole_recording.samples = t.whole;
   whole_recording.markers = t.whole_markers;
   take_recording_window(0);
-  signal_scale = SCALE_CONVERTER;
-  prompt_line(t, TrackPrompt);
-  app_state.signal_stored = 'd';
-  setviewport(0, 0, getmaxx(), getmaxy(), 1);
-  draw_signal_cell(ROW_STORED, app_state.signal_stored);
-  view_viewport(t);
-  t.recording = false;
+  hand_over(t);
   t.whole_done = true;
 }
 

@@ -26,6 +26,7 @@ const char* const MessageTexts[MESSAGE_COUNT] = {
     "Lectie gresita",
     "Semnal inversat",
     "Calibrare refuzata",
+    "Arhivatorul lucreaza... (Esc opreste)",
 };
 
 }  // namespace
