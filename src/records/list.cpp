@@ -49,7 +49,7 @@ bool list_open(const std::string& path, const char* mode) {
     if (!whole) return false;
   }
   if (!list_load(bytes.data(), bytes.size())) return false;
-  if (change && replacement_begin(path, &list_file.replacement) != 0) {
+  if (change && replacement_begin(path, &list_file.replacement, true) != 0) {
     list_close();
     return false;
   }

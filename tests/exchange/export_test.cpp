@@ -10,8 +10,6 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -22,9 +20,9 @@
 #include "analysis/indices.h"
 #include "analysis/signal.h"
 #include "support/run.h"
+#include "support/screen.h"
 #include "support/small_disk.h"
 #include "ui/messages.h"
-#include "support/screen.h"
 #include "ui/state.h"
 
 namespace {
