@@ -93,18 +93,19 @@ void rapid_smooth(const uint8_t* s, uint8_t* out, int h) {
   }
 }
 
-void rapid_filter(void) {
+int rapid_filter(void) {
   set_full_viewport();
   uint8_t* trial = static_cast<uint8_t*>(farmalloc(SIGNAL_SAMPLES));
   if (!trial) {
     refuse(MSG_CANNOT_DO);
-    return;
+    return -1;
   }
   setfillstyle(SOLID_FILL, getmaxcolor() / 2);
   setcolor(getmaxcolor());
   int key = KEY_ESC;
+  int h = -1;
   do {
-    int h = ask_half_width();
+    h = ask_half_width();
     if (h < 0) {  // Esc at the half-width ends the filter as its own Esc does
       key = KEY_ESC;
       break;
@@ -124,6 +125,7 @@ void rapid_filter(void) {
   clearviewport();
   set_full_viewport();
   farfree(trial);
+  return key == 'd' ? h : -1;
 }
 
 void filter_dialog(void) {
@@ -140,12 +142,18 @@ void filter_dialog(void) {
   int key = std::tolower(getch());
   clear_prompt_line();
   while (key != 'p' && key != 'r' && key != 'a') key = std::tolower(getch());
+  int half_width = -1;
   if (key == 'a') {
     automatic_filter();
   } else {
     forget_automatic_filter();
     if (key == 'p') precise_filter_run();
-    else rapid_filter();
+    else half_width = rapid_filter();
+  }
+  // The signal is what the last filter that changed it made.
+  if (key != 'r' || half_width >= 0) {
+    app_state.filter_method = static_cast<char>(key);
+    app_state.filter_half_width = half_width >= 0 ? half_width : 0;
   }
   set_full_viewport();
   clear_prompt_line();

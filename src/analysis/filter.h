@@ -9,7 +9,8 @@ constexpr long RAPID_HALF_WIDTH_MAX = 4096;  // the widest moving average the si
 void filter_dialog(void);
 // The moving average: asks the half-width, shows the trial result in the
 // lower work area and replaces the signal once the user approves it.
-void rapid_filter(void);
+// Returns the half-width that replaced it, or -1 when nothing changed.
+int rapid_filter(void);
 // The centred moving average of half-width h (0..4096) of 8192 samples, the
 // window cut at both ends of the signal.
 void rapid_smooth(const uint8_t* samples, uint8_t* out, int h);

@@ -3,6 +3,7 @@
 #include "analysis/index_screen.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "analysis/filter.h"
 #include "analysis/signal.h"
@@ -18,42 +19,83 @@ namespace {
 
 constexpr int CHECK_X = 10, BREATHS_Y = 180, SPECTRUM_Y = 190, WARNING_Y = 200;
 
-// One line of the indices' display: its row, its format and its value.
-struct IndexLine {
-  int y;
-  const char* format;
-  double value;
-};
+// The index lines' rows on the screen: headings, then the eleven values.
+constexpr int INDEX_ROWS[INDEX_SCREEN_LINES] = {20,  30,  40,  50,  70,  80,  90,
+                                                100, 120, 130, 140, 150, 160, 170};
 
 // Draws the computed or stored values in the current viewport.
 void draw_index_values(const IndexValues& v) {
-  double dv = v.volume_mean * v.freq_mean / 1000.0;
-  double dv_max = v.volume_max * v.freq_max / 1000.0;
-  double k_tiff = v.volume_max > 0 ? v.vems / v.volume_max * 100.0 : 0.0;
-  const IndexLine lines[] = {
-      {30, "maxima          %3.1f  (resp/min)", v.freq_max},
-      {40, "minima          %3.1f  (resp/min)", v.freq_min},
-      {50, "medie           %3.1f  (resp/min)", v.freq_mean},
-      {80, "maxim (CV)     %4.0f  (ml)", v.volume_max},
-      {90, "mediu (VC)     %4.0f  (ml)", v.volume_mean},
-      {100, "minim          %4.0f  (ml)", v.volume_min},
-      {130, "VEMS           %4.0f  (ml/s)", v.vems},
-      {140, "VIMS           %4.0f  (ml/s)", v.vims},
-      {150, "DV            %4.2f  (l/min)", dv},
-      {160, "DV max        %4.2f  (l/min)", dv_max},
-      {170, "K tiff           %2.0f  (%%)", k_tiff},
-  };
-  outtextxy(10, 20, "FRECVENTA    ");
-  outtextxy(10, 70, "VOLUM         ");
-  outtextxy(10, 120, "DEBIT        ");
-  char text[64];
-  for (const auto& l : lines) {
-    std::snprintf(text, sizeof text, l.format, l.value);
-    outtextxy(10, l.y, text);
-  }
+  std::vector<std::string> texts = index_texts(v);
+  for (int i = 0; i < INDEX_SCREEN_LINES; ++i) outtextxy(10, INDEX_ROWS[i], texts[i].c_str());
+}
+
+// Keeps what the screen shows for the report: the values, the check and,
+// for computed values, the breaths and the signal they come from.
+void remember_shown_indices(const IndexValues& v, const IndexCheck& check, bool computed) {
+  shown_indices.shown = true;
+  shown_indices.computed = computed;
+  shown_indices.values = v;
+  shown_indices.check = check;
+  shown_indices.stored = computed ? round_indices(v) : respiratory_indices;
+  std::memcpy(shown_indices.maxima, MaximaList, sizeof MaximaList);
+  std::memcpy(shown_indices.minima, MinimaList, sizeof MinimaList);
+  std::memcpy(shown_indices.signal, AnalysisSignal, SIGNAL_SAMPLES);
+}
+
+// The extreme lists as the plain segmentation of the signal in memory finds
+// them; the lists in memory are left as they were.
+void plain_extremes(int16_t* maxima, int16_t* minima) {
+  int16_t kept_max[EXTREMES_MAX], kept_min[EXTREMES_MAX];
+  std::memcpy(kept_max, MaximaList, sizeof kept_max);
+  std::memcpy(kept_min, MinimaList, sizeof kept_min);
+  mark_extremes();
+  std::memcpy(maxima, MaximaList, sizeof kept_max);
+  std::memcpy(minima, MinimaList, sizeof kept_min);
+  std::memcpy(MaximaList, kept_max, sizeof kept_max);
+  std::memcpy(MinimaList, kept_min, sizeof kept_min);
+}
+
+// The rows and marks of the extreme lists over the signal in memory.
+int take_breaths(const int16_t* maxima, const int16_t* minima, std::vector<BreathRow>* rows,
+                 std::vector<int16_t>* max_out, std::vector<int16_t>* min_out) {
+  BreathRow table[EXTREMES_MAX];
+  int n = breath_table(maxima, minima, AnalysisSignal, table, EXTREMES_MAX);
+  rows->assign(table, table + n);
+  max_out->clear();
+  min_out->clear();
+  for (int i = 0; i < EXTREMES_MAX && maxima[i] != 0; ++i) max_out->push_back(maxima[i]);
+  for (int i = 0; i < EXTREMES_MAX && minima[i] != 0; ++i) min_out->push_back(minima[i]);
+  return n;
 }
 
 }  // namespace
+
+ShownIndices shown_indices;
+
+bool indices_breaths(std::vector<BreathRow>* rows, std::vector<int16_t>* maxima,
+                     std::vector<int16_t>* minima) {
+  rows->clear();
+  maxima->clear();
+  minima->clear();
+  if (app_state.indices_calculated != 'd') return false;
+  const ShownIndices& s = shown_indices;
+  bool same_signal = s.shown && std::memcmp(s.signal, AnalysisSignal, SIGNAL_SAMPLES) == 0;
+  bool same_indices = std::memcmp(&s.stored, &respiratory_indices, sizeof s.stored) == 0;
+  if (same_signal && s.computed && same_indices) {
+    take_breaths(s.maxima, s.minima, rows, maxima, minima);
+    return true;
+  }
+  int16_t mx[EXTREMES_MAX], mn[EXTREMES_MAX];
+  plain_extremes(mx, mn);
+  BreathRow table[EXTREMES_MAX];
+  int n = breath_table(mx, mn, AnalysisSignal, table, EXTREMES_MAX);
+  IndexValues v;
+  if (!breath_summary(table, n, &v)) return false;
+  RespiratoryIndices again = round_indices(v);
+  if (std::memcmp(&again, &respiratory_indices, sizeof again) == 0)
+    take_breaths(mx, mn, rows, maxima, minima);
+  return false;
+}
 
 int find_extremes(int left, int top, int right, int bottom) {
   setviewport(left, top, right, bottom, 1);
@@ -84,23 +126,63 @@ bool segment_signal(void) {
   return true;
 }
 
-void draw_index_check(const IndexCheck& c, bool computed) {
+std::vector<std::string> index_texts(const IndexValues& v) {
+  double dv = v.volume_mean * v.freq_mean / 1000.0;
+  double dv_max = v.volume_max * v.freq_max / 1000.0;
+  double k_tiff = v.volume_max > 0 ? v.vems / v.volume_max * 100.0 : 0.0;
+  struct Line {
+    const char* format;
+    double value;
+  };
+  const Line lines[INDEX_SCREEN_LINES] = {
+      {"FRECVENTA    ", 0},
+      {"maxima          %3.1f  (resp/min)", v.freq_max},
+      {"minima          %3.1f  (resp/min)", v.freq_min},
+      {"medie           %3.1f  (resp/min)", v.freq_mean},
+      {"VOLUM         ", 0},
+      {"maxim (CV)     %4.0f  (ml)", v.volume_max},
+      {"mediu (VC)     %4.0f  (ml)", v.volume_mean},
+      {"minim          %4.0f  (ml)", v.volume_min},
+      {"DEBIT        ", 0},
+      {"VEMS           %4.0f  (ml/s)", v.vems},
+      {"VIMS           %4.0f  (ml/s)", v.vims},
+      {"DV            %4.2f  (l/min)", dv},
+      {"DV max        %4.2f  (l/min)", dv_max},
+      {"K tiff           %2.0f  (%%)", k_tiff},
+  };
+  std::vector<std::string> texts;
+  char text[64];
+  for (const Line& l : lines) {
+    std::snprintf(text, sizeof text, l.format, l.value);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+IndexCheckTexts index_check_texts(const IndexCheck& c, bool computed) {
+  IndexCheckTexts t;
   char text[64];
   std::snprintf(text, sizeof text,
                 computed ? "calculat din   %4d  respiratii" : "semnalul are   %4d  respiratii", c.breaths);
-  outtextxy(CHECK_X, BREATHS_Y, text);
+  t.breaths = text;
   if (c.spectrum_rate > 0)
     std::snprintf(text, sizeof text, "spectru         %3.1f  (resp/min)", c.spectrum_rate);
   else std::snprintf(text, sizeof text, "spectru         fara ritm");
-  outtextxy(CHECK_X, SPECTRUM_Y, text);
-  const char* warning = nullptr;
-  if (c.impossible && c.far_from_spectrum) warning = "Atentie: valori imposibile, departe de spectru";
-  else if (c.impossible) warning = "Atentie: valori imposibile pentru o respiratie";
-  else if (c.far_from_spectrum) warning = "Atentie: frecventa medie departe de spectru";
-  if (!warning) return;
+  t.spectrum = text;
+  if (c.impossible && c.far_from_spectrum) t.warning = "Atentie: valori imposibile, departe de spectru";
+  else if (c.impossible) t.warning = "Atentie: valori imposibile pentru o respiratie";
+  else if (c.far_from_spectrum) t.warning = "Atentie: frecventa medie departe de spectru";
+  return t;
+}
+
+void draw_index_check(const IndexCheck& c, bool computed) {
+  IndexCheckTexts t = index_check_texts(c, computed);
+  outtextxy(CHECK_X, BREATHS_Y, t.breaths.c_str());
+  outtextxy(CHECK_X, SPECTRUM_Y, t.spectrum.c_str());
+  if (t.warning.empty()) return;
   int colour = getcolor();
   setcolor(LIGHTRED);
-  outtextxy(CHECK_X, WARNING_Y, warning);
+  outtextxy(CHECK_X, WARNING_Y, t.warning.c_str());
   setcolor(colour);
 }
 
@@ -119,7 +201,9 @@ void show_indices(int left, int top, int right, int bottom) {
   setviewport(left, top, right, bottom, 1);
   setcolor(getmaxcolor());
   draw_index_values(v);
-  draw_index_check(check_indices(v, computed ? breath_count() : automatic_breath_count()), computed);
+  IndexCheck check = check_indices(v, computed ? breath_count() : automatic_breath_count());
+  draw_index_check(check, computed);
+  remember_shown_indices(v, check, computed);
   set_full_viewport();
   prompt_message("Orice pentru a iesi !");
   if (computed) respiratory_indices = round_indices(v);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "analysis/index_screen.h"
 #include "analysis/indices.h"
 #include "analysis/signal.h"
 #include "platform/clock.h"
@@ -68,6 +69,25 @@ std::string indices_text(void) {
   return out + "\n";
 }
 
+// The block of the breaths the indices come from: one row each, then a blank line.
+std::string breaths_text(void) {
+  std::vector<BreathRow> rows;
+  std::vector<int16_t> maxima, minima;
+  indices_breaths(&rows, &maxima, &minima);
+  if (rows.empty()) return "";
+  std::string out =
+      "respiratie,inceput (s),Ti (s),Te (s),perioada (s),Vi (ml),Ve (ml),debit insp (ml/s),debit exp "
+      "(ml/s)\n";
+  char row[160];
+  for (size_t i = 0; i < rows.size(); ++i) {
+    BreathFigures f = breath_figures(rows[i]);
+    std::snprintf(row, sizeof row, "%zu,%.2f,%.2f,%.2f,%.2f,%.1f,%.1f,%.1f,%.1f\n", i + 1, f.start_s, f.ti_s,
+                  f.te_s, f.period_s, f.insp_ml, f.exp_ml, f.insp_flow_ml_s, f.exp_flow_ml_s);
+    out += row;
+  }
+  return out + "\n";
+}
+
 // Now, by the program's clock, as an EDF+ start (EDF dates run 1985-2084).
 EdfStart clock_start(void) {
   struct date d;
@@ -90,7 +110,7 @@ EdfStart clock_start(void) {
 
 std::string export_csv_text(void) {
   static const char* const MarkNames[] = {"", "inceput", "sfarsit", "sfarsit+inceput"};
-  std::string out = app_state.indices_calculated == 'd' ? indices_text() : "";
+  std::string out = app_state.indices_calculated == 'd' ? indices_text() + breaths_text() : "";
   out += "timp (s),esantion,ml,respiratie\n";
   std::vector<int> marks = breath_marks();
   char row[96];

@@ -166,6 +166,29 @@ int replace_file(const std::string& path, const void* data, size_t size) {
   return error != 0 ? error : replacement_commit(&r, data, size);
 }
 
+int create_new_file(const std::string& path, const void* data, size_t size) {
+  std::string temp = path + ".XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return errno;
+  (void)fchmod(fd, new_file_mode());
+  int error = 0;
+  if (!write_all(fd, data, size) || fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  // link, unlike rename, refuses a name that is taken.
+  if (error == 0 && link(temp.c_str(), path.c_str()) != 0) error = errno;
+  unlink(temp.c_str());
+  if (error == 0) sync_directory(directory_of(path));
+  return error;
+}
+
+int make_directory(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) == 0) return 0;
+  int error = errno;
+  struct stat st;
+  if (error == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
+  return error == EEXIST ? ENOTDIR : error;
+}
+
 void replacement_fail_at(int step, int error) {
   FailStep = step;
   FailError = error;

@@ -15,7 +15,6 @@
 #include "platform/session.h"
 #include "platform/spawn.h"
 #include "records/list.h"
-#include "records/report.h"
 #include "ui/chooser.h"
 #include "ui/messages.h"
 #include "ui/panel.h"
@@ -79,16 +78,19 @@ bool write_signal_file() {
 
 }  // namespace
 
-int run_archiver(const char* command, const std::string& archive) {
+int run_archiver_quietly(const char* command, const std::string& archive, std::string* reason) {
   // A name that begins with '-' would reach the archiver as a switch.
   std::string name = !archive.empty() && archive[0] == '-' ? "./" + archive : archive;
   std::string program = session_setting(ArchiverSetting, DefaultArchiver);
+  int status = spawn_wait(program, {command, command, name, SignalTempFile}, reason);
+  if (status > 0) session_log("archiver %s %s: status %d", command, name.c_str(), status);
+  return status;
+}
+
+int run_archiver(const char* command, const std::string& archive) {
   std::string reason;
-  int status = spawn_wait(program, {command, command, name, SignalTempFile}, &reason);
-  if (status >= 0) {
-    if (status != 0) session_log("archiver %s %s: status %d", command, name.c_str(), status);
-    return status;
-  }
+  int status = run_archiver_quietly(command, archive, &reason);
+  if (status >= 0) return status;
   std::fprintf(stderr, "%s: %s\n", "Eroare lansare arj", reason.c_str());
   std::fflush(stderr);
   wait_key();
@@ -146,6 +148,5 @@ EntryResult enter_record(PatientRecord* record) {
     record->indices_flag = 'd';
     record->indices = respiratory_indices;
   }
-  print_report(*record);
   return ENTRY_ARCHIVED;
 }

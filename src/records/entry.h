@@ -18,7 +18,8 @@ enum EntryResult {
 // The entry dialog for one record: personal data, today's date, the signal
 // from memory or a plain signal file, its archive (the archiver's exit
 // status and the archive it made checked), the main screen drawn again, the
-// flags and indices, and the report question.
+// flags and indices. The report question follows once the list is written
+// (records.cpp).
 EntryResult enter_record(PatientRecord* record);
 
 // Runs the archiver ("a" pack, "e" unpack) on the archive with "semnal.tmp";
@@ -26,6 +27,9 @@ EntryResult enter_record(PatientRecord* record);
 // error output and a key is awaited. Its exit status, or -1 when it was not
 // started.
 int run_archiver(const char* command, const std::string& archive);
+// The same run with nothing said or awaited: -1 with the reason when the
+// archiver cannot be started.
+int run_archiver_quietly(const char* command, const std::string& archive, std::string* reason);
 
 // The words that say why the archiver's work is missing after a run that
 // ended with status (-1: not started).

@@ -13,6 +13,7 @@
 #include "platform/safe_file.h"
 #include "records/entry.h"
 #include "records/list.h"
+#include "records/report.h"
 #include "ui/messages.h"
 #include "ui/panel.h"
 #include "ui/prompt.h"
@@ -52,10 +53,12 @@ int16_t open_and_pick(const char* mode) {
 // or the signal could not be archived).
 bool entry_kept(EntryResult result) { return result == ENTRY_ARCHIVED || result == ENTRY_ENDED_EARLY; }
 
-// Writes the changed list over the old one; on failure the old list stays
-// and the user is told why.
-void commit_list() {
+// Writes the changed list over the old one, then, for an archived entry,
+// asks for the report (so that a report says the truth about the save); on
+// failure the old list stays and the user is told why, last.
+void commit_list(EntryResult entry, const PatientRecord& record) {
   int error = list_commit();
+  if (entry == ENTRY_ARCHIVED) print_report(record);
   if (error == 0) return;
   log_refusal(app_state.chosen_path.c_str(), std::strerror(error));
   refuse(MSG_CANNOT_DO, error_reason(error));
@@ -70,34 +73,17 @@ void load_record() {
   PatientRecord record;
   list_read(n, &record);
   list_close();
-  std::string archive = field_text(record.archive_name, ARCHIVE_NAME_FIELD);
-  if (!archive_name_ok(archive)) {
+  if (!archive_name_ok(field_text(record.archive_name, ARCHIVE_NAME_FIELD))) {
     say(MSG_CANNOT_OPEN);
     return;
   }
   cleardevice();
-  std::remove(SignalTempFile);  // otherwise the archiver would ask before replacing it
-  int status = run_archiver("e", archive);
+  int status = 0;
+  RecordLoad result = load_record_signal(record, false, &status, nullptr);
   repaint_main_screen();
-  FILE* f = status == 0 ? open_regular_file(SignalTempFile, "rb", false) : nullptr;
-  if (!f) {
-    std::remove(SignalTempFile);
-    if (status == 0) say(MSG_CANNOT_OPEN);
-    else refuse(MSG_CANNOT_OPEN, archiver_failure(status));
-    return;
-  }
-  size_t got = std::fread(AnalysisSignal, 1, SIGNAL_SAMPLES, f);
-  (void)got;  // a shorter file fills only the front of the signal
-  std::fclose(f);
-  std::remove(SignalTempFile);
-  difference_decode(AnalysisSignal, SIGNAL_SAMPLES);
-
-  app_state.signal_stored = 'd';
-  app_state.signal_filtered = record.filtered_flag == 'd' ? 'd' : 'n';
-  app_state.signal_segmented = 'n';
-  app_state.indices_calculated = record.indices_flag == 'd' ? 'd' : 'n';
-  draw_signal_cells();
-  respiratory_indices = record.indices;
+  if (result == LOAD_NO_SIGNAL) say(MSG_CANNOT_OPEN);
+  else if (result == LOAD_ARCHIVER_FAILED) refuse(MSG_CANNOT_OPEN, archiver_failure(status));
+  else draw_signal_cells();
 }
 
 // True when something of that name is already on disk (readable or not).
@@ -117,7 +103,8 @@ void save_record(unsigned char existing_flag) {
     return;
   }
   PatientRecord record;
-  if (!entry_kept(enter_record(&record))) {
+  EntryResult entry = enter_record(&record);
+  if (!entry_kept(entry)) {
     // Nothing was written: the list (or a new one) stays as it was on disk.
     list_close();
     return;
@@ -128,11 +115,12 @@ void save_record(unsigned char existing_flag) {
   // linked: the list stays as it was, and the user is told.
   if (!list_write(m, record)) {
     list_close();
+    if (entry == ENTRY_ARCHIVED) print_report(record);  // the question comes after every archiving
     say(MSG_CANNOT_DO);
     return;
   }
   link_neighbours(record, m);
-  commit_list();
+  commit_list(entry, record);
 }
 
 // Enters a record picked in the browser again and moves it to its new
@@ -153,7 +141,8 @@ void modify_record() {
     other.prev = p;
     list_write(q, other);
   }
-  if (!entry_kept(enter_record(&record))) {
+  EntryResult entry = enter_record(&record);
+  if (!entry_kept(entry)) {
     // The unlinking was only in memory: the list stays as it was on disk.
     list_close();
     return;
@@ -161,10 +150,37 @@ void modify_record() {
   find_insert_position(&record, n);
   list_write(n, record);
   link_neighbours(record, n);
-  commit_list();
+  commit_list(entry, record);
 }
 
 }  // namespace
+
+RecordLoad load_record_signal(const PatientRecord& record, bool quietly, int* status, std::string* reason) {
+  std::string archive = field_text(record.archive_name, ARCHIVE_NAME_FIELD);
+  if (!archive_name_ok(archive)) return LOAD_BAD_NAME;
+  std::remove(SignalTempFile);  // otherwise the archiver would ask before replacing it
+  std::string why;
+  *status = quietly ? run_archiver_quietly("e", archive, &why) : run_archiver("e", archive);
+  if (reason) *reason = why;
+  FILE* f = *status == 0 ? open_regular_file(SignalTempFile, "rb", false) : nullptr;
+  if (!f) {
+    std::remove(SignalTempFile);
+    return *status == 0 ? LOAD_NO_SIGNAL : LOAD_ARCHIVER_FAILED;
+  }
+  size_t got = std::fread(AnalysisSignal, 1, SIGNAL_SAMPLES, f);
+  (void)got;  // a shorter file fills only the front of the signal
+  std::fclose(f);
+  std::remove(SignalTempFile);
+  difference_decode(AnalysisSignal, SIGNAL_SAMPLES);
+
+  app_state.signal_stored = 'd';
+  app_state.signal_filtered = record.filtered_flag == 'd' ? 'd' : 'n';
+  app_state.filter_method = app_state.signal_filtered == 'd' ? '?' : 0;  // a record does not say how
+  app_state.signal_segmented = 'n';
+  app_state.indices_calculated = record.indices_flag == 'd' ? 'd' : 'n';
+  respiratory_indices = record.indices;
+  return LOAD_DONE;
+}
 
 void cmd_record(int operation, unsigned char existing_flag) {
   switch (operation) {

@@ -21,6 +21,8 @@ const char* const MessageTexts[MESSAGE_COUNT] = {
     "Corect ? (d/n)",
     "Convertorul nu raspunde",
     "Nu exista semnal in memorie",
+    "Salvat, netiparit",
+    "Tiparit, raportul PDF nu se scrie",
 };
 
 }  // namespace

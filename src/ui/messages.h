@@ -13,6 +13,8 @@ enum Message {
   MSG_CONFIRM,                // "Corect ? (d/n)"
   MSG_NO_CONVERTER,           // "Convertorul nu raspunde"
   MSG_NO_SIGNAL,              // "Nu exista semnal in memorie"
+  MSG_SAVED_NOT_PRINTED,      // "Salvat, netiparit"
+  MSG_REPORT_NOT_WRITTEN,     // "Tiparit, raportul PDF nu se scrie"
   MESSAGE_COUNT
 };
 

@@ -15,6 +15,8 @@ struct AppState {
   char signal_filtered = 'n';      // 'd' after a filter has run
   char signal_segmented = 'n';     // 'y' after a confirmed segmentation
   char indices_calculated = 'n';   // 'd' when the indices belong to the signal
+  char filter_method = 0;          // the filter that made the signal: 'a', 'p', 'r'; '?' unknown; 0 none
+  int filter_half_width = 0;       // the rapid filter's half-width
 };
 
 extern AppState app_state;

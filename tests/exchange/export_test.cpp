@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -231,12 +232,38 @@ TEST(ExportProgram, AfterCalculTheCsvAndTheEdfCarryTheIndicesAndTheBreaths) {
   ASSERT_GT(lines.size(), 14u);
   EXPECT_EQ(lines[0], "indice,valoare");
   EXPECT_EQ(lines[3].rfind("Frecventa medie (resp/min),", 0), 0u) << lines[3];
-  EXPECT_EQ(lines[13], "timp (s),esantion,ml,respiratie");
-  int starts = 0, ends = 0;
-  for (const std::string& l : lines) {
-    starts += l.find("inceput") != std::string::npos;
-    ends += l.find("sfarsit") != std::string::npos;
+  // The breaths the indices come from, a block of their own: their mean
+  // period and mean volume are the mean frequency and volume of the indices.
+  ASSERT_EQ(
+      lines[13],
+      "respiratie,inceput (s),Ti (s),Te (s),perioada (s),Vi (ml),Ve (ml),debit insp (ml/s),debit exp (ml/s)");
+  size_t row = 14;
+  double period_sum = 0, volume_sum = 0;
+  int rows = 0;
+  for (; row < lines.size() && !lines[row].empty(); ++row, ++rows) {
+    double start, ti, te, period, vi, ve, fi, fe;
+    int n;
+    ASSERT_EQ(std::sscanf(lines[row].c_str(), "%d,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf", &n, &start, &ti, &te,
+                          &period, &vi, &ve, &fi, &fe),
+              9)
+        << lines[row];
+    EXPECT_EQ(n, rows + 1);
+    period_sum += period;
+    volume_sum += vi + ve;
   }
+  ASSERT_GT(rows, 5);
+  double freq_mean = std::atof(lines[3].substr(lines[3].find(',') + 1).c_str());
+  double volume_mean = std::atof(lines[5].substr(lines[5].find(',') + 1).c_str());
+  EXPECT_NEAR(60.0 / (period_sum / rows), freq_mean, 0.05);
+  EXPECT_NEAR(volume_sum / 2 / rows, volume_mean, 0.5);
+  ASSERT_LT(row + 1, lines.size());
+  EXPECT_EQ(lines[row + 1], "timp (s),esantion,ml,respiratie");
+  int starts = 0, ends = 0;
+  for (size_t i = row + 2; i < lines.size(); ++i) {
+    starts += lines[i].find("inceput") != std::string::npos;
+    ends += lines[i].find("sfarsit") != std::string::npos;
+  }
+  EXPECT_EQ(starts, rows);
   EXPECT_GT(starts, 5);
   EXPECT_EQ(starts, ends);
   HDRTYPE* hdr = sopen(dir.file("calcul.edf").c_str(), "r", nullptr);
