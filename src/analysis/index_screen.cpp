@@ -2,6 +2,7 @@
 // The dialogs of "Calcul" over the computations of indices.cpp and automatic.cpp.
 #include "analysis/index_screen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -19,14 +20,12 @@ namespace {
 
 constexpr int CHECK_X = 10, BREATHS_Y = 180, SPECTRUM_Y = 190, WARNING_Y = 200;
 
-// The index lines' rows on the screen: headings, then the eleven values.
-constexpr int INDEX_ROWS[INDEX_SCREEN_LINES] = {20,  30,  40,  50,  70,  80,  90,
-                                                100, 120, 130, 140, 150, 160, 170};
+// The headings between the indices, with their rows.
+const IndexScreenLine Headings[] = {{20, "FRECVENTA    "}, {70, "VOLUM         "}, {120, "DEBIT        "}};
 
 // Draws the computed or stored values in the current viewport.
 void draw_index_values(const IndexValues& v) {
-  std::vector<std::string> texts = index_texts(v);
-  for (int i = 0; i < INDEX_SCREEN_LINES; ++i) outtextxy(10, INDEX_ROWS[i], texts[i].c_str());
+  for (const IndexScreenLine& l : index_screen_lines(v)) outtextxy(10, l.y, l.text.c_str());
 }
 
 // Keeps what the screen shows for the report: the values, the check and,
@@ -126,37 +125,13 @@ bool segment_signal(void) {
   return true;
 }
 
-std::vector<std::string> index_texts(const IndexValues& v) {
-  double dv = v.volume_mean * v.freq_mean / 1000.0;
-  double dv_max = v.volume_max * v.freq_max / 1000.0;
-  double k_tiff = v.volume_max > 0 ? v.vems / v.volume_max * 100.0 : 0.0;
-  struct Line {
-    const char* format;
-    double value;
-  };
-  const Line lines[INDEX_SCREEN_LINES] = {
-      {"FRECVENTA    ", 0},
-      {"maxima          %3.1f  (resp/min)", v.freq_max},
-      {"minima          %3.1f  (resp/min)", v.freq_min},
-      {"medie           %3.1f  (resp/min)", v.freq_mean},
-      {"VOLUM         ", 0},
-      {"maxim (CV)     %4.0f  (ml)", v.volume_max},
-      {"mediu (VC)     %4.0f  (ml)", v.volume_mean},
-      {"minim          %4.0f  (ml)", v.volume_min},
-      {"DEBIT        ", 0},
-      {"VEMS           %4.0f  (ml/s)", v.vems},
-      {"VIMS           %4.0f  (ml/s)", v.vims},
-      {"DV            %4.2f  (l/min)", dv},
-      {"DV max        %4.2f  (l/min)", dv_max},
-      {"K tiff           %2.0f  (%%)", k_tiff},
-  };
-  std::vector<std::string> texts;
-  char text[64];
-  for (const Line& l : lines) {
-    std::snprintf(text, sizeof text, l.format, l.value);
-    texts.push_back(text);
-  }
-  return texts;
+std::vector<IndexScreenLine> index_screen_lines(const IndexValues& v) {
+  std::vector<IndexScreenLine> lines(std::begin(Headings), std::end(Headings));
+  for (const IndexDescription& d : INDEX_TABLE)
+    lines.push_back({d.screen_y, index_line(d.screen_label, d.screen_format, index_value(d, v), d.unit)});
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const IndexScreenLine& a, const IndexScreenLine& b) { return a.y < b.y; });
+  return lines;
 }
 
 IndexCheckTexts index_check_texts(const IndexCheck& c, bool computed) {

@@ -10,8 +10,6 @@
 #include "analysis/indices.h"
 #include "analysis/signal.h"
 
-constexpr int INDEX_SCREEN_LINES = 14;  // three headings and the eleven indices
-
 // What "Calcul" showed last, kept for the report: the values and the check;
 // for values computed from the marks, the marks and the signal they come from.
 struct ShownIndices {
@@ -42,9 +40,14 @@ struct IndexCheckTexts {
 int find_extremes(int left, int top, int right, int bottom);
 // Filter question and segmentation until 'd' (true, signal_segmented set) or Esc (false).
 bool segment_signal(void);
-// The indices' lines as "Calcul" shows them: "FRECVENTA", its three
-// values, "VOLUM", ..., "K tiff ...".
-std::vector<std::string> index_texts(const IndexValues& v);
+// A line of the indices' screen: its row in the work area and its text.
+struct IndexScreenLine {
+  int y;
+  std::string text;
+};
+// The indices' lines as "Calcul" shows them, top to bottom: "FRECVENTA",
+// its three values, "VOLUM", ..., "K tiff ...".
+std::vector<IndexScreenLine> index_screen_lines(const IndexValues& v);
 // The check's lines as "Calcul" shows them.
 IndexCheckTexts index_check_texts(const IndexCheck& c, bool computed);
 // Draws the check's lines under the indices in the current viewport: the

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "exchange/convert.h"
+#include "lesson/grades.h"
+#include "lesson/lesson.h"
 #include "network/storage.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -18,6 +20,7 @@
 #include "records/report_command.h"
 #include "shell/menu.h"
 #include "shell/redraw.h"
+#include "ui/messages.h"
 #include "ui/panel.h"
 #include "ui/state.h"
 
@@ -53,10 +56,12 @@ void draw_title_screen(char lab_number) {
   outtextxy(maxx / 2 - 150, maxy / 2 + 30, line);
 }
 
-// The failure path of a graphics start: message, one key, status 1.
+// The failure path of a graphics start: message, one key, status 1. Without
+// any display the message says so, and how to get one, in the program's words.
 [[noreturn]] void graphics_failure(int code) {
   error_beep();
-  std::printf("Eroare Grafica : %s\n", grapherrormsg(code));
+  const char* why = graphics_display_missing() ? message_text(MSG_NO_DISPLAY) : grapherrormsg(code);
+  std::printf("Eroare Grafica : %s\n", why);
   std::printf("Orice pentru a iesi:");
   std::fflush(stdout);
   getch();
@@ -68,6 +73,7 @@ void draw_title_screen(char lab_number) {
 int respiro_main(int argc, char** argv) {
   if (import_requested(argc, argv)) return import_command(argc, argv);
   if (report_requested(argc, argv)) return report_command(argc, argv);
+  if (grades_requested(argc, argv)) return grades_command(argc, argv);
   int status = session_parse(argc, argv);
   if (status >= 0) return status;
   std::string reason;
@@ -92,6 +98,7 @@ int respiro_main(int argc, char** argv) {
   draw_main_screen();
   build_current_dir();
   setcolor(getmaxcolor());
+  if (!TheSession.lesson_path.empty()) lesson_start_file(TheSession.lesson_path);
 
   menu_bar_loop();
 
