@@ -142,6 +142,7 @@ void filter_dialog(void) {
   int key = std::tolower(getch());
   clear_prompt_line();
   while (key != 'p' && key != 'r' && key != 'a') key = std::tolower(getch());
+  remember_unfiltered();
   int half_width = -1;
   if (key == 'a') {
     automatic_filter();
@@ -155,6 +156,7 @@ void filter_dialog(void) {
     app_state.filter_method = static_cast<char>(key);
     app_state.filter_half_width = half_width >= 0 ? half_width : 0;
   }
+  remember_filtered();
   set_full_viewport();
   clear_prompt_line();
   // A precise filter that could not use its scratch file says so after the line is cleared.

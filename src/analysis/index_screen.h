@@ -30,9 +30,12 @@ extern ShownIndices shown_indices;
 bool indices_breaths(std::vector<BreathRow>* rows, std::vector<int16_t>* maxima,
                      std::vector<int16_t>* minima);
 
-// The texts of the check's lines: the breaths, the spectrum rate, the warning ("" for none).
+// The texts of the check's lines: the breaths, the spectrum rate, the
+// notes of what the unfiltered signal shows (shown above the indices, in
+// yellow), the warning ("" for none).
 struct IndexCheckTexts {
   std::string breaths, spectrum, warning;
+  std::vector<std::string> notes;
 };
 
 // Marks the extremes over the plot in the given rectangle, asks "Corect ? (d/n)"
@@ -53,6 +56,10 @@ IndexCheckTexts index_check_texts(const IndexCheck& c, bool computed);
 // Draws the check's lines under the indices in the current viewport: the
 // breaths (computed tells whether the indices come from them), the spectrum
 // rate and, in light red, a warning when there is one.
+// Computes the indices of the breaths in the extreme lists and their check
+// (with the breaths whose volumes saturation cut); false when there are
+// fewer than two minima.
+bool compute_checked_indices(IndexValues* v, IndexCheck* c);
 void draw_index_check(const IndexCheck& c, bool computed);
 // Computes (or takes the stored) indices, shows them in the given rectangle
 // and stores them.

@@ -75,6 +75,7 @@ constexpr double ZERO_UNITS = 128;  // the zero line of the converter's scale
 
 const PdfColour Black{0, 0, 0}, Grey{170, 170, 170}, LightGrey{225, 225, 225};
 const PdfColour MaximumColour{200, 0, 0}, MinimumColour{0, 70, 210}, WarningColour{220, 30, 30};
+const PdfColour NoteColour{150, 100, 0};  // the screen's yellow notes, readable on paper
 
 double sample_x(double i) { return PLOT_LEFT + i / SIGNAL_SAMPLES * (PLOT_RIGHT - PLOT_LEFT); }
 double ml_y(double ml) { return PLOT_TOP + (ML_TOP - ml) / (ML_TOP - ML_BOTTOM) * (PLOT_BOTTOM - PLOT_TOP); }
@@ -197,9 +198,16 @@ void draw_results(PdfPage* p, const ReportContent& c) {
   text(p, x, RESULTS_TOP, "VERIFICARE", PDF_SANS_BOLD, 10);
   text(p, x, y, check.breaths);
   text(p, x, y + RESULTS_LINE, check.spectrum);
-  if (!check.warning.empty())
-    text(p, x, y + 2 * RESULTS_LINE, check.warning, PDF_MONO, BODY_SIZE, WarningColour);
-  if (!c.computed) text(p, x, y + 4 * RESULTS_LINE, "Indici memorati cu fisa pacientului.", PDF_SANS, 8);
+  double below = y + 2 * RESULTS_LINE;
+  if (!check.warning.empty()) {
+    text(p, x, below, check.warning, PDF_MONO, BODY_SIZE, WarningColour);
+    below += RESULTS_LINE;
+  }
+  for (const std::string& note : check.notes) {
+    text(p, x, below, note, PDF_MONO, 7.5, NoteColour);  // up to 56 characters in the column
+    below += RESULTS_LINE;
+  }
+  if (!c.computed) text(p, x, below + RESULTS_LINE, "Indici memorati cu fisa pacientului.", PDF_SANS, 8);
 }
 
 // The table's columns: heading and the format of a row's value.

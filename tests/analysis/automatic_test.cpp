@@ -16,6 +16,7 @@
 #include "analysis/signal.h"
 #include "network/storage.h"
 #include "platform/graphics.h"
+#include "shell/menu.h"
 #include "support/analysis_screen.h"
 #include "support/run.h"
 #include "ui/state.h"
@@ -183,25 +184,79 @@ TEST_P(StoredIndices, CheckComesFromTheLoadedSignal) {
 // freq max, min, mean (x10); volumes max, mean, min; VEMS, VIMS; DV, DV max (x10); K tiff.
 INSTANTIATE_TEST_SUITE_P(
     Values, StoredIndices,
-    ::testing::Values(Stored{"Plausible", {197, 140, 169, 1200, 704, 300, 900, 800, 119, 236, 75}, ""},
-                      Stored{"TooFastAtMost",
-                             {4000, 140, 169, 1200, 704, 300, 900, 800, 119, 4800, 75},
-                             "Atentie: valori imposibile pentru o respiratie"},
-                      Stored{"TooSlowAtLeast",
-                             {197, 20, 169, 1200, 704, 300, 900, 800, 119, 236, 75},
-                             "Atentie: valori imposibile pentru o respiratie"},
-                      Stored{"VolumeTooLarge",
-                             {197, 140, 169, 8941, 704, 300, 900, 800, 119, 1761, 10},
-                             "Atentie: valori imposibile pentru o respiratie"},
-                      Stored{"TiffeneauAbove100",
-                             {197, 140, 169, 1200, 704, 300, 1400, 800, 119, 236, 117},
-                             "Atentie: valori imposibile pentru o respiratie"},
-                      Stored{"MeanFarFromTheSpectrum",
-                             {300, 140, 250, 1200, 704, 300, 900, 800, 176, 360, 75},
-                             "Atentie: frecventa medie departe de spectru"},
-                      Stored{"Both",
-                             {4000, 140, 600, 1200, 704, 300, 900, 800, 422, 4800, 75},
-                             "Atentie: valori imposibile, departe de spectru"}),
+    ::testing::Values(
+        Stored{"Plausible", {197, 140, 169, 1200, 704, 300, 900, 800, 119, 236, 75}, ""},
+        Stored{"TooFastAtMost",
+               {4000, 140, 169, 1200, 704, 300, 900, 800, 119, 4800, 75},
+               "Atentie: valori imposibile pentru o respiratie"},
+        Stored{"APauseIsNoImpossibility", {197, 20, 169, 1200, 704, 300, 900, 800, 119, 236, 75}, ""},
+        Stored{"VolumeHalved",
+               {197, 140, 169, 600, 352, 150, 900, 800, 60, 118, 75},
+               "Atentie: volum mediu departe de semnal"},
+        Stored{"VolumeTooLarge",
+               {197, 140, 169, 8941, 704, 300, 900, 800, 119, 1761, 10},
+               "Atentie: valori imposibile pentru o respiratie"},
+        Stored{"TiffeneauAbove100IsNoImpossibility",
+               {197, 140, 169, 1200, 704, 300, 1400, 800, 119, 236, 117},
+               ""},
+        Stored{"SingleBreathOf120IsPossible", {1200, 140, 169, 1200, 704, 300, 900, 800, 119, 1440, 75}, ""},
+        Stored{"MeanFarFromTheSpectrum",
+               {300, 140, 250, 1200, 704, 300, 900, 800, 176, 360, 75},
+               "Atentie: frecventa medie departe de semnal"},
+        Stored{"Both",
+               {4000, 140, 600, 1200, 704, 300, 900, 800, 422, 4800, 75},
+               "Atentie: valori imposibile, departe de semnal"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// "Semnal"/"Inversare" (the pull-down's last item, dispatched as 25).
+class Inversion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fresh_screen();
+    forget_automatic_filter();
+  }
+  InScratchDir scratch;
+};
+
+TEST_F(Inversion, TurnsTheSignalUpsideDownAndTheLaterStagesAreToBeDoneAgain) {
+  load_shared("rest_000.dat");
+  std::vector<uint8_t> before(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES);
+  app_state.signal_stored = app_state.signal_filtered = app_state.signal_segmented = 'd';
+  app_state.indices_calculated = 'd';
+  EXPECT_EQ(dispatch(25), DISPATCH_DONE);
+  for (int i = 0; i < SIGNAL_SAMPLES; ++i) ASSERT_EQ(AnalysisSignal[i], 255 - before[i]) << i;
+  EXPECT_EQ(app_state.signal_stored, 'd');
+  EXPECT_EQ(app_state.signal_filtered, 'n');
+  EXPECT_EQ(app_state.signal_segmented, 'n');
+  EXPECT_EQ(app_state.indices_calculated, 'n');
+  EXPECT_EQ(region(prompt_area()), prompt_with_message("Semnal inversat"));
+  dispatch(25);
+  EXPECT_EQ(std::vector<uint8_t>(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES), before);
+}
+
+TEST_F(Inversion, WithoutASignalRefusesAndLeavesMemoryAlone) {
+  load_shared("rest_000.dat");
+  std::vector<uint8_t> before(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES);
+  app_state.signal_stored = 'n';
+  int beeps = beep_count();
+  dispatch(25);
+  EXPECT_EQ(beep_count(), beeps + 1);
+  EXPECT_EQ(region(prompt_area()), prompt_with_message("Nu exista semnal in memorie"));
+  EXPECT_EQ(std::vector<uint8_t>(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES), before);
+}
+
+TEST_F(Inversion, AnUpsideDownRecordingIsNamedAndTurnedBackIsNot) {
+  // The resting recording turned over: named; turned back by the command: not named, same indices.
+  load_shared("rest_000.dat");
+  invert_samples(AnalysisSignal, SIGNAL_SAMPLES);
+  EXPECT_TRUE(signal_facts(AnalysisSignal, SIGNAL_SAMPLES).inverted);
+  app_state.signal_stored = 'd';
+  dispatch(25);
+  EXPECT_FALSE(signal_facts(AnalysisSignal, SIGNAL_SAMPLES).inverted);
+}
 
 }  // namespace
