@@ -2,6 +2,10 @@
 // The examination report: its bytes, the question, and the printer stream.
 #include "records/report.h"
 
+#include <cerrno>
+#include <filesystem>
+
+#include "platform/safe_file.h"
 #include "support/records_fixture.h"
 #include "ui/prompt.h"
 
@@ -138,6 +142,28 @@ TEST_F(Report, APrinterThatRefusesTheJobSaysWhyAndThatTheRecordIsSaved) {
   }
   unsetenv("CUPS_SERVER");
   EXPECT_EQ(read_file(dir.file("rapoarte/Popescu_Ion_1994-03-05_4.pdf")).substr(0, 5), "%PDF-");
+}
+
+}  // namespace
+
+namespace {
+
+// A report's file is made new, never over another, and nothing is left
+// beside it either way.
+TEST(ReportFile, ANewFileNeverReplacesOneOfThatName) {
+  ScratchDir dir;
+  std::string path = dir.file("raport.pdf");
+  EXPECT_EQ(create_new_file(path, "first", 5), 0);
+  EXPECT_EQ(create_new_file(path, "second", 6), EEXIST);
+  EXPECT_EQ(read_file(path), "first");
+  EXPECT_EQ(make_directory(dir.file("rapoarte")), 0);
+  EXPECT_EQ(make_directory(dir.file("rapoarte")), 0);  // already there
+  EXPECT_EQ(make_directory(path), ENOTDIR);
+  EXPECT_EQ(create_new_file(dir.file("lipsa/raport.pdf"), "x", 1), ENOENT);
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path))
+    entries += e.is_regular_file() || e.is_directory();
+  EXPECT_EQ(entries, 2);  // raport.pdf and rapoarte, no temporary file
 }
 
 }  // namespace
