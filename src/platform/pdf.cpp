@@ -4,11 +4,27 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cstdlib>
 
 namespace {
 
+// cairo's and fontconfig's caches of fonts, given back when the program ends.
+void release_fonts() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
+// Registers release_fonts once, before the first use of a font.
+void keep_fonts_until_exit() {
+  static bool registered = std::atexit(release_fonts) == 0;
+  (void)registered;
+}
+
 // Selects the font of a text on the context.
 void select_font(cairo_t* cr, PdfFont font, double size) {
+  keep_fonts_until_exit();
   const char* family = font == PDF_MONO ? "DejaVu Sans Mono" : "DejaVu Sans";
   cairo_font_weight_t weight = font == PDF_SANS_BOLD ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL;
   cairo_select_font_face(cr, family, CAIRO_FONT_SLANT_NORMAL, weight);

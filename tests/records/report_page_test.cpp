@@ -233,7 +233,9 @@ TEST_P(ReportPageAfter, TheFilterGivesThePageEveryLineOfCalculTheMethodAndMarksO
     warned |= l.rfind("Atentie:", 0) == 0;
   }
   // The check's warning, like every other line, is on the page as on the screen.
-  if (f.warning) EXPECT_TRUE(warned);
+  if (f.warning) {
+    EXPECT_TRUE(warned);
+  }
   for (const char* l : {"Nume       : Popescu", "Prenume    : Ion", "Varsta     : 45",
                         "Data test  : 05/03/1994", "Laboratorul de semnal respirator", "respiro "})
     EXPECT_NE(m.text.find(l), std::string::npos) << "missing: " << l;
