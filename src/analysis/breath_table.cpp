@@ -6,9 +6,6 @@ namespace {
 
 constexpr double SAMPLES_PER_SECOND = 100.0;
 constexpr double SAMPLES_PER_MINUTE = 6000.0;
-// Signal units in ml, as the indices convert them.
-double in_ml(double units) { return units * 4000.0 / 255; }
-
 }  // namespace
 
 int breath_table(const int16_t* mx, const int16_t* mn, const uint8_t* s, BreathRow* rows, int capacity) {
@@ -32,7 +29,7 @@ int breath_table(const int16_t* mx, const int16_t* mn, const uint8_t* s, BreathR
   return n;
 }
 
-BreathFigures breath_figures(const BreathRow& r) {
+BreathFigures breath_figures(const BreathRow& r, UnitsToMl in_ml) {
   BreathFigures f;
   f.start_s = r.start / SAMPLES_PER_SECOND;
   f.ti_s = (r.insp_to - r.insp_from) / SAMPLES_PER_SECOND;
@@ -45,7 +42,7 @@ BreathFigures breath_figures(const BreathRow& r) {
   return f;
 }
 
-bool breath_summary(const BreathRow* rows, int n, IndexValues* v) {
+bool breath_summary(const BreathRow* rows, int n, IndexValues* v, UnitsToMl in_ml) {
   if (n <= 0) return false;
   float period_min = 2000.0f, period_max = 0, period_sum = 0;
   float insp_flow_max = 0, exp_flow_max = 0;

@@ -5,7 +5,11 @@
 #pragma once
 #include <cstdint>
 
+#include "analysis/calibration.h"
 #include "analysis/indices.h"
+
+// A change of signal units to ml (volume_ml: the calibration where it applies).
+using UnitsToMl = double (*)(double units);
 
 // A breath runs from one minimum to the next. Its inspiration rises from the
 // breath's minimum to the maximum paired with it; its expiration is the fall
@@ -27,13 +31,13 @@ struct BreathFigures {
 };
 
 // Fills rows (at most capacity) with the breaths of the extreme lists over
-// the samples (100 a second, 255 units standing for 4000 ml); readers stop
+// the samples (100 a second); readers stop
 // at the first minimum that is 0, as the indices do. Returns the number of
 // rows.
 int breath_table(const int16_t* maxima, const int16_t* minima, const uint8_t* samples, BreathRow* rows,
                  int capacity);
 // A row in seconds and ml.
-BreathFigures breath_figures(const BreathRow& row);
+BreathFigures breath_figures(const BreathRow& row, UnitsToMl ml = volume_ml);
 // The indices of the rows, in the order and arithmetic of compute_indices;
 // false (nothing computed) when there is no row.
-bool breath_summary(const BreathRow* rows, int n, IndexValues* v);
+bool breath_summary(const BreathRow* rows, int n, IndexValues* v, UnitsToMl ml = volume_ml);

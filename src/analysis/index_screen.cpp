@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "analysis/calibration.h"
 #include "analysis/filter.h"
 #include "analysis/signal.h"
 #include "platform/graphics.h"
@@ -19,6 +21,7 @@
 namespace {
 
 constexpr int CHECK_X = 10, BREATHS_Y = 180, SPECTRUM_Y = 190, WARNING_Y = 200;
+constexpr int SCALE_NOTE_DX = 8 * 32;                      // after "calculat din   NNNN  respiratii"
 constexpr int NOTES_Y = 0, NOTE_STEP = 10, NOTES_MAX = 2;  // what the signal shows, above the indices
 constexpr double APNOEA_S = 10.0;                          // a pause this long is named
 constexpr double SATURATED_PCT = 2.0;                      // this share of samples at the limits is named
@@ -130,6 +133,15 @@ bool segment_signal(void) {
 
 namespace {
 
+// How the volumes were read: with the calibration ("calibrat DATE") or from
+// a channel that is no volume ("volum necalibrat"); "" with the plain 4000 ml
+// scale.
+std::string scale_note(void) {
+  return volumes_calibrated()            ? "calibrat " + calibration.date
+         : signal_scale == SCALE_UNKNOWN ? std::string("volum necalibrat")
+                                         : std::string();
+}
+
 // The red line under the indices: which numbers the check finds wrong; nullptr when none.
 const char* index_warning(const IndexCheck& c) {
   bool off = c.rate_off || c.volume_off;
@@ -191,6 +203,7 @@ IndexCheckTexts index_check_texts(const IndexCheck& c, bool computed) {
     std::snprintf(text, sizeof text, "spectru         %3.1f  (resp/min)", c.spectrum_rate);
   else std::snprintf(text, sizeof text, "spectru         fara ritm");
   t.spectrum = text;
+  t.scale = scale_note();
   t.notes = index_notes(c);
   const char* warning = index_warning(c);
   if (warning) t.warning = warning;
@@ -199,6 +212,8 @@ IndexCheckTexts index_check_texts(const IndexCheck& c, bool computed) {
 
 void draw_index_check(const IndexCheck& c, bool computed) {
   IndexCheckTexts t = index_check_texts(c, computed);
+  // After the breaths line, how the volumes were read.
+  if (!t.scale.empty()) outtextxy(CHECK_X + SCALE_NOTE_DX, BREATHS_Y, t.scale.c_str());
   outtextxy(CHECK_X, BREATHS_Y, t.breaths.c_str());
   outtextxy(CHECK_X, SPECTRUM_Y, t.spectrum.c_str());
   int colour = getcolor();

@@ -35,6 +35,8 @@ bool indices_breaths(std::vector<BreathRow>* rows, std::vector<int16_t>* maxima,
 // yellow), the warning ("" for none).
 struct IndexCheckTexts {
   std::string breaths, spectrum, warning;
+  std::string
+      scale;  // how the volumes were read, after the breaths: "calibrat DATE", "volum necalibrat" or ""
   std::vector<std::string> notes;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "analysis/calibration.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"
@@ -28,15 +29,12 @@ constexpr int READOUT_X = 10;  // the readout starts where the Fourier view's do
 // Draws (or, drawn again, erases) the magnifier rectangle in exclusive-or mode.
 void draw_magnifier(const MagnifierRect& m) { rectangle(m.x, m.y, m.x + m.w, m.y + m.h); }
 
-// Signal units measured from the zero line, in ml.
-double units_in_ml(double units) { return units * SIGNAL_FULL_SCALE_ML / static_cast<double>(SAMPLE_TOP); }
-
 // The sample under column x of a plot of width W, in ml from the zero line.
 double sample_ml(int x, int W) {
   int index = static_cast<int>(x * (static_cast<float>(SIGNAL_SAMPLES) / W));
   if (index < 0) index = 0;
   if (index >= SIGNAL_SAMPLES) index = SIGNAL_SAMPLES - 1;
-  return units_in_ml(AnalysisSignal[index] - SIGNAL_ZERO);
+  return level_ml(AnalysisSignal[index]);
 }
 
 // Shows the rectangle's readout on the prompt line; the viewport goes back to the plot.
@@ -60,8 +58,8 @@ MagnifierReading magnifier_reading(const MagnifierRect& m, int W, int H) {
   MagnifierReading r;
   r.start_s = m.x * seconds_per_column;
   r.width_s = m.w * seconds_per_column;
-  r.bottom_ml = units_in_ml((H - m.y - m.h) * units_per_row - SIGNAL_ZERO);
-  r.height_ml = units_in_ml(m.h * units_per_row);
+  r.bottom_ml = level_ml((H - m.y - m.h) * units_per_row);
+  r.height_ml = volume_ml(m.h * units_per_row);
   r.left_sample_ml = sample_ml(m.x, W);
   r.right_sample_ml = sample_ml(m.x + m.w, W);
   return r;
@@ -110,6 +108,33 @@ bool magnifier_key(MagnifierRect* m, int key, int W, int H) {
   return m->x != before.x || m->y != before.y || m->w != before.w || m->h != before.h;
 }
 
+SignalMarkers signal_markers;
+
+bool markers_add(SignalMarkers* m, int sample, int digit) {
+  if (m->count >= MARKERS_MAX || sample < 0 || sample >= SIGNAL_SAMPLES || digit < 1 || digit > 9)
+    return false;
+  m->at[m->count++] = {sample, digit};
+  return true;
+}
+
+namespace {
+constexpr int MARKER_LINE = 8;  // a mark's length from the top of the plot
+}  // namespace
+
+void draw_marker_at(int x, int digit) {
+  int colour = getcolor();
+  setcolor(YELLOW);
+  line(x, 0, x, MARKER_LINE);
+  char text[2] = {static_cast<char>('0' + digit), 0};
+  outtextxy(x + 2, 1, text);
+  setcolor(colour);
+}
+
+void draw_markers(const SignalMarkers& m, int W) {
+  for (int i = 0; i < m.count; ++i)
+    draw_marker_at(static_cast<int>(m.at[i].sample * static_cast<double>(W) / SIGNAL_SAMPLES), m.at[i].digit);
+}
+
 void plot_signal(const uint8_t* samples, int left, int top, int right, int bottom) {
   setviewport(left, top, right, bottom, 1);
   clearviewport();
@@ -123,6 +148,7 @@ void plot_signal(const uint8_t* samples, int left, int top, int right, int botto
       int y = static_cast<int>(H - samples[index] / double{SIGNAL_TOP} * H);
       lineto(x, y);
     }
+    if (samples == AnalysisSignal && signal_markers.count > 0) draw_markers(signal_markers, W);
   }
   set_full_viewport();
 }

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "analysis/calibration.h"
 #include "analysis/index_screen.h"
 #include "analysis/indices.h"
+#include "analysis/markers.h"
 #include "analysis/signal.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -20,8 +22,8 @@ namespace {
 
 constexpr int RATE = static_cast<int>(SIGNAL_RATE);
 
-// A sample in ml.
-double sample_ml(int v) { return (v - SIGNAL_ZERO) * SIGNAL_FULL_SCALE_ML / SIGNAL_TOP; }
+// A sample in ml, with the calibration where it applies.
+double sample_ml(int v) { return level_ml(v); }
 
 // The breath mark of each sample: 1 a breath starts, 2 one ends, 3 both.
 std::vector<int> breath_marks(void) {
@@ -89,13 +91,23 @@ EdfStart clock_start(void) {
 std::string export_csv_text(void) {
   static const char* const MarkNames[] = {"", "inceput", "sfarsit", "sfarsit+inceput"};
   std::string out = app_state.indices_calculated == 'd' ? indices_text() + breaths_text() : "";
-  out += "timp (s),esantion,ml,respiratie\n";
+  // The markers' column comes only with markers.
+  bool marked = signal_markers.count > 0;
+  out += marked ? "timp (s),esantion,ml,respiratie,marcaj\n" : "timp (s),esantion,ml,respiratie\n";
   std::vector<int> marks = breath_marks();
+  std::vector<std::string> events(marked ? SIGNAL_SAMPLES : 0);
+  for (int k = 0; k < signal_markers.count; ++k) {
+    const SignalMarker& m = signal_markers.at[k];
+    std::string& e = events[m.sample];
+    e += (e.empty() ? "" : "; ") + std::to_string(m.digit) + " " + marker_label(m.digit);
+  }
   char row[96];
   for (int i = 0; i < SIGNAL_SAMPLES; ++i) {
-    std::snprintf(row, sizeof row, "%.2f,%d,%.1f,%s\n", i / static_cast<double>(RATE), AnalysisSignal[i],
-                  sample_ml(AnalysisSignal[i]), MarkNames[marks[i]]);
+    std::snprintf(row, sizeof row, marked ? "%.2f,%d,%.1f,%s," : "%.2f,%d,%.1f,%s\n",
+                  i / static_cast<double>(RATE), AnalysisSignal[i], sample_ml(AnalysisSignal[i]),
+                  MarkNames[marks[i]]);
     out += row;
+    if (marked) out += events[i] + "\n";
   }
   return out;
 }
@@ -114,6 +126,18 @@ std::vector<EdfAnnotation> breath_annotations(void) {
   return out;
 }
 
+std::vector<EdfAnnotation> marker_annotations(void) {
+  std::vector<EdfAnnotation> out;
+  for (int k = 0; k < signal_markers.count; ++k) {
+    EdfAnnotation a;
+    a.onset = signal_markers.at[k].sample / static_cast<double>(RATE);
+    a.text = "Marcaj " + std::to_string(signal_markers.at[k].digit) + ": " +
+             marker_label(signal_markers.at[k].digit);
+    out.push_back(a);
+  }
+  return out;
+}
+
 namespace {
 
 // Writes the CSV text as the whole file, atomically.
@@ -124,11 +148,22 @@ bool write_csv(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// The breaths' annotations, then the markers'.
+std::vector<EdfAnnotation> export_annotations(void) {
+  std::vector<EdfAnnotation> all = breath_annotations(), markers = marker_annotations();
+  all.insert(all.end(), markers.begin(), markers.end());
+  return all;
+}
+
+}  // namespace
+
 bool export_signal(const std::string& base, std::string* reason) {
   std::vector<double> ml(SIGNAL_SAMPLES);
   for (int i = 0; i < SIGNAL_SAMPLES; ++i) ml[i] = sample_ml(AnalysisSignal[i]);
   if (!edf_write_signal(base + ".edf", "Respiratie", "ml", ml.data(), SIGNAL_SAMPLES, RATE, sample_ml(0),
-                        sample_ml(SIGNAL_TOP), breath_annotations(), clock_start(), reason))
+                        sample_ml(SIGNAL_TOP), export_annotations(), clock_start(), reason))
     return false;
   if (!write_csv(base + ".csv")) {
     *reason = "Eroare la scrierea fisierului .csv";

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "analysis/calibration.h"
 #include "analysis/indices.h"
 #include "analysis/signal.h"
 #include "platform/graphics.h"
@@ -172,6 +173,8 @@ RecordLoad load_record_signal(const PatientRecord& record, bool quietly, int* st
   std::fclose(f);
   std::remove(SignalTempFile);
   difference_decode(AnalysisSignal, SIGNAL_SAMPLES);
+  signal_scale = SCALE_CONVERTER;
+  unarchive_markers(archive);
 
   app_state.signal_stored = 'd';
   app_state.signal_filtered = record.filtered_flag == 'd' ? 'd' : 'n';

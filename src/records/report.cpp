@@ -71,7 +71,6 @@ constexpr double TABLE_SIZE = 7.5, TABLE_LINE = 9.2;
 constexpr double PLOT_LEFT = 90, PLOT_RIGHT = RIGHT - 4, PLOT_TOP = 175, PLOT_BOTTOM = 335;
 constexpr double ML_TOP = 2100, ML_BOTTOM = -2100;  // the volume axis
 constexpr double MARK_RADIUS = 2.2;
-constexpr double ZERO_UNITS = 128;  // the zero line of the converter's scale
 
 const PdfColour Black{0, 0, 0}, Grey{170, 170, 170}, LightGrey{225, 225, 225};
 const PdfColour MaximumColour{200, 0, 0}, MinimumColour{0, 70, 210}, WarningColour{220, 30, 30};
@@ -79,7 +78,7 @@ const PdfColour NoteColour{150, 100, 0};  // the screen's yellow notes, readable
 
 double sample_x(double i) { return PLOT_LEFT + i / SIGNAL_SAMPLES * (PLOT_RIGHT - PLOT_LEFT); }
 double ml_y(double ml) { return PLOT_TOP + (ML_TOP - ml) / (ML_TOP - ML_BOTTOM) * (PLOT_BOTTOM - PLOT_TOP); }
-double units_ml(double units) { return (units - ZERO_UNITS) * 4000.0 / 255; }
+double units_ml(double units) { return level_ml(units); }
 
 void text(PdfPage* p, double x, double y, const std::string& t, PdfFont font = PDF_MONO,
           double size = BODY_SIZE, PdfColour colour = Black) {
@@ -135,6 +134,10 @@ void draw_patient(PdfPage* p, const ReportContent& c) {
   text(p, x, y, "Semnal     : " + c.method);
   int breaths = !c.breaths.empty() ? static_cast<int>(c.breaths.size()) : c.check.breaths;
   text(p, x, y + LINE, c.indices ? format("Respiratii : %d", breaths) : "Respiratii : -");
+  // How the volumes were read, as "Calcul" notes it; the plain scale else.
+  IndexCheckTexts check = index_check_texts(c.check, c.computed);
+  text(p, x, y + 2 * LINE,
+       "Volume     : " + (check.scale.empty() ? std::string("4000 ml = 255") : check.scale));
 }
 
 // The trace with its axes, its grid and the marks of the breaths.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "analysis/calibration.h"
+#include "analysis/markers.h"
 #include "exchange/convert.h"
 #include "lesson/grades.h"
 #include "lesson/lesson.h"
@@ -82,6 +84,8 @@ int respiro_main(int argc, char** argv) {
     return 1;
   }
 
+  calibration_load();
+  marker_labels_load();
   clrscr();
   srand(TheSession.seeded ? TheSession.seed : static_cast<unsigned>(clock_seconds()));
   int driver = DETECT, mode = 0;
