@@ -14,7 +14,9 @@
 #include "analysis/signal.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/safe_file.h"
 #include "platform/speaker.h"
+#include "ui/messages.h"
 #include "ui/prompt.h"
 #include "ui/state.h"
 
@@ -140,15 +142,31 @@ std::vector<EdfAnnotation> marker_annotations(void) {
 
 namespace {
 
-// Writes the CSV text as the whole file, atomically.
-bool write_csv(const std::string& path) {
-  std::string text = export_csv_text();
-  return write_file_atomic(path, text.data(), text.size());
+// The reason of a file that could not be written: its name and why.
+std::string failure(const std::string& path, int error) {
+  return "Eroare la scrierea fisierului " + std::filesystem::path(path).filename().string() + ": " +
+         error_reason(error);
 }
 
 }  // namespace
 
 namespace {
+
+// The whole of a longer recording as NAME-complet.edf, with its markers.
+bool export_whole_recording(const std::string& path, std::string* reason) {
+  const std::vector<uint8_t>& w = whole_recording.samples;
+  std::vector<double> ml(w.size());
+  for (size_t i = 0; i < w.size(); ++i) ml[i] = sample_ml(w[i]);
+  std::vector<EdfAnnotation> marks;
+  for (const SignalMarker& m : whole_recording.markers) {
+    EdfAnnotation a;
+    a.onset = m.sample / static_cast<double>(RATE);
+    a.text = "Marcaj " + std::to_string(m.digit) + ": " + marker_label(m.digit);
+    marks.push_back(a);
+  }
+  return edf_write_signal(path, "Respiratie", "ml", ml.data(), static_cast<long>(w.size()), RATE,
+                          sample_ml(0), sample_ml(SIGNAL_TOP), marks, clock_start(), reason);
+}
 
 // The breaths' annotations, then the markers'.
 std::vector<EdfAnnotation> export_annotations(void) {
@@ -162,11 +180,42 @@ std::vector<EdfAnnotation> export_annotations(void) {
 bool export_signal(const std::string& base, std::string* reason) {
   std::vector<double> ml(SIGNAL_SAMPLES);
   for (int i = 0; i < SIGNAL_SAMPLES; ++i) ml[i] = sample_ml(AnalysisSignal[i]);
-  if (!edf_write_signal(base + ".edf", "Respiratie", "ml", ml.data(), SIGNAL_SAMPLES, RATE, sample_ml(0),
-                        sample_ml(SIGNAL_TOP), export_annotations(), clock_start(), reason))
+  if (!whole_recording.samples.empty() && !export_whole_recording(base + "-complet.edf", reason))
     return false;
-  if (!write_csv(base + ".csv")) {
-    *reason = "Eroare la scrierea fisierului .csv";
+  std::string text = export_csv_text();
+  std::string csv_path = base + ".csv", edf_path = base + ".edf";
+  // Both files are made whole beside their targets first (each exclusively,
+  // never through a link, flushed and checked); only then do both replace
+  // the old ones, which otherwise stay as they were.
+  FileReplacement csv, edf;
+  int error = replacement_begin(csv_path, &csv);
+  if (error != 0) {
+    *reason = failure(csv_path, error);
+    return false;
+  }
+  error = replacement_seal(&csv, text.data(), text.size());
+  if (error != 0) {
+    *reason = failure(csv_path, error);
+    return false;
+  }
+  error = replacement_begin(edf_path, &edf);
+  if (error == 0)
+    error = edf_write_replacement(&edf, "Respiratie", "ml", ml.data(), SIGNAL_SAMPLES, RATE, sample_ml(0),
+                                  sample_ml(SIGNAL_TOP), export_annotations(), clock_start());
+  if (error != 0) {
+    replacement_abandon(&csv);
+    *reason = failure(edf_path, error);
+    return false;
+  }
+  error = replacement_rename(&edf);
+  if (error != 0) {
+    replacement_abandon(&csv);
+    *reason = failure(edf_path, error);
+    return false;
+  }
+  error = replacement_rename(&csv);
+  if (error != 0) {
+    *reason = failure(csv_path, error);
     return false;
   }
   return true;
@@ -188,5 +237,6 @@ void cmd_export_signal(void) {
     return;
   }
   std::string name = std::filesystem::path(base).filename().string();
-  show_message(("Exportat: " + name + ".csv, " + name + ".edf").c_str());
+  std::string whole = whole_recording.samples.empty() ? "" : ", " + name + "-complet.edf";
+  show_message(("Exportat: " + name + ".csv, " + name + ".edf" + whole).c_str());
 }

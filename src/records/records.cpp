@@ -175,6 +175,7 @@ RecordLoad load_record_signal(const PatientRecord& record, bool quietly, int* st
   difference_decode(AnalysisSignal, SIGNAL_SAMPLES);
   signal_scale = SCALE_CONVERTER;
   unarchive_markers(archive);
+  unarchive_whole_recording(archive);
 
   app_state.signal_stored = 'd';
   app_state.signal_filtered = record.filtered_flag == 'd' ? 'd' : 'n';
