@@ -84,6 +84,7 @@ void load_record() {
   repaint_main_screen();
   if (result == LOAD_NO_SIGNAL) say(MSG_CANNOT_OPEN);
   else if (result == LOAD_ARCHIVER_FAILED) refuse(MSG_CANNOT_OPEN, archiver_failure(status));
+  else if (result == LOAD_DAMAGED) refuse(MSG_CANNOT_OPEN, "arhiva deteriorata");
   else draw_signal_cells();
 }
 
@@ -168,10 +169,14 @@ RecordLoad load_record_signal(const PatientRecord& record, bool quietly, int* st
     std::remove(SignalTempFile);
     return *status == 0 ? LOAD_NO_SIGNAL : LOAD_ARCHIVER_FAILED;
   }
-  size_t got = std::fread(AnalysisSignal, 1, SIGNAL_SAMPLES, f);
-  (void)got;  // a shorter file fills only the front of the signal
+  // Only a whole signal replaces the one in memory: an unpack that left
+  // other than 8192 bytes comes from a damaged archive.
+  uint8_t unpacked[SIGNAL_SAMPLES + 1];
+  size_t got = std::fread(unpacked, 1, sizeof unpacked, f);
   std::fclose(f);
   std::remove(SignalTempFile);
+  if (got != SIGNAL_SAMPLES) return LOAD_DAMAGED;
+  std::memcpy(AnalysisSignal, unpacked, SIGNAL_SAMPLES);
   difference_decode(AnalysisSignal, SIGNAL_SAMPLES);
   signal_scale = SCALE_CONVERTER;
   unarchive_markers(archive);

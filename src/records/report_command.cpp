@@ -93,6 +93,7 @@ std::string write_one(const PatientRecord& r, const std::string& lab, const std:
     case LOAD_ARCHIVER_FAILED:
       return std::string(archiver_failure(status)) + (why.empty() ? "" : " (" + why + ")");
     case LOAD_NO_SIGNAL: return "arhiva nu da semnalul";
+    case LOAD_DAMAGED: return "arhiva deteriorata";
     case LOAD_DONE: break;
   }
   shown_indices.shown = false;  // nothing was shown for this signal

@@ -26,6 +26,7 @@ const char* const MessageTexts[MESSAGE_COUNT] = {
     "Lectie gresita",
     "Semnal inversat",
     "Calibrare refuzata",
+    "Arhivatorul lucreaza... (Esc opreste)",
     "Salvat, netiparit",
     "Tiparit, raportul PDF nu se scrie",
 };
