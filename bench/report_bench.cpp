@@ -119,7 +119,7 @@ BENCHMARK(BM_ReportList100)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ReportPage(benchmark::State& state) {
   std::vector<uint8_t> s = demo_signal();
   std::memcpy(AnalysisSignal, s.data(), SIGNAL_SAMPLES);
-  app_state.indices_calculated = 'd';
+  app_state.indices_calculated = true;
   mark_extremes();
   IndexValues v;
   compute_indices(&v);
@@ -139,7 +139,7 @@ BENCHMARK(BM_ReportPage)->Unit(benchmark::kMillisecond);
 void BM_CairoRenderOnly(benchmark::State& state) {
   std::vector<uint8_t> s = demo_signal();
   std::memcpy(AnalysisSignal, s.data(), SIGNAL_SAMPLES);
-  app_state.indices_calculated = 'd';
+  app_state.indices_calculated = true;
   PatientRecord r;
   PdfDocument d = report_document(report_content(r, "."));
   std::string pdf, reason;

@@ -132,7 +132,7 @@ void filter_dialog(void) {
   set_full_viewport();
   clear_prompt_line();
   setcolor(getmaxcolor());
-  if (app_state.signal_filtered == 'd') {
+  if (app_state.signal_filtered) {
     prompt_message("Semnal filtrat. Insistati? (d/n) ");
     int answer = read_answer('d', 'n');
     clear_prompt_line();
@@ -161,6 +161,6 @@ void filter_dialog(void) {
   clear_prompt_line();
   // A precise filter that could not use its scratch file says so after the line is cleared.
   if (key == 'p' && precise_filter_failed) prompt_message(message_text(MSG_CANNOT_DO));
-  app_state.signal_filtered = 'd';
+  app_state.signal_filtered = true;
   draw_signal_cell(ROW_FILTERED, app_state.signal_filtered);
 }

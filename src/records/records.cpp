@@ -182,11 +182,11 @@ RecordLoad load_record_signal(const PatientRecord& record, bool quietly, int* st
   unarchive_markers(archive);
   unarchive_whole_recording(archive);
 
-  app_state.signal_stored = 'd';
-  app_state.signal_filtered = record.filtered_flag == 'd' ? 'd' : 'n';
-  app_state.filter_method = app_state.signal_filtered == 'd' ? '?' : 0;  // a record does not say how
-  app_state.signal_segmented = 'n';
-  app_state.indices_calculated = record.indices_flag == 'd' ? 'd' : 'n';
+  app_state.signal_stored = true;
+  app_state.signal_filtered = record.filtered_flag == 'd';
+  app_state.filter_method = app_state.signal_filtered ? '?' : 0;  // a record does not say how
+  app_state.signal_segmented = false;
+  app_state.indices_calculated = record.indices_flag == 'd';
   respiratory_indices = record.indices;
   return LOAD_DONE;
 }

@@ -50,7 +50,7 @@ std::string format(const char* f, ...) {
 
 // How the signal in memory was made, in words.
 std::string method_text(void) {
-  if (app_state.signal_filtered != 'd') return "nefiltrat";
+  if (!app_state.signal_filtered) return "nefiltrat";
   switch (app_state.filter_method) {
     case 'a': return "filtru automat";
     case 'p': return "filtru precis";
@@ -324,7 +324,7 @@ ReportContent report_content(const PatientRecord& record, const std::string& lab
   c.lab_name = lab_name(lab);
   c.signal.assign(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES);
   c.method = method_text();
-  c.indices = app_state.indices_calculated == 'd';
+  c.indices = app_state.indices_calculated;
   if (!c.indices) return c;
   const ShownIndices& s = shown_indices;
   bool same_signal = s.shown && std::memcmp(s.signal, AnalysisSignal, SIGNAL_SAMPLES) == 0;

@@ -22,10 +22,17 @@ void toggle(const char* question, const char* answers, const char* values, char*
   clear_prompt_line();
 }
 
+// Asks a yes-or-no question ("d"/"n"), stores the answer and redraws the cell.
+void toggle_yes_no(const char* question, bool* option, int row) {
+  *option = ask_question(question, "dn") == 'd';
+  draw_yes_no_cell(row, *option);
+  clear_prompt_line();
+}
+
 }  // namespace
 
 void cmd_option_simulate(void) {
-  toggle("Simulare CAN ? (d/n)", "dn", "yn", &app_state.option_simulate_adc, ROW_SIMULATE);
+  toggle_yes_no("Simulare CAN ? (d/n)", &app_state.option_simulate_adc, ROW_SIMULATE);
 }
 
 void cmd_option_optimize(void) {
@@ -34,7 +41,7 @@ void cmd_option_optimize(void) {
 }
 
 void cmd_option_autosave(void) {
-  toggle("Salvare Automata ? (d/n)", "dn", "yn", &app_state.option_autosave, ROW_AUTOSAVE);
+  toggle_yes_no("Salvare Automata ? (d/n)", &app_state.option_autosave, ROW_AUTOSAVE);
 }
 
 void cmd_option_net_kind(void) {
