@@ -9,6 +9,7 @@
 #include "analysis/automatic.h"
 #include "analysis/fourier.h"
 #include "analysis/signal.h"
+#include "analysis/stages.h"
 #include "analysis/transform.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
@@ -142,25 +143,29 @@ void filter_dialog(void) {
   int key = std::tolower(getch());
   clear_prompt_line();
   while (key != 'p' && key != 'r' && key != 'a') key = std::tolower(getch());
+  // Only a filter that changed the working copy marks it filtered (and the
+  // later stages undone): Esc in the rapid filter, or a precise filter that
+  // could not run, leaves the signal and every flag as they were.
+  bool changed = true;
+  int half_width = 0;
   remember_unfiltered();
-  int half_width = -1;
   if (key == 'a') {
     automatic_filter();
-  } else {
+  } else if (key == 'p') {
     forget_automatic_filter();
-    if (key == 'p') precise_filter_run();
-    else half_width = rapid_filter();
-  }
-  // The signal is what the last filter that changed it made.
-  if (key != 'r' || half_width >= 0) {
-    app_state.filter_method = static_cast<char>(key);
-    app_state.filter_half_width = half_width >= 0 ? half_width : 0;
+    precise_filter_run();
+    changed = !precise_filter_failed;
+  } else {
+    half_width = rapid_filter();
+    changed = half_width >= 0;
+    if (changed) forget_automatic_filter();
   }
   remember_filtered();
   set_full_viewport();
   clear_prompt_line();
   // A precise filter that could not use its scratch file says so after the line is cleared.
   if (key == 'p' && precise_filter_failed) prompt_message(message_text(MSG_CANNOT_DO));
-  app_state.signal_filtered = true;
-  draw_signal_cell(ROW_FILTERED, app_state.signal_filtered);
+  if (!changed) return;
+  working_copy_filtered(static_cast<char>(key), half_width);
+  draw_signal_cells();
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "analysis/calibration.h"
+#include "analysis/stages.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"
@@ -14,6 +15,7 @@
 #include "ui/state.h"
 
 uint8_t AnalysisSignal[SIGNAL_SAMPLES];
+uint8_t OriginalSignal[SIGNAL_SAMPLES];
 
 namespace {
 
@@ -254,10 +256,7 @@ void cmd_invert_signal(void) {
     refuse(MSG_NO_SIGNAL);
     return;
   }
-  invert_samples(AnalysisSignal, SIGNAL_SAMPLES);
-  app_state.signal_filtered = false;
-  app_state.signal_segmented = false;
-  app_state.indices_calculated = false;
+  signal_inverted();
   set_full_viewport();
   setfillstyle(SOLID_FILL, getbkcolor());
   setcolor(getmaxcolor());

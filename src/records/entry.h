@@ -15,23 +15,33 @@ enum EntryResult {
   ENTRY_CANCELLED,     // Esc left a field: the record as it was, nothing archived, not kept
 };
 
-// The entry dialog for one record: personal data, today's date, the signal
-// from memory or a plain signal file, its archive (the archiver's exit
-// status and the archive it made checked), the main screen drawn again, the
-// flags and indices. The report question follows once the list is written
-// (records.cpp).
-EntryResult enter_record(PatientRecord* record);
+// What an entry leaves for the record command to finish once the list is written.
+struct EntryNotes {
+  std::string new_archive;      // the archive made and checked ("" when none was made)
+  bool other_name = false;      // its usual name was taken: another free name was used
+  std::string retired_archive;  // the archive the record named before, named by no other record
+  bool report_refused = false;  // the printer refused the report (said on the prompt line)
+  std::string report_pdf;       // the report's page, "rapoarte/NAME.pdf" ("" when none was made)
+};
+
+// The entry dialog for one record (self: its number in the list, 0 for a
+// new one): personal data (the editors start with the record's own),
+// today's date, the signal from memory or a plain signal file (which then
+// becomes the signal in memory), its archive under a free name (made,
+// unpacked again and compared), the main screen drawn again, the flags and
+// indices of the archived signal, and the report question.
+EntryResult enter_record(PatientRecord* record, int16_t self, EntryNotes* notes);
 
 // Runs the archiver ("a" pack, "e" unpack) on the archive with "semnal.tmp";
 // when it cannot be started, "Eroare lansare arj: <reason>" goes to the
 // error output and a key is awaited. Its exit status, or -1 when it was not
 // started.
 int run_archiver(const char* command, const std::string& archive);
-// The same run with nothing said or awaited: -1 with the reason when the
-// archiver cannot be started.
-int run_archiver_quietly(const char* command, const std::string& archive, std::string* reason);
 // The same for another member of the archive (the markers' "marcaje.tmp").
 int run_archiver_on(const char* command, const std::string& archive, const char* member);
+// The run of the signal's member with nothing said, watched or awaited: -1
+// with the reason when the archiver cannot be started.
+int run_archiver_quietly(const char* command, const std::string& archive, std::string* reason);
 extern const char MarkersTempFile[];  // "marcaje.tmp"
 // Packs the signal's markers into the archive as a second member (nothing
 // when the signal has none); false when they could not be kept.

@@ -76,6 +76,14 @@ bool list_read(int number, PatientRecord* record) {
   return true;
 }
 
+bool list_names_archive(const std::string& archive, int16_t excluded) {
+  PatientRecord r;
+  for (int n = 1; n <= list_file.count; ++n)
+    if (n != excluded && list_read(n, &r) && field_text(r.archive_name, ARCHIVE_NAME_FIELD) == archive)
+      return true;
+  return false;
+}
+
 bool list_write(int number, const PatientRecord& record) {
   if (!list_file.open || number < 1 || number > list_file.count + 1 || number > LIST_MAX_RECORDS)
     return false;

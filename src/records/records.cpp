@@ -2,6 +2,7 @@
 // The record command: load, save and modify a patient record in a list file.
 #include "records/records.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,11 +11,11 @@
 #include "analysis/calibration.h"
 #include "analysis/indices.h"
 #include "analysis/signal.h"
+#include "analysis/stages.h"
 #include "platform/graphics.h"
 #include "platform/safe_file.h"
 #include "records/entry.h"
 #include "records/list.h"
-#include "records/report.h"
 #include "ui/messages.h"
 #include "ui/panel.h"
 #include "ui/prompt.h"
@@ -54,15 +55,56 @@ int16_t open_and_pick(const char* mode) {
 // or the signal could not be archived).
 bool entry_kept(EntryResult result) { return result == ENTRY_ARCHIVED || result == ENTRY_ENDED_EARLY; }
 
-// Writes the changed list over the old one, then, for an archived entry,
-// asks for the report (so that a report says the truth about the save); on
-// failure the old list stays and the user is told why, last.
-void commit_list(EntryResult entry, const PatientRecord& record) {
+// Writes the changed list over the old one; on failure the old list stays,
+// the user is told why and false is returned.
+bool commit_list() {
   int error = list_commit();
-  if (entry == ENTRY_ARCHIVED) print_report(record);
-  if (error == 0) return;
+  if (error == 0) return true;
   log_refusal(app_state.chosen_path.c_str(), std::strerror(error));
   refuse(MSG_CANNOT_DO, error_reason(error));
+  return false;
+}
+
+// True when something of that name is already on disk (readable or not).
+bool file_exists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, error)) && !error;
+}
+
+// Says what was done with whose record in which list, "Salvat: Ionescu Dan
+// in grupa1.lst", then the tail; the patient's names are cut to fit the line.
+void say_record_done(const char* what, const char* where, const PatientRecord& r, const std::string& tail) {
+  constexpr size_t room = 54;  // the message position to the line's end
+  std::string list = std::filesystem::path(app_state.chosen_path).filename().string();
+  std::string patient = field_text(r.name, NAME_FIELD) + " " + field_text(r.first_name, FIRST_NAME_FIELD);
+  std::string rest = std::string(" ") + where + " " + list + tail;
+  size_t fixed = std::strlen(what) + 2 + rest.size();
+  if (fixed + patient.size() > room) patient.resize(fixed < room ? room - fixed : 0);
+  show_message((std::string(what) + ": " + patient + rest).c_str());
+}
+
+// Ends a save or a change once the entry is done and the record is in the
+// list in memory: the list written whole, then the archive the record named
+// before removed; the new archive goes again when the list cannot be written,
+// so no archive is left that no record names without saying so.
+void finish_entry(const PatientRecord& record, EntryResult result, const EntryNotes& notes) {
+  if (!commit_list()) {
+    if (!notes.new_archive.empty()) std::remove(notes.new_archive.c_str());
+    return;
+  }
+  std::string tail;
+  const std::string& old = notes.retired_archive;
+  if (!old.empty() && file_exists(old) && std::remove(old.c_str()) != 0) {
+    log_refusal(old.c_str(), std::strerror(errno));
+    tail = "; ramane " + old;
+  } else if (notes.other_name) {
+    tail = ", arhiva " + notes.new_archive;
+  }
+  // A failure said during the entry (the signal file, the printer) stays on the line.
+  if (result != ENTRY_ARCHIVED || notes.report_refused) return;
+  // A report made says where its page is.
+  if (!notes.report_pdf.empty()) say_done("Salvat; PDF in", notes.report_pdf);
+  else say_record_done("Salvat", "in", record, tail);
 }
 
 // Loads the signal of a record picked in the browser. A stored archive name
@@ -73,8 +115,10 @@ void load_record() {
   if (n == 0) return;
   PatientRecord record;
   list_read(n, &record);
+  std::string archive = field_text(record.archive_name, ARCHIVE_NAME_FIELD);
+  bool shared = list_names_archive(archive, n);
   list_close();
-  if (!archive_name_ok(field_text(record.archive_name, ARCHIVE_NAME_FIELD))) {
+  if (!archive_name_ok(archive)) {
     say(MSG_CANNOT_OPEN);
     return;
   }
@@ -85,13 +129,11 @@ void load_record() {
   if (result == LOAD_NO_SIGNAL) say(MSG_CANNOT_OPEN);
   else if (result == LOAD_ARCHIVER_FAILED) refuse(MSG_CANNOT_OPEN, archiver_failure(status));
   else if (result == LOAD_DAMAGED) refuse(MSG_CANNOT_OPEN, "arhiva deteriorata");
-  else draw_signal_cells();
-}
-
-// True when something of that name is already on disk (readable or not).
-bool file_exists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, error)) && !error;
+  if (result != LOAD_DONE) return;
+  draw_signal_cells();
+  // An archive that other records name too may hold another patient's signal.
+  if (shared) refuse(MSG_SHARED_ARCHIVE, archive.c_str());
+  else say_record_done("Incarcat", "din", record, "");
 }
 
 // Saves a new record: appended to an existing list, or as the first record of
@@ -105,8 +147,9 @@ void save_record(unsigned char existing_flag) {
     return;
   }
   PatientRecord record;
-  EntryResult entry = enter_record(&record);
-  if (!entry_kept(entry)) {
+  EntryNotes notes;
+  EntryResult result = enter_record(&record, 0, &notes);
+  if (!entry_kept(result)) {
     // Nothing was written: the list (or a new one) stays as it was on disk.
     list_close();
     return;
@@ -117,12 +160,12 @@ void save_record(unsigned char existing_flag) {
   // linked: the list stays as it was, and the user is told.
   if (!list_write(m, record)) {
     list_close();
-    if (entry == ENTRY_ARCHIVED) print_report(record);  // the question comes after every archiving
+    if (!notes.new_archive.empty()) std::remove(notes.new_archive.c_str());
     say(MSG_CANNOT_DO);
     return;
   }
   link_neighbours(record, m);
-  commit_list(entry, record);
+  finish_entry(record, result, notes);
 }
 
 // Enters a record picked in the browser again and moves it to its new
@@ -143,8 +186,9 @@ void modify_record() {
     other.prev = p;
     list_write(q, other);
   }
-  EntryResult entry = enter_record(&record);
-  if (!entry_kept(entry)) {
+  EntryNotes notes;
+  EntryResult result = enter_record(&record, n, &notes);
+  if (!entry_kept(result)) {
     // The unlinking was only in memory: the list stays as it was on disk.
     list_close();
     return;
@@ -152,7 +196,7 @@ void modify_record() {
   find_insert_position(&record, n);
   list_write(n, record);
   link_neighbours(record, n);
-  commit_list(entry, record);
+  finish_entry(record, result, notes);
 }
 
 }  // namespace
@@ -181,13 +225,10 @@ RecordLoad load_record_signal(const PatientRecord& record, bool quietly, int* st
   signal_scale = SCALE_CONVERTER;
   unarchive_markers(archive);
   unarchive_whole_recording(archive);
-
-  app_state.signal_stored = true;
-  app_state.signal_filtered = record.filtered_flag == 'd';
-  app_state.filter_method = app_state.signal_filtered ? '?' : 0;  // a record does not say how
-  app_state.signal_segmented = false;
-  app_state.indices_calculated = record.indices_flag == 'd';
-  respiratory_indices = record.indices;
+  // The record's indices only when it says they were computed: other
+  // numbers it holds belong to no signal.
+  signal_arrived(record.filtered_flag == 'd', record.indices_flag == 'd' ? &record.indices : nullptr);
+  signal_of_patient(field_text(record.name, NAME_FIELD), field_text(record.first_name, FIRST_NAME_FIELD));
   return LOAD_DONE;
 }
 

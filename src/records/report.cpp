@@ -11,6 +11,7 @@
 
 #include "analysis/index_screen.h"
 #include "analysis/signal.h"
+#include "analysis/stages.h"
 #include "platform/labdir.h"
 #include "platform/printer.h"
 #include "platform/safe_file.h"
@@ -46,17 +47,6 @@ std::string format(const char* f, ...) {
   std::vsnprintf(text, sizeof text, f, ap);
   va_end(ap);
   return text;
-}
-
-// How the signal in memory was made, in words.
-std::string method_text(void) {
-  if (!app_state.signal_filtered) return "nefiltrat";
-  switch (app_state.filter_method) {
-    case 'a': return "filtru automat";
-    case 'p': return "filtru precis";
-    case 'r': return format("filtru rapid, %d esantioane", app_state.filter_half_width);
-    default: return "filtrat (metoda necunoscuta)";
-  }
 }
 
 bool same_indices(const RespiratoryIndices& a, const RespiratoryIndices& b) {
@@ -323,7 +313,7 @@ ReportContent report_content(const PatientRecord& record, const std::string& lab
   c.record = record;
   c.lab_name = lab_name(lab);
   c.signal.assign(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES);
-  c.method = method_text();
+  c.method = filter_description();
   c.indices = app_state.indices_calculated;
   if (!c.indices) return c;
   const ShownIndices& s = shown_indices;
@@ -375,8 +365,8 @@ int write_report_pdf(const ReportContent& c, const std::string& folder, std::str
   return EEXIST;
 }
 
-void print_report(const PatientRecord& record) {
-  if (ask_question("Tiparire (d/n) ?:", "dn") != 'd') return;
+bool print_report(const PatientRecord& record, std::string* pdf_name) {
+  if (ask_question("Tiparire (d/n) ?:", "dn") != 'd') return true;
   std::string name, pdf, reason;
   std::string folder = lab_directory() + "/" + ReportFolder;
   int error = write_report_pdf(report_content(record, lab_directory()), folder, &name, &pdf, &reason);
@@ -393,11 +383,15 @@ void print_report(const PatientRecord& record) {
   } else {
     printed = printer_send(pdf, PRINT_PDF, &reason);
   }
+  if (error == 0 && pdf_name) *pdf_name = name;
   if (printed != PRINTER_OK) {
     refuse(MSG_SAVED_NOT_PRINTED, printer_failure(printed));
-  } else if (error != 0) {
-    refuse(MSG_REPORT_NOT_WRITTEN, error_reason(error));
-  } else {
-    say_reported(name);
+    return false;
   }
+  if (error != 0) {
+    refuse(MSG_REPORT_NOT_WRITTEN, error_reason(error));
+    return false;
+  }
+  say_reported(name);
+  return true;
 }

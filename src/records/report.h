@@ -45,8 +45,10 @@ PdfDocument report_document(const ReportContent& content);
 int write_report_pdf(const ReportContent& content, const std::string& folder, std::string* name,
                      std::string* pdf, std::string* reason);
 // Asks "Tiparire (d/n) ?:" and, on 'd', writes the report's PDF in the lab
-// directory and prints the report; the prompt line says where it went, or
-// why the printer refused it and that the record is saved all the same.
-void print_report(const PatientRecord& record);
+// directory (its name, "rapoarte/NAME.pdf", in *pdf_name when given) and
+// prints the report; the prompt line says where it went, or why the printer
+// refused it and that the record is saved all the same (false then, true
+// otherwise).
+bool print_report(const PatientRecord& record, std::string* pdf_name = nullptr);
 // The lab's name: the first line of "nume.lab" in the lab directory lab.
 std::string lab_name(const std::string& lab);

@@ -21,12 +21,13 @@ const char* const MessageTexts[MESSAGE_COUNT] = {
     "Corect ? (d/n)",
     "Convertorul nu raspunde",
     "Nu exista semnal in memorie",
-    "nu exista ecran grafic (DISPLAY nu e setat); pe un desktop porniti cu --window, altfel sub "
-    "Xvfb: xvfb-run -a respiro --window",
+    ("nu exista ecran grafic (DISPLAY nu e setat); pe un desktop porniti cu --window, altfel sub "
+     "Xvfb: xvfb-run -a respiro --window"),
     "Lectie gresita",
     "Semnal inversat",
     "Calibrare refuzata",
     "Arhivatorul lucreaza... (Esc opreste)",
+    "arhiva folosita de mai multi pacienti",
     "Salvat, netiparit",
     "Tiparit, raportul PDF nu se scrie",
 };

@@ -18,6 +18,7 @@ enum Message {
   MSG_SIGNAL_INVERTED,        // "Semnal inversat"
   MSG_CALIBRATION_REFUSED,    // "Calibrare refuzata"
   MSG_ARCHIVER_WORKING,       // "Arhivatorul lucreaza... (Esc opreste)"
+  MSG_SHARED_ARCHIVE,         // "arhiva folosita de mai multi pacienti"
   MSG_SAVED_NOT_PRINTED,      // "Salvat, netiparit"
   MSG_REPORT_NOT_WRITTEN,     // "Tiparit, raportul PDF nu se scrie"
   MESSAGE_COUNT

@@ -440,7 +440,7 @@ TEST(TrainingMenu, StepsAskedThenTheFileChosenThenTheRun) {
   RunOptions o;
   o.cwd = dir.path;
   o.extra_args = {"--seed", "3"};
-  o.keys = std::string(NewThenTrain) + "450{Enter}{Tab}retea.ret{Enter}{wait}{dump:" + dir.file("end.pgm") +
+  o.keys = std::string(NewThenTrain) + "450{Enter}{Tab}retea.ret{Enter}d{wait}{dump:" + dir.file("end.pgm") +
            "}" + ExitFromRetea;
   RunResult r = run_respiro(o);
   ASSERT_EQ(r.status, 0) << r.err;
@@ -470,7 +470,7 @@ TEST(TrainingMenu, EscDuringStep37Of500) {
   RunOptions o;
   o.cwd = dir.path;
   o.keys = std::string(NewThenTrain) +
-           "500{Enter}{Tab}retea.ret{Enter}{poll:36}{dump:" + dir.file("run.pgm") +
+           "500{Enter}{Tab}retea.ret{Enter}d{poll:36}{dump:" + dir.file("run.pgm") +
            "}{Esc}{dump:" + dir.file("s.pgm") + "}" + ExitFromRetea;
   RunResult r = run_respiro(o);
   ASSERT_EQ(r.status, 0) << r.err;

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis/filter.h"
+#include "analysis/indices.h"
+#include "analysis/signal.h"
+#include "records/patient.h"
 #include "support/pdf_page.h"
 #include "support/run.h"
 
@@ -17,34 +21,50 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char Extern[] = "x{Right}{Right}{Enter}{Down}{Down}{Down}{Enter}{Tab}demo.dat{Enter}";
-const char Calcul[] =
-    "{Left}{Left}{Enter}{Down}{Down}{Down}{Enter}{Down}{Down}{Down}{Enter}r75{Enter}dd{Enter}{Esc}{Right}{"
-    "Right}";
-const char Exit[] = "{Right}{Right}{Right}{Enter}{Down}{Enter}";
-
-// "Semnal"/"Salvare" of the signal in memory into pacienti.lst, no report.
-std::string save(const std::string& name, const std::string& first, const std::string& age) {
-  return "{Enter}{Down}{Enter}{Tab}pacienti.lst{Enter}" + name + "{Enter}" + first + "{Enter}" + age +
-         "{Enter}mn";
-}
-
-// A lab whose list holds three records of lab/demo.dat with their indices.
+// A lab whose list holds three records of lab/demo.dat with their indices, each archive made by arj.
 class ReportCommand : public ::testing::Test {
  protected:
   ScratchDir dir;
 
   void SetUp() override {
     copy_lab_files(dir.path);
-    RunOptions o;
-    o.cwd = dir.path;
-    o.env = {{"RESPIRO_PRINTER", "file:printer.out"}, {"RESPIRO_ARCHIVER", "arj"}};
-    o.extra_args = {"--date", "1994-03-05"};
-    o.keys = std::string(Extern) + Calcul + save("Popescu", "Ion", "45") + save("Ionescu", "Ana", "30") +
-             save("Avram", "Bogdan", "52") + Exit;
-    RunResult r = run_respiro(o);
-    ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_EQ(read_file(dir.file("pacienti.lst")).size(), 3u * 106);
+    // lab/demo.dat after the rapid filter (h = 75) and its indices, as "Calcul" stores them.
+    std::string raw = read_file(source_dir() + "/lab/demo.dat");
+    ASSERT_GE(raw.size(), static_cast<size_t>(SIGNAL_SAMPLES));
+    rapid_smooth(reinterpret_cast<const uint8_t*>(raw.data()), AnalysisSignal, 75);
+    mark_extremes();
+    IndexValues v;
+    ASSERT_TRUE(compute_indices(&v));
+    std::vector<uint8_t> coded(SIGNAL_SAMPLES);
+    difference_encode(AnalysisSignal, coded.data(), SIGNAL_SAMPLES);
+    write_file(dir.file("semnal.tmp"), std::string(coded.begin(), coded.end()));
+    // Three records in list order Avram, Ionescu, Popescu (record 1 is Popescu).
+    struct Entry {
+      const char *name, *first, *age, *archive;
+      int16_t prev, next;
+    };
+    const Entry entries[] = {{"Popescu", "Ion", "45", "PI450503.dat", 2, 0},
+                             {"Ionescu", "Ana", "30", "IA300503.dat", 3, 1},
+                             {"Avram", "Bogdan", "52", "AB520503.dat", 0, 2}};
+    std::string list;
+    for (const Entry& e : entries) {
+      PatientRecord r;
+      set_field(r.name, NAME_FIELD, e.name);
+      set_field(r.first_name, FIRST_NAME_FIELD, e.first);
+      set_field(r.age, AGE_FIELD, e.age);
+      set_field(r.archive_name, ARCHIVE_NAME_FIELD, e.archive);
+      r.day = 5, r.month = 3, r.year = 1994;
+      r.prev = e.prev, r.next = e.next;
+      r.filtered_flag = r.indices_flag = 'd';
+      r.indices = round_indices(v);
+      uint8_t b[PATIENT_RECORD_SIZE];
+      record_encode(r, b);
+      list.append(reinterpret_cast<const char*>(b), sizeof b);
+      std::string cmd = "cd '" + dir.path + "' && arj a " + e.archive + " semnal.tmp >/dev/null 2>&1";
+      ASSERT_EQ(std::system(cmd.c_str()), 0) << "arj";
+    }
+    write_file(dir.file("pacienti.lst"), list);
+    std::remove(dir.file("semnal.tmp").c_str());
   }
 
   // Runs respiro with the arguments in the lab directory; its status and error output.
