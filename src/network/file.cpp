@@ -172,6 +172,7 @@ void file_refused(const std::string& path, int error) {
 // describes a usable network and the size is exactly what it calls for
 // (refused, with the reason, when not).
 std::FILE* network_read_header(const std::string& path, FileHeader* h) {
+  remove_stale_files(path);  // the temporary copies a killed run left
   std::FILE* f = open_regular_file(path);
   if (!f) {
     file_refused(path, errno);
@@ -215,7 +216,7 @@ bool network_save(const std::string& path) {
     return false;
   }
   std::string image = encode_network();
-  int error = replace_file(path, image.data(), image.size());
+  int error = replace_file(path, image.data(), image.size(), true);
   if (error != 0) {
     file_refused(path, error);
     return false;

@@ -331,6 +331,19 @@ TEST_F(Training, LogIsAppendedAndCarriesTheMeanErrorInClarity) {
   EXPECT_NE(mean, "0.0000 \n\n");
 }
 
+TEST_F(Training, APlantedLinkInTheLogsPlaceIsNotWrittenThrough) {
+  make();
+  InScratchDir here;
+  ScratchDir other;
+  write_file(other.file("altul.txt"), "ALTCUIVA");
+  std::filesystem::create_symlink(other.file("altul.txt"), here.dir.file("retea.rez"));
+  app_state.chosen_path = here.dir.file("retea.ret");
+  std::srand(6);
+  train_network(200);
+  EXPECT_EQ(net.steps_done, 200);
+  EXPECT_EQ(read_file(other.file("altul.txt")), "ALTCUIVA");
+}
+
 TEST_F(Training, NoLogWithoutAutomaticSaving) {
   make();
   InScratchDir here;
