@@ -19,11 +19,16 @@
 
 namespace {
 
-// Reads keys, in lower case, until one of the two answers comes.
-int read_answer(int first, int second) {
+// Reads keys, in lower case, until one of the answers comes; KEY_ESC when
+// Esc (not the second code of an extended key) comes first.
+int read_answer(const char* answers) {
+  int previous = -1;
   for (;;) {
-    int c = std::tolower(getch());
-    if (c == first || c == second) return c;
+    int c = getch();
+    if (c == KEY_ESC && previous != 0) return KEY_ESC;
+    previous = c;
+    c = std::tolower(c);
+    if (c != 0 && std::strchr(answers, c)) return c;
   }
 }
 
@@ -125,20 +130,21 @@ void rapid_filter(void) {
   farfree(trial);
 }
 
-void filter_dialog(void) {
+bool filter_dialog(void) {
   set_full_viewport();
   clear_prompt_line();
   setcolor(getmaxcolor());
   if (app_state.signal_filtered == 'd') {
     prompt_message("Semnal filtrat. Insistati? (d/n) ");
-    int answer = read_answer('d', 'n');
+    int answer = read_answer("dn");
     clear_prompt_line();
-    if (answer == 'n') return;
+    if (answer == KEY_ESC) return false;
+    if (answer == 'n') return true;
   }
-  prompt_draw(PROMPT_X, "Filtrare precisa/rapida ? (p/r)");
-  int key = std::tolower(getch());
+  prompt_draw(PROMPT_X, "Filtrare precisa/rapida/automata ? (p/r/a)");
+  int key = read_answer("pra");
   clear_prompt_line();
-  while (key != 'p' && key != 'r' && key != 'a') key = std::tolower(getch());
+  if (key == KEY_ESC) return false;
   if (key == 'a') {
     automatic_filter();
   } else {
@@ -152,4 +158,5 @@ void filter_dialog(void) {
   if (key == 'p' && precise_filter_failed) prompt_message(message_text(MSG_CANNOT_DO));
   app_state.signal_filtered = 'd';
   draw_signal_cell(ROW_FILTERED, app_state.signal_filtered);
+  return true;
 }

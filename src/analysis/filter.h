@@ -4,8 +4,9 @@
 
 constexpr long RAPID_HALF_WIDTH_MAX = 4096;  // the widest moving average the signal allows
 
-// Asks whether to filter (again) and which filter, runs it, sets signal_filtered.
-void filter_dialog(void);
+// Asks whether to filter (again) and which filter, runs it, sets
+// signal_filtered; false, with nothing changed, when Esc left a question.
+bool filter_dialog(void);
 // The moving average: asks the half-width, shows the trial result in the
 // lower work area and replaces the signal once the user approves it.
 void rapid_filter(void);

@@ -72,7 +72,8 @@ int find_extremes(int left, int top, int right, int bottom) {
 bool segment_signal(void) {
   int key;
   do {
-    filter_dialog();
+    // Esc at a filter question ends the segmentation as Esc at its own question does.
+    if (!filter_dialog()) return false;
     WorkArea u = upper_work_area();
     key = find_extremes(u.left, u.top, u.right, u.bottom);
   } while (key != 'd' && key != KEY_ESC);

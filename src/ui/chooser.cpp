@@ -120,10 +120,13 @@ void panel_viewport(void) {
   setviewport(maxx - WINDOW_DX, maxy - WINDOW_DY, maxx - 1, maxy, 1);
 }
 
-// Draws the current directory on the prompt line, clipped to its area.
+// Draws the current directory on the prompt line; one too long for its
+// area shows its end, "..." in front, so each directory reads differently.
 void draw_current_dir(void) {
-  int fit = (getmaxx() - DIR_CLEAR_DX - DIR_LABEL_X + 1) / CHAR_WIDTH;
-  prompt_draw(DIR_LABEL_X, app_state.current_dir.substr(0, fit).c_str());
+  size_t fit = (getmaxx() - DIR_CLEAR_DX - DIR_LABEL_X + 1) / CHAR_WIDTH;
+  const std::string& dir = app_state.current_dir;
+  std::string shown = dir.size() <= fit ? dir : "..." + dir.substr(dir.size() - (fit - 3));
+  prompt_draw(DIR_LABEL_X, shown.c_str());
 }
 
 // Clears the prompt line and shows the current directory on it.
@@ -301,8 +304,13 @@ ChooserResult choose_file(const char* mask, int mode, unsigned char* existing) {
   setfillstyle(SOLID_FILL, getmaxcolor() / 2);
   bar(left, top, maxx - 1, maxy);
   panel_viewport();
+  std::string started_in;
+  bool known_start = getcurdir(0, &started_in) == 0;
   fill_list();
   ChooserResult result = run_list(mode, existing);
+  // Esc leaves the directory where it was: the lab's files stay at hand.
+  if (result == CHOSEN_CANCELLED && known_start && dos_chdir(("/" + started_in).c_str()) == 0)
+    build_current_dir();
   set_full_viewport();
   putimage(left, top, under, COPY_PUT);
   free_block(chooser.row_image);

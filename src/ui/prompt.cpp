@@ -26,15 +26,17 @@ bool escape_key(int c, int* previous) {
   return esc;
 }
 
-// Reads the text of a number: digits, and the point when allowed, at most
-// seven characters, echoed at the number position; returns at Enter, or
-// false at Esc (the echo stays).
+// Reads the text of a number: digits, and the point when allowed (a decimal
+// comma is taken, and echoed, as the point), at most seven characters, echoed
+// at the number position; returns at Enter, or false at Esc (the echo stays).
 bool read_number_text(bool allow_point, std::string* typed) {
   std::string text;
   int previous = -1;
   for (;;) {
     int c = getch();
+    bool second_code = previous == 0;
     if (escape_key(c, &previous)) return false;
+    if (allow_point && c == ',' && !second_code) c = '.';
     bool digit = c >= '0' && c <= '9';
     if (!(digit || c == KEY_BACKSPACE || c == KEY_ENTER || (allow_point && c == '.'))) continue;
     fill_prompt_bar(NUMBER_CLEAR_X);
@@ -75,8 +77,14 @@ void show_message(const char* text) {
 
 char ask_question(const char* question, const char* answers) {
   prompt_question(question);
+  int previous = -1;
   for (;;) {
-    int c = std::tolower(getch());
+    int c = getch();
+    if (escape_key(c, &previous)) {
+      clear_prompt_line();
+      return KEY_ESC;
+    }
+    c = std::tolower(c);
     for (const char* a = answers; *a; ++a) {
       if (c == *a) {
         clear_prompt_line();

@@ -22,7 +22,8 @@ void prompt_message(const char* text);
 // Clears the prompt line and draws a message at the message position.
 void show_message(const char* text);
 // Clears the prompt line, asks the question and reads plain keys (in lower
-// case) until one of answers comes; clears the line again and returns it.
+// case) until one of answers comes; clears the line again and returns it,
+// or KEY_ESC (27) when Esc left the question.
 char ask_question(const char* question, const char* answers);
 
 // What the number editors return when Esc left them (no value can be these).

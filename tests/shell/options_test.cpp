@@ -23,11 +23,11 @@ struct ToggleCase {
 
 const ToggleCase Toggles[] = {
     {30, "n", &AppState::option_simulate_adc, 'n', "Nu", ROW_SIMULATE, "Simulare CAN ? (d/n)"},
-    {30, "{Esc}{Enter}{Up}xD", &AppState::option_simulate_adc, 'y', "Da", ROW_SIMULATE,
+    {30, "{Enter}{Up}xD", &AppState::option_simulate_adc, 'y', "Da", ROW_SIMULATE,
      "Simulare CAN ? (d/n)"},
     {31, "v", &AppState::option_optimize, 'v', "Viteza", ROW_OPTIMIZE,
      "Optimizare pentru : viteza/claritate ? (v/c)"},
-    {31, "{Esc}dnC", &AppState::option_optimize, 'c', "Claritate", ROW_OPTIMIZE,
+    {31, "dnC", &AppState::option_optimize, 'c', "Claritate", ROW_OPTIMIZE,
      "Optimizare pentru : viteza/claritate ? (v/c)"},
     {32, "N", &AppState::option_autosave, 'n', "Nu", ROW_AUTOSAVE, "Salvare Automata ? (d/n)"},
     {32, "{Down}d", &AppState::option_autosave, 'y', "Da", ROW_AUTOSAVE, "Salvare Automata ? (d/n)"},
