@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Sets up and builds the workstation, then starts it in lab/.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installs what the program needs (packages.txt), builds only the program,
+# then starts it in lab/ with the flags given.
 set -euo pipefail
 cd "$(dirname "$0")"
-./setup.sh
+./setup.sh --program
 cd lab
 exec ../build/respiro "$@"

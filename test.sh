@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up and builds, then runs the whole test suite twice: the normal build
 # and the AddressSanitizer + UndefinedBehaviorSanitizer build.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of a benchmark program: Google Benchmark's own flags;
 // --help answers and ends the program; anything else is refused.
 #pragma once

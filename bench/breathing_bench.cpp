@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of the automatic analysis of one 8192-sample window (81.92 s):
 // the spectrum rate, the matched smoothing and the breaths located.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of drawing: the primitives a training step uses (clear the work
 // area, a 64-point polyline, 64 circles, a line of text), a highlight, and a
 // whole main-screen redraw.

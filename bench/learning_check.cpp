@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Does the network learn? Trains a fresh 64-20-10-11 network on random
 // breaths from a fixed seed (time input, speed mode, as "Antrenare" does)
 // and reports, on 2,000 fresh random breaths, the share of correctly decoded

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the forward pass and of the 8192-point spectrum transform, each
 // beside a library doing the same work (FANN's fann_run in double precision
 // on the same layers, FFTW's real transform), with the ratios printed at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The memory a key script costs: the program's own start-up reads a key
 // file of 1 MB and of 10 MB (--headless --keys-file) in a child process, whose
 // peak resident size is reported, beside that of an empty script.

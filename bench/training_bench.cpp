@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of a training step: the bare update (copy of the example, forward
 // pass, back-propagation with momentum), a whole step of the training run in
 // speed ('v') and clarity ('c') mode (new random breath, update, training box;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared set-up of the fuzz targets.
 #include "fuzz_support.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every fuzz target shares: the program set up once, headless, in a
 // scratch directory of its own (on a RAM disk where there is one), and
 // small file helpers.

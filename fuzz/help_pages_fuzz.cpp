@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help viewer's page table: any text paged forward and back, past the
 // fifteen pages and the end, reads and draws inside its bounds.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key-script parser: any text is accepted or refused alike by the
 // parser and the installer, and an installed script plays back exactly the
 // keys it was parsed into.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list file: any bytes are refused or opened; the head, the place of a
 // new record and the browser's pages stay inside the list, with or without
 // an excluded record.

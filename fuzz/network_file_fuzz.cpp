@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The network file loader and its save: any bytes are refused or loaded, and
 // a file that loads is saved back byte for byte.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The precise filter: any signal goes through its spectrum, "fourier.tmp"
 // and back without a memory error, and leaves a signal behind.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signal path: any signal gives extremes inside the signal, indices that
 // stay within their stored bounds, and the rapid filter runs over it at any
 // half-width. (The precise filter, a hundred times slower, has a target of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the program's icon: two breaths of the breathing signal in yellow
 // over a grey base line, on the main screen's blue, in a rounded square.
 // Writes the SVG, PNGs of the sizes asked for, and the C++ table of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes the lab's sample recordings from a breath model of one lab subject:
 // a sample file of five minutes (".sim") and a plain signal file of 8192
 // samples (".dat") cut from it at 90 s (quiet, deep and one maximal breath). Samples are unsigned bytes,

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The processor time of tracking in a window: starts Xvfb, the workstation
 # in a window (--scale 2) on a copy of lab/, goes to "Folosire"/"Urmarire"
 # with "Simulare" answered 'n', and reads utime + stime of /proc/PID/stat
 # over 20 s of tracking. The converter is RESPIRO_PARPORT as given, or, with
-# "serial", build/serial_feed playing lab/demo.sim at 100 bytes a second.
+# "serial", build/respiro-serial-feed playing lab/demo.sim at 100 bytes a second.
 #   tools/tracking_cpu.sh serial | sim:demo.sim | /dev/parport0
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +28,7 @@ cp "$root"/lab/* "$lab"/
 Xvfb "$display" -screen 0 1600x1200x24 >/dev/null 2>&1 &
 pids+=($!)
 if [ "$port" = serial ]; then
-  "$root"/build/serial_feed "$root"/lab/demo.sim >"$lab/feed.out" &
+  "$root"/build/respiro-serial-feed "$root"/lab/demo.sim >"$lab/feed.out" &
   pids+=($!)
   for _ in $(seq 50); do [ -s "$lab/feed.out" ] && break; sleep 0.1; done
   port=serial:$(cat "$lab/feed.out")

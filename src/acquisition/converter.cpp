@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One conversion of the parallel-port converter by successive approximation,
 // the serial converter's sample, and what is said when a serial converter
 // cannot be had.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The external 8-bit converter: on the parallel port, or on a serial line
 // that sends one byte per sample.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Live tracking of the breathing signal in the upper work area, from the
 // converter or from a replayed sample file, and its recording into
 // AnalysisSignal.

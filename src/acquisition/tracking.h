@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Live tracking of the converter (or a replayed sample file) and recording.
 #pragma once
 

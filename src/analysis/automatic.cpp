@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The automatic filter of the filter question, the robust marks that follow
 // it, and the check of the indices against the spectrum and the physiology.
 #include "analysis/automatic.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The automatic answer 'a' at the filter question (smoothing matched to the
 // breathing and robust breath location) and the check shown under the indices.
 #pragma once

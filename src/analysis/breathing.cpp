@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The automatic analysis of a breathing signal: spectrum rate, matched
 // smoothing and breath location, over arrays only.
 #include "analysis/breathing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The automatic analysis of a breathing signal (100 samples per second,
 // 8-bit): the rate seen in the spectrum, the smoothing matched to it and
 // the location of one maximum and one minimum per breath. Nothing draws.

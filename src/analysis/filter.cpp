@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The filter dialog, the precise filter's run of the transform, and the
 // rapid (moving-average) filter.
 #include "analysis/filter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Filtering of the analysed signal: precise (Fourier) or rapid (moving average).
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Fourier view: amplitude and phase of the significant band with a
 // cursor and a readout, or, in filter mode, the precise low-pass filter.
 #include "analysis/fourier.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Fourier view of the analysed signal, and the precise filter behind it.
 #pragma once
 #include <cstdint>

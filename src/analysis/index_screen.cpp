@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialogs of "Calcul" over the computations of indices.cpp and automatic.cpp.
 #include "analysis/index_screen.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialogs of "Calcul": the marks and "Corect ? (d/n)", the segmentation
 // with its filter question, and the indices shown with their check lines.
 #pragma once

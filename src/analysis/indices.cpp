@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The breaths' extreme lists and the respiratory indices computed from them.
 #include "analysis/indices.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The period choice ("Retea"): a frame over one breath, its resampling into
 // the network input, its sketch and its classification.
 #include "analysis/period.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The choice of one breathing period and its classification by the network.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analysed signal: its plot and the magnifier ("Lupa").
 #include "analysis/signal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Fourier transform of real signals (radix 2, decimation in time, the
 // upper half of every block filled from conjugate symmetry) and the network
 // input kinds built on it.

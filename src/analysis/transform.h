@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Fourier transform of real signals and the network input kinds.
 #pragma once
 #include <cstdint>

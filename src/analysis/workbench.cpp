@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analysis workbench ("Folosire"/"Analiza"): the signal plot and the
 // six-entry menu that runs the magnifier, filters, spectrum, indices and period choice.
 #include "analysis/workbench.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The synthetic breath: waveform models, random choice, classes and targets.
 #include "breath/generator.h"
 

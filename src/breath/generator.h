@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The synthetic breath: the smooth and trapezoid waveform models, the random
 // choice of a breath, the quarter classifier and the breath's target code.
 // Nothing here draws on the screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shape panel: an example's classes (mode 0) or the network's answer
 // (mode 1) in the lower work area.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulation views: a breath drawn in the upper work area and turned into
 // the network's example input and target code.
 #include "breath/views.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulation views (an example drawn and turned into network input) and
 // the shape panel.
 #pragma once

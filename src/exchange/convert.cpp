@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line converter: a standard biosignal file to a plain signal
 // file (8192 samples from the start second) or a sample file (the whole
 // channel from the start second).

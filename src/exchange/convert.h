@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line converter of the lab's files:
 //   respiro --import FILE [--channel N] [--start S] --out NAME.dat|NAME.sim
 #pragma once

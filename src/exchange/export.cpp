@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export of the analysed signal to a spreadsheet file and an EDF+ file.
 #include "exchange/export.h"
 

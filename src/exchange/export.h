@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Semnal"/"Export": the analysed signal as NAME.csv and NAME.edf (EDF+).
 #pragma once
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plain signal file ("Semnal"/"Extern"): its first 8192 bytes become the
 // analysed signal; a standard biosignal file is imported instead.
 #include "exchange/external.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Import of standard biosignal files: the channel and start questions and
 // the making of the 100-Hz window.
 #include "exchange/import.h"

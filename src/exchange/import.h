@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Import of standard biosignal files: one channel, from a start second,
 // resampled to 100 Hz and scaled to the workstation's range.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Gap holding and the windowed-sinc resampler.
 #include "exchange/resample.h"
 

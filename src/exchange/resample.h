@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Gaps and rate conversion of a sampled channel (pure computation over arrays).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Volume scaling and percentile scaling of an imported window.
 #include "exchange/scaling.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scaling of an imported window to the workstation's 0..255 range
 // (pure computation over arrays).
 #pragma once

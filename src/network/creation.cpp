@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Retea Noua" and "Parametri": the dimension and parameter dialogs on the
 // prompt line and the random initial weights.
 #include "network/creation.h"

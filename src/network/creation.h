@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Network creation and learning parameters.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The network file (".ret"): header of dimensions, learning parameters and
 // step count, then every weight and bias with its previous value, all
 // little-endian. Loading checks the file before the network in memory is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The network record, its flags, the far-heap blocks of its arrays, the
 // memory check, the input-count rule and the network cells of the panel.
 #include "network/storage.h"

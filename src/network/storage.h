@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The network record, its flags, its 22 arrays and the far-heap operations
 // that allocate them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Training: back-propagation with momentum on random breaths, the training
 // box, the ".rez" log and the automatic saves.
 #include "network/training.h"

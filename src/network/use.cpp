@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Use and demonstration: the network classifies random breaths or a regular
 // sweep of breaths and shows its answer in the shape panel.
 #include "network/use.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Use and demonstration of the network, and the classification of one example.
 #pragma once
 #include <cstdint>

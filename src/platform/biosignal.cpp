@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recognition of standard biosignal files and the libbiosig reader.
 #include "platform/biosignal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Standard biosignal files (EDF, EDF+, BDF, BDF+, GDF, WFDB records and
 // whatever else libbiosig reads): recognition by content and the reading of
 // one channel in physical units. libbiosig recognises the format; EDF and

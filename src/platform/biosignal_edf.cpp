@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EDF, EDF+, BDF and BDF+ through libedf: each signal at its own rate; and
 // the EDF+ writer of the exported signal.
 #include <edflib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The readers behind biosignal_open/biosignal_read (used only by the
 // biosignal room of the platform layer).
 #pragma once

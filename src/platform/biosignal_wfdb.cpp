@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WFDB records (a .hea header beside its signal files), formats 16 and 212,
 // read by ourselves: libbiosig mixes up the channels of a record whose
 // signals differ in rate.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's clock and calendar, real or virtual, and the ISO C example
 // pseudo-random generator.
 #include "platform/clock.h"

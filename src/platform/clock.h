@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time of day, calendar, pauses and the pseudo-random generator. In headless
 // runs the clock is virtual: each gettime advances it one hundredth, each
 // delay by its milliseconds, and nothing sleeps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL2 window that shows the framebuffer, and its keyboard and audio.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL2 window: shows the framebuffer integer-scaled (full screen and
 // letterboxed, or in a scaled window), turns key presses into DOS key codes,
 // and plays the error tone. Frames go through the window surface, and only

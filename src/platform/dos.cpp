@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Directory search and current directory over the Linux file system.
 #include "platform/dos.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file-system services in their DOS form over the Linux file system:
 // directory search sorted ignoring case (directories first) with DOS masks
 // matched ignoring case, current directory, change of directory.

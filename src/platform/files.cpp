@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files of the lab directory: only a regular file is opened as a data file,
 // and a whole file is written in one step.
 #include "platform/files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files of the lab directory opened for the program's records and signals.
 #pragma once
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The framebuffer and the BGI drawing operations over it.
 #include "platform/graphics.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The framebuffer and its drawing operations, under their BGI names: a
 // 16-colour indexed screen of 640x480 (VGA) or 640x350 (EGA), viewports with
 // clipping, write modes, lines, rectangles, bars with fill patterns, circles,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The far heap over malloc, with a budget of bytes.
 #include "platform/heap.h"
 

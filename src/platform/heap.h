@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The far heap: blocks counted against a budget (RESPIRO_HEAP, default
 // 4000000 bytes, at most 9999999).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's icon, drawn at build time by tools/make_icon.
 #pragma once
 #include <cstdint>

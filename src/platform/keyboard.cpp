@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kbhit/getch over the key script, the window, or the console.
 #include "platform/keyboard.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard in the DOS model: kbhit/getch, extended keys as 0 then the
 // scan code; keys come from the window or from the key script.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lab directory: chosen, created on first start, filled with copies of
 // the installed lab files (never over a file already there).
 #include "platform/labdir.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lab directory the program works in, and its first filling.
 #pragma once
 #include <string>

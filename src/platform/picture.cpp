@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen written to a file as PGM or PNG.
 #include "platform/picture.h"
 

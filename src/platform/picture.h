@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen written to a file: the colour indexes as PGM, or the colours
 // as PNG.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The converter's port: the real parallel port through ppdev, the virtual
 // converter that plays a sample file against the program's clock, or a
 // serial converter.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parallel port that carries the 8-bit converter, chosen by
 // RESPIRO_PARPORT: "/dev/parportN" (default /dev/parport0), the real port
 // through Linux ppdev, "sim:FILE", a virtual converter whose analog input

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer stream over CUPS or a plain file.
 #include "platform/printer.h"
 

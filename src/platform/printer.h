@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer stream: bytes handed whole, untranslated, to the printer that
 // RESPIRO_PRINTER names.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Regular-file opens, fresh scratch files and whole-file replacement.
 #include "platform/safe_file.h"
 

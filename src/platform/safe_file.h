@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files that must not be lost or hijacked: regular files opened for
 // reading without blocking on a FIFO or a device, scratch files made fresh
 // (never through a link), and whole files replaced in one step (a temporary

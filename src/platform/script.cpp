@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key script: parsing and playing it back as the keyboard.
 #include "platform/script.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key script of scripted runs: keys, extended keys, {wait}, {poll:N},
 // {dump:PATH}, {png:PATH} and {close} (the window's close request).
 #pragma once

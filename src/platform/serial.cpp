@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial converter's line: termios set-up, reads that never wait, and the
 // list of the machine's serial ports through libserialport.
 #include "platform/serial.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A serial line from a converter that sends one unsigned byte per sample:
 // opened and set up through termios (so any terminal device serves, a USB
 // serial adapter or a pseudo-terminal), read without waiting, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run's settings, the event log, the pictures and the program's ends.
 #include "platform/session.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run's settings from the command line and the environment, the event
 // log, the pictures written at the end of a scripted run, and the ends of
 // the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Outside programs: fork, exec without a shell, wait.
 #include "platform/spawn.h"
 

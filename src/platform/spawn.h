@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Outside programs, run without a shell and waited for.
 #pragma once
 #include <string>

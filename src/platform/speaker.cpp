@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speaker: tones through the window's audio, logged in scripted runs.
 #include "platform/speaker.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speaker: a tone while the program waits, and the error tone.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text drawing with the 8x8 font.
 #include "platform/text.h"
 

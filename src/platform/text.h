@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text on the framebuffer: the 8x8 font at sizes 1 and 2, with BGI justification.
 #pragma once
 

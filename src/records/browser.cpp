@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser window: five rows of the list in list order, a highlighted
 // row, paging by one record with Up and Down.
 #include <cstdio>

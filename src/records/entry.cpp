@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Record entry: the dialog, the signal through "semnal.tmp" into its
 // archive, the flags and indices of the record.
 #include "records/entry.h"

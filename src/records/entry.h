@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record entry dialog, the signal's temporary file and the archiver.
 #pragma once
 #include <string>

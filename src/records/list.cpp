@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list file: reading and writing records, the head and the place of a
 // record in list order. Every walk is bounded by the record count, so a
 // damaged file can neither hang nor send a read outside the file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list file: a plain sequence of patient records, record k at byte
 // (k - 1) * 106, kept in alphabetical order by the prev/next links.
 #pragma once

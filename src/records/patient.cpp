@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The patient record's bytes, its list order, its archive name and the
 // difference code of the signal.
 #include "records/patient.h"

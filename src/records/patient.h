@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The patient record of the list files, the archive name rule and the
 // difference code of "semnal.tmp".
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record command: load, save and modify a patient record in a list file.
 #include "records/records.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Patient records: list files and signal archives.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The examination report and its printing.
 #include "records/report.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The examination report: personal data and respiratory indices, printed.
 #pragma once
 #include <string>

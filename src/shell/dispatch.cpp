@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menus' items with their commands, and the dispatcher: a command code
 // (menu * 10 + item) runs the command of that item.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help viewer: a help text paged forward as it is read, with the start
 // of every page reached kept so that Page Up can go back.
 #include "shell/help.h"

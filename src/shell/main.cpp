@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // respiro: the breathing-signal laboratory workstation.
 #include "shell/startup.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu bar and its pull-down menus.
 #include "shell/menu.h"
 

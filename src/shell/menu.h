@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu bar, its pull-down menus and the command dispatcher.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The option toggles: one question each, the answer stored and shown in its cell.
 #include "shell/options.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main screen drawn anew, with the network's cells when there is one.
 #include "shell/redraw.h"
 

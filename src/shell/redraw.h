@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main screen drawn anew over whatever a command left on it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, title screen and exit.
 #include "shell/startup.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file chooser: a ring window of five names over the bottom of the
 // status panel, walked with the arrows; directories are entered with Enter,
 // a file is picked with Enter, Tab types a name or a new mask.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screen save buffers from the far heap.
 #include "ui/memory.h"
 

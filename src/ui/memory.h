@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screen save buffers: blocks of the far heap that the program cannot do without.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's messages on the prompt line, each written once, and the
 // refusal: the error tone with its message.
 #pragma once

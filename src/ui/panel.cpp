@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main screen and the status panel's cells.
 #include "ui/panel.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main screen: menu bar, frames, prompt line and the status panel cells.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The prompt line and its line editors.
 #include "ui/prompt.h"
 

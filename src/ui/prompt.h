@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The prompt line below the work area: questions, messages, the echo of
 // what the user types, and the three line editors.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main screen's geometry: the two work areas, the prompt line and the
 // status panel on the right.
 #pragma once

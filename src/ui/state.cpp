@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program-wide state and the current-directory string.
 #include "ui/state.h"
 

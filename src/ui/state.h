@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program-wide state of the shell: options, paths and signal flags.
 #pragma once
 #include <string>

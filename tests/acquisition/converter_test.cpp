@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The converter: successive approximation against the virtual converter,
 // and the ports that cannot be had.
 #include "acquisition/converter.h"

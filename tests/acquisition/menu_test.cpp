@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Folosire"/"Urmarire" from the menu bar with "Simulare CAN" answered 'n':
 // the tracking reads the converter named by RESPIRO_PARPORT.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lab's sample recordings: made by tools/make_recording, and a lab
 // subject that breathes like one.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tracking from a serial converter: a pseudo-terminal whose other side the
 // test feeds in step with the virtual clock, one byte a hundredth (or ten),
 // a device that stops sending, and one that goes away.

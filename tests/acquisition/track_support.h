@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for running the tracking in the test process: a headless session
 // with a virtual clock and an event log, key scripts, sample files and
 // pictures of the prompt line.

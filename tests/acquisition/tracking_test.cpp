@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tracking and recording, run in the test process on the virtual clock: one
 // pass of the tracking loop is one hundredth and one keyboard poll, so a
 // script "{poll:N}{Space}" presses Space in pass N + 1 (page index N + 1 of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The answer 'a' at the filter question, the marks that follow it, and the
 // check under the indices (computed and stored).
 #include "analysis/automatic.h"

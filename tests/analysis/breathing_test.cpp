@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The automatic analysis on arrays: the rate seen in the spectrum, the
 // matched smoothing and the breaths located, on synthetic breathing whose
 // truth is known.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rapid filter's windows, its dialog, and the filter question.
 #include "analysis/filter.h"
 

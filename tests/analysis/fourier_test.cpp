@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The significant band, the Fourier view's panels, cursor and readout, and
 // the precise filter through "fourier.tmp".
 #include "analysis/fourier.h"

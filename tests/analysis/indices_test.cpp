@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Extremes, segmentation and the respiratory indices.
 #include "analysis/indices.h"
 

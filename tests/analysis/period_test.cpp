@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The period's point count, its resampling into the network input, and the
 // period choice with its frame.
 #include "analysis/period.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The precise filter and the Fourier entry through the transform, and the
 // period's input under the frequency and combined kinds.
 #include <gtest/gtest.h>

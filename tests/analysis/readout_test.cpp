@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the screen lets a student measure: the magnifier's readout, the
 // Fourier view's frequency, the plot's scales, the marks' two colours, and
 // the indices of "Calcul" checked against the magnifier on lab/demo.dat.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analysis on real breathing, whole program: each window of the shared
 // recordings loaded with "Semnal"/"Extern" and computed with "Calcul" after
 // the precise, the rapid (h = 100) and the automatic filter, the indices and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End to end on real breathing recordings: a window loaded with
 // "Semnal"/"Extern", filtered, segmented and computed from the workbench.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signal plot, the magnifier's rectangle and the enlarged picture.
 #include "analysis/signal.h"
 

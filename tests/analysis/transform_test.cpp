@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spectrum transform of real signals and the network input kinds.
 #include "analysis/transform.h"
 

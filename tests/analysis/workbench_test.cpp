@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analysis workbench: its menu, highlight, corner and frame.
 #include "analysis/workbench.h"
 

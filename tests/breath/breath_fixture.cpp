@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the breath tests.
 #include "breath_fixture.h"
 

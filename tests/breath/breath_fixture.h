@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the breath tests: a headless main screen around each test and
 // the white pixels of the framebuffer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The breath model: waveform formulas at their boundaries, the seeded random
 // breath, the quarter classifier and the target code.
 #include "breath/generator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shape panel: class names, peak names, position marks and the shading
 // of the network's outputs.
 #include <gtest/gtest.h>

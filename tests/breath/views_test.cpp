@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulation views: the network input, the target code and the drawing
 // of a random or demonstration breath.
 #include "breath/views.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Semnal"/"Export": NAME.csv and NAME.edf, the EDF+ read back through
 // libbiosig (the file is written through libedf), the round trip through
 // "Extern" and --import, and the refusals.

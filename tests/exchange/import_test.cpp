@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Semnal"/"Extern" on standard biosignal files: a WFDB record, EDF+ files
 // made from a real recording at 25 Hz in litres and at 256 Hz in arbitrary
 // units, and the files it refuses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Gap holding, the anti-aliased resampler and the scaling to 0..255.
 #include "exchange/resample.h"
 

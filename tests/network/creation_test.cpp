@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Retea Noua" and "Parametri" run in-process on a key script: the dialogs,
 // the random initial weights and the refusals.
 #include "network/creation.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The network file: its bytes, the round trip, a hand-written file read
 // back, damaged files refused with the network in memory kept, and saves
 // that keep the old file when they cannot finish.

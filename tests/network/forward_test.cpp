@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The forward pass and the decoding of the output code.
 #include "network/forward.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The network commands of the "Retea" menu in scripted runs of the program.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the network tests: the prompt line's message, a network of
 // given dimensions, and a clean network state around each test.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture of a training step is drawn only when it is looked at: every
 // screen a scripted run dumps during and after training, the weights, the
 // ".rez" log and the saved network are those of a run that draws every step

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The network's blocks, the memory check, the input-count rule and the
 // network cells of the status panel.
 #include "network/storage.h"

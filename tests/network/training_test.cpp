@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Training: the back-propagation update, the errors of clarity mode, the
 // ".rez" log, the automatic saves and the ways a run ends.
 #include "network/training.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Use and demonstration: the sweep of the demonstration, the examples of the
 // use command and the classification of one example.
 #include "network/use.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: built by CPack from the build directory, its contents
 # and dependencies, lintian without error, the installed tree run from a
 # temporary root (--version from anywhere, a first headless start from an
@@ -26,7 +27,8 @@ dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents"
 for f in ./usr/bin/respiro ./usr/share/applications/respiro.desktop \
          ./usr/share/icons/hicolor/48x48/apps/respiro.png ./usr/share/icons/hicolor/128x128/apps/respiro.png \
          ./usr/share/icons/hicolor/256x256/apps/respiro.png ./usr/share/icons/hicolor/scalable/apps/respiro.svg \
-         ./usr/share/man/man1/respiro.1.gz ./usr/share/doc/respiro/copyright; do
+         ./usr/share/man/man1/respiro.1.gz ./usr/share/doc/respiro/copyright \
+         ./usr/bin/respiro-serial-feed ./usr/share/man/man1/respiro-serial-feed.1.gz; do
   grep -qxF "$f" "$work/contents" || fail "the package lacks $f"
 done
 for f in $lab_files; do grep -qxF "./usr/share/respiro/lab/$f" "$work/contents" || fail "the package lacks lab/$f"; done
@@ -37,10 +39,10 @@ for d in arj libsdl2 libpng libc6; do
   echo "$depends" | grep -qE "(^|, )$d" || fail "Depends lacks $d: $depends"
 done
 
-# lintian reports no error.
+# lintian reports no error and no warning.
 if command -v lintian >/dev/null; then
   lintian "$deb" >"$work/lintian.log" 2>&1
-  if grep -q '^E:' "$work/lintian.log"; then cat "$work/lintian.log"; fail "lintian reports errors"; fi
+  if grep -qE '^[EW]:' "$work/lintian.log"; then cat "$work/lintian.log"; fail "lintian reports errors or warnings"; fi
 else
   fail "lintian is not installed"
 fi
@@ -69,6 +71,25 @@ first_start() {
 
 mkdir "$work/root"
 dpkg-deb -x "$deb" "$work/root"
+
+# The licence: the copyright file in Debian's machine-readable format, the
+# program under GPL-3.0-or-later (with the full text where Debian keeps it),
+# the screen font's own licence, and no file that says there is none.
+copyright="$work/root/usr/share/doc/respiro/copyright"
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" ||
+  fail "the copyright file is not in the machine-readable format"
+grep -qx 'Files: \*' "$copyright" && grep -qx 'License: GPL-3.0+' "$copyright" ||
+  fail "the copyright file does not put the program under GPL-3.0+"
+grep -q '/usr/share/common-licenses/GPL-3' "$copyright" || fail "the copyright file does not point at the GPL-3 text"
+grep -q 'VGA8' "$copyright" && grep -qx 'License: X11-UNI-VGA' "$copyright" ||
+  fail "the copyright file does not name the screen font and its licence"
+if grep -rqiE 'no licen[cs]e|all rights reserved' "$work/root"; then
+  fail "a file of the package says it has no licence: $(grep -rliE 'no licen[cs]e|all rights reserved' "$work/root")"
+fi
+
+# The serial feeder: answers --help under its installed name.
+"$work/root/usr/bin/respiro-serial-feed" --help 2>&1 | grep -q '^usage: respiro-serial-feed' ||
+  fail "respiro-serial-feed does not answer --help"
 first_start "$work/root/usr/bin/respiro" "$work/root/usr/share/respiro/lab" tree
 
 # Installed for real, then removed: only on CI's own machine, as root.

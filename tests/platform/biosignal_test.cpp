@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recognition and reading of standard biosignal files on the hard cases:
 // WFDB records whose signals differ in rate, BDF with several rates, gaps,
 // checksums, files cut short, plain signal files and arj archives.

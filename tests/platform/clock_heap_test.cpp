@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clock (virtual and real), the pseudo-random generator and the far heap.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report printed through a real CUPS server that the test starts on
 // its own loopback port and configuration, to a queue whose device is a file.
 #include <arpa/inet.h>

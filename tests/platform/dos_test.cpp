@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DOS file services over the Linux file system: the current directory
 // string, the directory search and its masks.
 #include "platform/dos.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The framebuffer's drawing operations, checked directly on its pixels.
 #include "platform/graphics.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lab directory a run works in: RESPIRO_LAB, else the current directory
 // when it has nr.lab and is not the home, else the per-user one under
 // $XDG_DATA_HOME (~/.local/share), made on first start with copies of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The manual page documents what README documents: every flag, every
 // setting and every exit status; groff reads it without a warning.
 #include <gtest/gtest.h>

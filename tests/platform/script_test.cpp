@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key script: its parser, and kbhit/getch/wait_key played back from it.
 #include "platform/script.h"
 

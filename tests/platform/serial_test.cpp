@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial line: what termios is set to on a pseudo-terminal, the reads
 // that never wait (newest byte, nothing waiting, end of file), and the
 // devices that are refused without waiting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of a run: each refused flag says its own reason on
 // stderr, then the usage, and the run ends with status 2.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Outside programs: the argument list as given, no shell, stdin from
 // /dev/null, the exit status, a start failure with its reason.
 #include "platform/spawn.h"

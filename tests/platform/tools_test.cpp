@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bench and tool programs answer --help and never take an unknown flag
 // or a stray argument for a run: learning_check would train for minutes and
 // write retea.ret where it stands.
@@ -34,7 +35,7 @@ int run_in(const std::string& dir, const std::string& program, const std::string
 TEST(Tools, HelpAnswersAndUnknownFlagsOrStrayArgumentsAreRefused) {
   const char* programs[] = {"learning_check",  "network_bench",       "training_bench", "drawing_bench",
                             "breathing_bench", "script_memory_bench", "make_recording", "fontgen",
-                            "make_icon",       "serial_feed"};
+                            "make_icon",       "respiro-serial-feed"};
   for (const char* name : programs) {
     std::string program = built(name);
     if (!exists(program)) continue;  // the sanitizer build has no benchmarks

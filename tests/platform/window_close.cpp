@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WM_DELETE_WINDOW sent to a window, as a window manager's close button does.
 #include "platform/window_close.h"
 

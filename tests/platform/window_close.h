@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window asked to close as a window manager asks: WM_DELETE_WINDOW
 // (kept apart from the tests: Xlib's names clash with theirs).
 #pragma once

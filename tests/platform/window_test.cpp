@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workstation in its real SDL window: started under Xvfb, typed at
 // through xdotool, photographed with ImageMagick's import, and compared with
 // the screen it dumps when it is told to stop (SIGTERM); full screen on X

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signal through "semnal.tmp" and the real archiver, and what a load
 // leaves behind; the archiver missing.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser window: rows in list order, paging, choosing nothing.
 #include "platform/text.h"
 #include "support/records_fixture.h"

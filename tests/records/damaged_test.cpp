@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged list files: walks end, nothing is read outside the file, and a
 // file that is not whole records is refused.
 #include <sys/stat.h>

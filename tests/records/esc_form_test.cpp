@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Esc in a field of the record form: no record is written, no archive made,
 // and a list being modified keeps every link.
 #include <filesystem>

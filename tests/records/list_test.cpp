@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving records into list files: the file order, the links, the head, and
 // modifying a record in place.
 #include "support/records_fixture.h"

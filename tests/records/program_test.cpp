@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-program runs of "Semnal": save into a new list and an existing
 // one, load, modify, through the menus, the chooser, the archiver and the printer.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 106-byte patient record, the archive name rule and the difference code.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The examination report: its bytes, the question, and the printer stream.
 #include "records/report.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Nothing of a list or a signal is lost: the list written whole or not at
 // all (full disk, a failure at each step), the archiver's result checked,
 // stored archive names of the program's own shape only, scratch files never

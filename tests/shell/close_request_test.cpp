@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Closing the window ({close} in a key script) asks the question of
 // "Iesire" at the menu bar; during another command the request is kept
 // until the program is back at the menu bar.

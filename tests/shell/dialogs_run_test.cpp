@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialogs in whole-program runs: the help texts shipped in lab/, the
 // help viewer and the file chooser reached through the menus.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Esc in each kind of prompt (integer, real, typed file name) ends the
 // command as if its chooser had been cancelled: nothing changes, neither the
 // state nor the screen.

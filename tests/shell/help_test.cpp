@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help viewer: pages read back from the screen through the font, the
 // page table, the line ends and the end-of-text byte, and the missing file.
 #include "shell/help.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu bar, the pull-down menus and the dispatcher, through scripted
 // runs whose dumped screens are compared with the highlights expected at
 // the menus' geometry.

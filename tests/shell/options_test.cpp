@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four "Optiuni" commands run through the dispatcher from key scripts:
 // the question, the value stored and the text of the option's cell; and one
 // whole-program run through the menu.

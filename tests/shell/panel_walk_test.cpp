@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scripted walk through every menu item: after each command every state
 // flag agrees with its cell of the status panel.
 #include <gtest/gtest.h>

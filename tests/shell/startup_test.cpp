@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the title screen, the main screen and the exit, through scripted runs.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

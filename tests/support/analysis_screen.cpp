@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // In-process helpers of the analysis tests.
 #include "support/analysis_screen.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // In-process helpers of the analysis tests: a headless screen with the main
 // screen drawn, screen regions, the beep count, the recordings and a test network.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tests' own writers of WFDB records and EDF/BDF files.
 #include "support/biosignal_files.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Standard biosignal files written by the tests themselves: WFDB records in
 // format 16 or 212 and EDF/EDF+/BDF files built by hand (not through the
 // libraries the program reads them with).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for the dialog tests run inside the test program: a headless main
 // screen with the working directory known and text read off the prompt line.
 #pragma once

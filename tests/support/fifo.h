@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A FIFO for the tests of files that are not regular: after a while it is
 // opened for writing, so that an open that blocks on it comes back (and the
 // test fails, saying so, instead of hanging).

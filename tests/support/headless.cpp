@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program inside the test process.
 #include "support/headless.h"
 

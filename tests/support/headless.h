@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program inside the test process: key scripts as the keyboard and a
 // headless main screen, alone or as a fixture that checks the far heap.
 #pragma once

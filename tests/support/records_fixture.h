@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // In-process fixture for the record commands: a scratch directory as the
 // current directory, a fresh screen, a fixed calendar, and key scripts.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for whole-program tests: a scratch directory (and one to work in), a scripted run of
 // build/respiro, and the screen it dumped.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screen-checking helpers.
 #include "support/screen.h"
 

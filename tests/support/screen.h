@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for checking dumped screens: rectangles, inversion, text as the
 // platform's font draws it (checked or read back) and the network's panel cells.
 #pragma once

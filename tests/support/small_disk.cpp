@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small tmpfs of the full-disk tests.
 #include "support/small_disk.h"
 

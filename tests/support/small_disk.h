@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small disk for tests of a full disk: a tmpfs of a few kilobytes mounted
 // over a scratch directory (where the machine lets a test mount one).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file chooser, run in the test program on scratch directories: the
 // rows it shows (read back through the font), the scrolling, directories,
 // Tab, save mode and where the process is left.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three line editors of the prompt line, fed from key scripts: which
 // keys they take, the length limits, the values they return and their echo.
 #include <string>
