@@ -26,7 +26,9 @@ bool PicturesWritten = false;
 const char Usage[] =
     "usage: respiro [--headless] [--window] [--scale N] [--mode vga|ega]\n"
     "               [--keys SCRIPT | --keys-file FILE] [--dump FILE] [--png FILE]\n"
-    "               [--log FILE] [--seed N] [--date YYYY-MM-DD] [--time HH:MM:SS]\n";
+    "               [--log FILE] [--seed N] [--date YYYY-MM-DD] [--time HH:MM:SS]\n"
+    "       respiro --import FILE [--channel N] [--start S] --out NAME.dat|NAME.sim\n"
+    "       respiro --help | --version\n";
 
 // The answer to --help: every flag and setting, one line each.
 const char Help[] =

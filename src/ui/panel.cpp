@@ -36,7 +36,12 @@ const PanelText Labels[] = {
     {ROW_MEMORY_INITIAL, "Initial"},
     {ROW_MEMORY_NOW, "Momentan"},
 };
-const PanelText Headings[] = {{35, "RETEA"}, {175, "SEMNAL"}, {255, "OPTIUNI"}, {335, "MEMORIE DISP"}};
+constexpr int MEMORY_HEADING_Y = 335;
+const PanelText Headings[] = {{35, "RETEA"}, {175, "SEMNAL"}, {255, "OPTIUNI"}, {MEMORY_HEADING_Y, "MEMORIE DISP"}};
+
+// Where the memory section stands on EGA: the heading 10 below "Fourier",
+// the rows 9 apart, the last clear of the frame at maxy - 5.
+constexpr int EGA_MEMORY_HEADING_Y = 315, EGA_MEMORY_ROW_LIFT = 31;
 
 // The cell text of an option value.
 const char* option_text(char value) {
@@ -93,10 +98,15 @@ int option_value_dx(int y) {
   return y == ROW_SIMULATE || y == ROW_AUTOSAVE ? SIGNAL_VALUE_DX : OPTION_VALUE_DX;
 }
 
+int memory_section_y(int vga_y) {
+  if (getmaxy() >= ROW_MEMORY_NOW + 9 + 5) return vga_y;
+  return vga_y == MEMORY_HEADING_Y ? EGA_MEMORY_HEADING_Y : vga_y - EGA_MEMORY_ROW_LIFT;
+}
+
 void show_free_memory(void) {
   char text[16];
   free_memory_text(text, sizeof text);
-  draw_cell(MEMORY_VALUE_DX, ROW_MEMORY_NOW, text);
+  draw_cell(MEMORY_VALUE_DX, memory_section_y(ROW_MEMORY_NOW), text);
 }
 
 namespace {
@@ -139,10 +149,12 @@ void draw_main_screen(void) {
   fill_prompt_bar(7);
 
   setcolor(LIGHTCYAN);
-  for (const auto& l : Labels) outtextxy(maxx - PANEL_LABEL_DX, l.y, l.text);
+  for (const auto& l : Labels)
+    outtextxy(maxx - PANEL_LABEL_DX, l.y >= ROW_MEMORY_INITIAL ? memory_section_y(l.y) : l.y, l.text);
   outtextxy(maxx - PANEL_SUBHEADING_DX, 65, "Parametri");
   setcolor(LIGHTRED);
-  for (const auto& h : Headings) outtextxy(maxx - PANEL_HEADING_DX, h.y, h.text);
+  for (const auto& h : Headings)
+    outtextxy(maxx - PANEL_HEADING_DX, h.y == MEMORY_HEADING_Y ? memory_section_y(h.y) : h.y, h.text);
 
   setcolor(WHITE);
   auto flag_text = [](char f) { return f == 'n' ? "Nu" : "Da"; };
@@ -157,8 +169,8 @@ void draw_main_screen(void) {
             app_state.option_net_kind == 'c' ? "Combinat" : option_text(app_state.option_net_kind));
   char memory[16];
   free_memory_text(memory, sizeof memory);
-  outtextxy(maxx - MEMORY_VALUE_DX, ROW_MEMORY_INITIAL, memory);
-  outtextxy(maxx - MEMORY_VALUE_DX, ROW_MEMORY_NOW, memory);
+  outtextxy(maxx - MEMORY_VALUE_DX, memory_section_y(ROW_MEMORY_INITIAL), memory);
+  outtextxy(maxx - MEMORY_VALUE_DX, memory_section_y(ROW_MEMORY_NOW), memory);
 
   setfillstyle(SOLID_FILL, getmaxcolor() / 2);
   setlinestyle(SOLID_LINE, 0, NORM_WIDTH);

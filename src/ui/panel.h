@@ -32,6 +32,10 @@ enum PanelColumns {
   MEMORY_VALUE_DX = 70
 };
 
+// The y of the "MEMORIE DISP" section's heading or rows, named for VGA: on
+// EGA's 350 lines the section moves up under "OPTIUNI" so that it fits.
+int memory_section_y(int vga_y);
+
 // Draws the whole main screen on a cleared screen (network cells left empty).
 void draw_main_screen(void);
 // How the program's top draws the main screen anew (with the network's cells):

@@ -70,6 +70,27 @@ TEST(SessionFlags, HelpAndVersionAnswerOnStandardOutputWithStatusZero) {
   EXPECT_NE(r.out.find("\nExit status: 0 "), std::string::npos) << r.out;
 }
 
+TEST(SessionFlags, TheUsageAfterARefusedFlagNamesEveryFlagOfHelp) {
+  RunOptions o;
+  o.keys = "{Esc}";
+  o.extra_args = {"--help"};
+  std::string help = run_respiro(o).out;
+  o.extra_args = {"--scale", "0"};
+  RunResult r = run_respiro(o);
+  ASSERT_EQ(r.status, 2);
+  std::string usage = r.err.substr(r.err.find('\n') + 1);
+  // Every "--flag" that --help explains is in the usage too.
+  int flags = 0;
+  for (size_t at = help.find("\n  --"); at != std::string::npos; at = help.find("\n  --", at + 1)) {
+    std::string flag = help.substr(at + 3, help.find_first_of(" \n", at + 3) - at - 3);
+    ++flags;
+    EXPECT_NE(usage.find(flag), std::string::npos) << flag << " missing from\n" << usage;
+  }
+  EXPECT_GE(flags, 15) << help;
+  for (const char* flag : {"--channel", "--start", "--out"})
+    EXPECT_NE(usage.find(flag), std::string::npos) << flag;
+}
+
 TEST(SessionFlags, UnknownFlagOrStrayArgumentIsNamedOnOneLineWithStatusTwo) {
   struct Case {
     const char* arg;
