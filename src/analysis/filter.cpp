@@ -20,12 +20,13 @@
 
 namespace {
 
-// Reads keys, in lower case, until one of the answers comes; KEY_ESC when
-// Esc (not the second code of an extended key) comes first.
-int read_answer(const char* answers) {
+// Reads keys, in lower case, until one of the answers comes (or a click on
+// one in the question drawn at x); KEY_ESC when Esc (not the second code of
+// an extended key) comes first.
+int read_answer(const char* question, int x, const char* answers) {
   int previous = -1;
   for (;;) {
-    int c = getch();
+    int c = read_key_or_answer(question, x, answers);
     if (c == KEY_ESC && previous != 0) return KEY_ESC;
     previous = c;
     c = std::tolower(c);
@@ -118,7 +119,7 @@ void rapid_filter(void) {
     WorkArea l = lower_work_area();
     plot_signal(trial, l.left, l.top, l.right, l.bottom);
     prompt_message(message_text(MSG_CONFIRM));
-    key = std::tolower(getch());
+    key = std::tolower(read_key_or_answer(message_text(MSG_CONFIRM), MESSAGE_X, "dn"));
     if (key == 0) getch();
     clear_prompt_line();
   } while (key != 'd' && key != KEY_ESC);
@@ -136,14 +137,16 @@ bool filter_dialog(void) {
   clear_prompt_line();
   setcolor(getmaxcolor());
   if (app_state.signal_filtered == 'd') {
-    prompt_message("Semnal filtrat. Insistati? (d/n) ");
-    int answer = read_answer("dn");
+    const char insist[] = "Semnal filtrat. Insistati? (d/n) ";
+    prompt_message(insist);
+    int answer = read_answer(insist, MESSAGE_X, "dn");
     clear_prompt_line();
     if (answer == KEY_ESC) return false;
     if (answer == 'n') return true;
   }
-  prompt_draw(PROMPT_X, "Filtrare precisa/rapida/automata ? (p/r/a)");
-  int key = read_answer("pra");
+  const char which[] = "Filtrare precisa/rapida/automata ? (p/r/a)";
+  prompt_draw(PROMPT_X, which);
+  int key = read_answer(which, PROMPT_X, "pra");
   clear_prompt_line();
   if (key == KEY_ESC) return false;
   if (key == 'a') {

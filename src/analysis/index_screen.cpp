@@ -64,7 +64,7 @@ int find_extremes(int left, int top, int right, int bottom) {
   set_full_viewport();
   // The line is normally clear already; a filter's failure message must not show through.
   say(MSG_CONFIRM);
-  int key = getch();
+  int key = read_key_or_answer(message_text(MSG_CONFIRM), MESSAGE_X, "dn");
   if (key == 0) getch();
   clear_prompt_line();
   return key;

@@ -2,7 +2,9 @@
 // The analysed signal: its plot and the magnifier ("Lupa").
 #include "analysis/signal.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -107,6 +109,23 @@ bool magnifier_key(MagnifierRect* m, int key, int W, int H) {
   return m->x != before.x || m->y != before.y || m->w != before.w || m->h != before.h;
 }
 
+bool magnifier_mouse(MagnifierRect* m, const MouseEvent& e, int left, int top, int W, int H) {
+  MagnifierRect before = *m;
+  if (e.kind == MouseEvent::DRAG) {
+    int x = e.x - left, y = e.y - top;
+    if (x < m->x || x > m->x + m->w || y < m->y || y > m->y + m->h) return false;
+    m->x = std::clamp(m->x + e.x2 - e.x, 0, std::max(0, W - m->w));
+    m->y = std::clamp(m->y + e.y2 - e.y, 0, std::max(0, H - m->h));
+  } else if (e.kind == MouseEvent::WHEEL) {
+    // Each notch is one Ctrl+Right and one Ctrl+Down, or their opposites.
+    for (int i = 0; i < std::abs(e.wheel); ++i) {
+      magnifier_key(m, e.wheel > 0 ? SCAN_CTRL_RIGHT : SCAN_CTRL_LEFT, W, H);
+      magnifier_key(m, e.wheel > 0 ? SCAN_CTRL_DOWN : SCAN_CTRL_UP, W, H);
+    }
+  }
+  return m->x != before.x || m->y != before.y || m->w != before.w || m->h != before.h;
+}
+
 void plot_signal(const uint8_t* samples, int left, int top, int right, int bottom) {
   setviewport(left, top, right, bottom, 1);
   clearviewport();
@@ -171,9 +190,19 @@ void magnifier(int left, int top, int right, int bottom) {
   draw_magnifier(m);
   show_magnifier_readout(m, upper);
   for (;;) {
-    int key = wait_key();
+    MouseEvent mouse;
+    int key = wait_key(&mouse);
     if (key == KEY_ESC) break;
-    if (key == KEY_ENTER) {
+    // A double click magnifies below as Enter does.
+    if (key == KEY_MOUSE && mouse.kind == MouseEvent::CLICK && mouse.clicks == 2) key = KEY_ENTER;
+    if (key == KEY_MOUSE) {
+      MagnifierRect before = m;
+      if (magnifier_mouse(&m, mouse, left, top, W, H)) {
+        draw_magnifier(before);
+        draw_magnifier(m);
+        show_magnifier_readout(m, upper);
+      }
+    } else if (key == KEY_ENTER) {
       draw_magnifier(m);
       setwritemode(COPY_PUT);
       magnify_region(lower_work_area(), upper, m.x, m.y, m.w, m.h);

@@ -46,6 +46,19 @@ void draw_panel(void) {
   for (int e = 0; e < WORKBENCH_ENTRIES; ++e) outtextxy(10, 12 + 10 * e, EntryLabels[e]);
 }
 
+// A click on an entry's strip moves the highlight there and runs it
+// (KEY_ENTER); anything else is no key (0).
+int clicked_entry(const MouseEvent& click, int* entry, void* strip) {
+  int x = click.x - (getmaxx() - PANEL_WIDTH), y = click.y - (getmaxy() - PANEL_HEIGHT) - 10;
+  if (click.kind != MouseEvent::CLICK || x < STRIP_LEFT || x > STRIP_RIGHT || y < 0) return 0;
+  int e = y / 10;
+  if (e >= WORKBENCH_ENTRIES) return 0;
+  invert_strip(*entry, strip);
+  *entry = e;
+  invert_strip(*entry, strip);
+  return KEY_ENTER;
+}
+
 }  // namespace
 
 char workbench_action(int entry) {
@@ -73,7 +86,9 @@ void workbench_menu(void) {
   int key;
   do {
     invert_strip(e, strip);
-    key = wait_key();
+    MouseEvent click;
+    key = wait_key(&click);
+    if (key == KEY_MOUSE) key = clicked_entry(click, &e, strip);
     if (key == KEY_ENTER) {
       key = workbench_action(e);
       panel_viewport();

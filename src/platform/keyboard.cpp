@@ -28,6 +28,15 @@ int console_getch() {
 }
 }  // namespace
 
+// Passes over the mouse events at the front of the window's queue.
+void drop_leading_mouse(void) {
+  MouseEvent passed;
+  while (display_has_key() && display_peek_key() == KEY_MOUSE) {
+    display_take_key();
+    display_take_mouse(&passed);
+  }
+}
+
 int kbhit(void) {
   if (script_active()) {
     display_tend();  // a window still answers while a script types
@@ -35,6 +44,7 @@ int kbhit(void) {
   }
   if (!display_is_open()) return 0;
   display_tend();
+  drop_leading_mouse();
   return display_has_key() ? 1 : 0;
 }
 
@@ -51,19 +61,28 @@ bool wait_window_key(bool stop_at_close) {
   return true;
 }
 
-int getch(void) {
+int getch(MouseEvent* mouse) {
   if (script_active()) {
     display_pump(0);
     display_present(false);
-    return script_getch();
+    return script_getch(mouse);
   }
   if (!display_is_open()) return console_getch();
-  wait_window_key(false);
-  return display_take_key();
+  for (;;) {
+    wait_window_key(false);
+    int c = display_take_key();
+    if (c != KEY_MOUSE) return c;
+    MouseEvent event;
+    display_take_mouse(&event);
+    if (mouse) {
+      *mouse = event;
+      return KEY_MOUSE;
+    }
+  }
 }
 
-int wait_key(void) {
-  int c = getch();
+int wait_key(MouseEvent* mouse) {
+  int c = getch(mouse);
   if (c == 0) c = getch();
   return c;
 }
@@ -75,11 +94,14 @@ bool take_close_request(void) {
   return by_script || by_window;
 }
 
-int wait_key_or_close(void) {
+int wait_key_or_close(MouseEvent* mouse) {
   if (take_close_request()) return KEY_CLOSE;
-  if (!script_active() && display_is_open() && !wait_window_key(true)) {
-    take_close_request();
-    return KEY_CLOSE;
+  if (!script_active() && display_is_open()) {
+    if (!mouse) drop_leading_mouse();
+    if (!wait_window_key(true)) {
+      take_close_request();
+      return KEY_CLOSE;
+    }
   }
-  return wait_key();
+  return wait_key(mouse);
 }

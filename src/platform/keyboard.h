@@ -3,6 +3,8 @@
 // scan code; keys come from the window or from the key script.
 #pragma once
 
+#include "platform/mouse.h"
+
 enum KeyCodes {
   KEY_BACKSPACE = 8,
   KEY_TAB = 9,
@@ -24,9 +26,12 @@ enum KeyCodes {
 // A poll: true while a key is waiting.
 int kbhit(void);
 // A blocking read: the next key code without echo (0 starts an extended key).
-int getch(void);
-// A blocking read of one key: an extended key gives its second code.
-int wait_key(void);
+// Mouse events that come first are passed over, unless mouse is given: the
+// first of them then ends the read as KEY_MOUSE, the event in *mouse.
+int getch(MouseEvent* mouse = nullptr);
+// A blocking read of one key: an extended key gives its second code (and a
+// mouse event KEY_MOUSE, when mouse is given).
+int wait_key(MouseEvent* mouse = nullptr);
 
 // What wait_key_or_close returns for the window's close request.
 constexpr int KEY_CLOSE = -1;
@@ -35,4 +40,4 @@ constexpr int KEY_CLOSE = -1;
 bool take_close_request(void);
 // Like wait_key, but KEY_CLOSE for a close request made before or during
 // the wait.
-int wait_key_or_close(void);
+int wait_key_or_close(MouseEvent* mouse = nullptr);

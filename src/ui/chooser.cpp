@@ -260,12 +260,28 @@ ChooserResult typed_name(void) {
   return CHOSEN_TYPED;
 }
 
+// What a mouse event in the chooser stands for: a click on a filled row
+// highlights it (a double click then acts as Enter), the wheel scrolls as
+// the arrows; 0 for anything else.
+int mouse_key(const MouseEvent& e) {
+  if (e.kind == MouseEvent::WHEEL) return e.wheel > 0 ? SCAN_UP : SCAN_DOWN;
+  if (e.kind != MouseEvent::CLICK) return 0;
+  int x = e.x - (getmaxx() - WINDOW_DX), y = e.y - (getmaxy() - WINDOW_DY) - (NAME_Y - 1);
+  if (x < BOX_LEFT || x > BOX_RIGHT || y < 0 || y >= ROWS * ROW_HEIGHT) return 0;
+  int row = y / ROW_HEIGHT;
+  if (row > chooser.last) return 0;
+  chooser.row = row;
+  return e.clicks == 2 ? KEY_ENTER : 0;
+}
+
 // Runs the key loop until the chooser ends; returns how it ended.
 ChooserResult run_list(int mode, unsigned char* existing) {
   for (;;) {
     invert_row();
-    int key = wait_key();
+    MouseEvent mouse;
+    int key = wait_key(&mouse);
     invert_row();
+    if (key == KEY_MOUSE) key = mouse_key(mouse);
     const Slot& s = chooser.slots[(chooser.top + chooser.row) % ROWS];
     switch (key) {
       case SCAN_DOWN: move_down(); break;
