@@ -291,6 +291,43 @@ TEST(Chooser, ALongDirectoryShowsItsEnd) {
   EXPECT_EQ(prompt_text(read_pgm(d.dump("open")), 20, 17), "Director curent :");
 }
 
+// The screen point of a row of the list panel (480 lines).
+std::string row_point(int row) {
+  return std::to_string(639 - 153 + 40) + "," + std::to_string(479 - 80 + 23 + 10 * row);
+}
+
+TEST(Chooser, AClickHighlightsARowAndADoubleClickOpensIt) {
+  ChooserDir d({"A"}, {"F1.RET", "F2.RET"});
+  touch(d.path + "/A/IN_A.RET");
+  // Rows: "..", "A", "F1.RET", "F2.RET". A click on F2, on the empty fifth
+  // row and outside the list change nothing but the highlight.
+  install_keys("{click:" + row_point(3) + "}{dump:" + d.dump("f2") + "}{click:" + row_point(4) + "}{click:100,100}" +
+               "{dump:" + d.dump("still") + "}{dclick:" + row_point(1) + "}{dump:" + d.dump("in_a") + "}{dclick:" +
+               row_point(1) + "}");
+  unsigned char existing = 0;
+  EXPECT_EQ(choose_file("*.ret", CHOOSE_OPEN, &existing), 13);
+  EXPECT_FALSE(script_kbhit());
+  Rows f2 = panel_rows(read_pgm(d.dump("f2")));
+  EXPECT_EQ(f2.names, (std::vector<std::string>{"..", "A", "F1.RET", "F2.RET", ""}));
+  EXPECT_EQ(f2.highlighted, 3);
+  EXPECT_EQ(panel_rows(read_pgm(d.dump("still"))).highlighted, 3);
+  // The double click on "A" entered it; the one on "IN_A.RET" picked the file.
+  EXPECT_EQ(panel_rows(read_pgm(d.dump("in_a"))).names, (std::vector<std::string>{"..", "IN_A.RET", "", "", ""}));
+  EXPECT_EQ(app_state.chosen_path, d.path + "/A/IN_A.RET");
+}
+
+TEST(Chooser, TheWheelScrollsAsTheArrowsAndARightClickIsEsc) {
+  ChooserDir d({}, ten_files());
+  // Six notches towards the user: four rows down, then two entries scroll in.
+  install_keys("{wheel:-1}{wheel:-1}{wheel:-1}{wheel:-1}{wheel:-1}{wheel:-1}{dump:" + d.dump("wheel") +
+               "}{wheel:1}{rclick:10,10}");
+  unsigned char existing = 0;
+  EXPECT_EQ(choose_file("*.ret", CHOOSE_OPEN, &existing), 27);
+  Rows wheel = panel_rows(read_pgm(d.dump("wheel")));
+  EXPECT_EQ(wheel.highlighted, 4);
+  EXPECT_EQ(wheel.names[4], "F06.RET");
+}
+
 TEST(Chooser, ParentRowLeadsBackUp) {
   ChooserDir d({"A"}, {"UP.RET"});
   ASSERT_EQ(chdir("A"), 0);
