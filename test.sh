@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./setup.sh --asan
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${RESPIRO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 echo "== tests (normal build)"
 ctest --test-dir build --output-on-failure -j "$jobs"
 echo "== tests (sanitizer build)"

@@ -6,6 +6,7 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "exchange/import.h"
 #include "platform/biosignal.h"
 #include "platform/files.h"
+#include "platform/safe_file.h"
 
 namespace {
 
@@ -87,7 +89,9 @@ int import_command(int argc, char** argv) {
   if (!reason.empty()) return refuse(reason);
   bool sim = ends_with(a.output, ".sim");
   if (!sim && !ends_with(a.output, ".dat")) return refuse("--out cere un nume .dat sau .sim: " + a.output);
-  std::FILE* in = std::fopen(a.input.c_str(), "rb");
+  // A directory, a FIFO or a device is refused at once (a FIFO would block).
+  std::FILE* in = open_regular_file(a.input);
+  if (!in && (errno == EISDIR || errno == ENODEV)) return refuse("nu este un fisier obisnuit: " + a.input);
   if (!in) return refuse("fisierul nu se poate deschide: " + a.input);
   std::fclose(in);
   BiosignalFile file;

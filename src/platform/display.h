@@ -6,6 +6,9 @@
 
 // Opens the window (full screen, or a scaled window); false with a reason.
 bool display_open(bool window, int scale, const char** reason);
+// True when the last display_open failed for want of any display to show on
+// (no X or Wayland server named, only SDL's invisible drivers left).
+bool display_missing(void);
 void display_close(void);
 bool display_is_open(void);
 // Shows the framebuffer if it changed, at most 60 times a second (force:

@@ -248,11 +248,30 @@ Uint32 coarse_clock_step(void) {
   return static_cast<Uint32>((res.tv_nsec + 999999) / 1000000);
 }
 
+// Set when the last display_open found no display to show on.
+bool DisplayMissing = false;
+
+// True when the environment names a display server.
+bool display_named(void) {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool display_open(bool window, int scale, const char** reason) {
+  DisplayMissing = false;
+  // With no display server named, only the console's own (KMS/DRM) can show
+  // the screen: the others are not tried, so their complaints stay off the
+  // terminal.
+  bool named = display_named() || std::getenv("SDL_VIDEODRIVER");
+  if (!named) SDL_SetHint(SDL_HINT_VIDEODRIVER, "kmsdrm");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *reason = SDL_GetError();
+    DisplayMissing = !named;
     return false;
   }
   // Without a display SDL falls back to drivers that show nothing; only an
@@ -262,6 +281,7 @@ bool display_open(bool window, int scale, const char** reason) {
       (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     *reason = "no display available (DISPLAY is not set)";
+    DisplayMissing = true;
     return false;
   }
   D.height = getmaxy() + 1;
@@ -303,6 +323,8 @@ bool display_open(bool window, int scale, const char** reason) {
   display_present(true);
   return true;
 }
+
+bool display_missing(void) { return DisplayMissing; }
 
 void display_close(void) {
   if (D.audio) SDL_CloseAudioDevice(D.audio);

@@ -164,6 +164,8 @@ int registerbgidriver(void (*driver)(void)) { return driver == EGAVGA_driver ? 0
 
 void graphics_set_display(bool shown, bool window, int scale) { Shown = {shown, window, scale}; }
 
+bool graphics_display_missing(void) { return Shown.shown && !G.started && display_missing(); }
+
 void graphics_set_mode_height(int height) { G.requested_height = height == 350 ? 350 : SCREEN_MAX_HEIGHT; }
 
 unsigned graphics_resets(void) { return Resets; }

@@ -114,6 +114,8 @@ void graphics_set_deferring(bool deferring);
 // Chooses whether the next initgraph shows the screen in the SDL window
 // (full screen, or a window of the scale); until chosen it draws only here.
 void graphics_set_display(bool shown, bool window, int scale);
+// True when the last initgraph failed because there is no display at all.
+bool graphics_display_missing(void);
 // Chooses the screen height used by the next initgraph (480 or 350).
 void graphics_set_mode_height(int height);
 // Puts the whole graphics state back as it is before initgraph.

@@ -17,6 +17,7 @@
 #include "platform/text.h"
 #include "shell/menu.h"
 #include "shell/redraw.h"
+#include "ui/messages.h"
 #include "ui/panel.h"
 #include "ui/state.h"
 
@@ -52,10 +53,12 @@ void draw_title_screen(char lab_number) {
   outtextxy(maxx / 2 - 150, maxy / 2 + 30, line);
 }
 
-// The failure path of a graphics start: message, one key, status 1.
+// The failure path of a graphics start: message, one key, status 1. Without
+// any display the message says so, and how to get one, in the program's words.
 [[noreturn]] void graphics_failure(int code) {
   error_beep();
-  std::printf("Eroare Grafica : %s\n", grapherrormsg(code));
+  const char* why = graphics_display_missing() ? message_text(MSG_NO_DISPLAY) : grapherrormsg(code);
+  std::printf("Eroare Grafica : %s\n", why);
   std::printf("Orice pentru a iesi:");
   std::fflush(stdout);
   getch();

@@ -21,6 +21,8 @@ const char* const MessageTexts[MESSAGE_COUNT] = {
     "Corect ? (d/n)",
     "Convertorul nu raspunde",
     "Nu exista semnal in memorie",
+    "nu exista ecran grafic (DISPLAY nu e setat); pe un desktop porniti cu --window, altfel sub "
+    "Xvfb: xvfb-run -a respiro --window",
 };
 
 }  // namespace

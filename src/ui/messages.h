@@ -13,6 +13,7 @@ enum Message {
   MSG_CONFIRM,                // "Corect ? (d/n)"
   MSG_NO_CONVERTER,           // "Convertorul nu raspunde"
   MSG_NO_SIGNAL,              // "Nu exista semnal in memorie"
+  MSG_NO_DISPLAY,             // no display to show the screen on, and how to get one
   MESSAGE_COUNT
 };
 

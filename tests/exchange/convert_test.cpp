@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/biosignal_files.h"
+#include "support/fifo.h"
 #include "support/run.h"
 
 namespace {
@@ -21,7 +22,9 @@ struct Converted {
 
 // Runs the program in dir with the arguments (single-quoted by the caller).
 Converted convert(const ScratchDir& dir, const std::string& args) {
-  std::string cmd = "cd '" + dir.path + "' && '" + RESPIRO_BIN + "' " + args + " 2>err.txt >/dev/null";
+  // A converter that hangs is ended (status 124) rather than hanging the test.
+  std::string cmd =
+      "cd '" + dir.path + "' && timeout 30 '" + RESPIRO_BIN + "' " + args + " 2>err.txt >/dev/null";
   int raw = std::system(cmd.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(dir.file("err.txt"))};
 }
@@ -86,6 +89,19 @@ TEST_F(Convert, WhatCannotBeConvertedGivesStatus2AndOneLine) {
     EXPECT_EQ(r.err, c.line) << c.args;
     EXPECT_FALSE(std::filesystem::exists(dir.file("a.dat"))) << c.args;
   }
+}
+
+TEST_F(Convert, AnInputThatIsNotARegularFileIsRefusedAtOnce) {
+  std::filesystem::create_directory(dir.file("dosar.edf"));
+  FifoRescue fifo(dir.file("teava.edf"));
+  const char* inputs[] = {"teava.edf", "dosar.edf", "/dev/zero"};
+  for (const char* input : inputs) {
+    Converted r = convert(dir, std::string("--import ") + input + " --out a.dat");
+    EXPECT_EQ(r.status, 2) << input;
+    EXPECT_EQ(r.err, std::string("respiro: nu este un fisier obisnuit: ") + input + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("a.dat"))) << input;
+  }
+  EXPECT_FALSE(fifo.rescued) << "the converter waited on the FIFO";
 }
 
 TEST_F(Convert, HelpTellsOfTheConverter) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,25 +72,59 @@ TEST(SessionFlags, HelpAndVersionAnswerOnStandardOutputWithStatusZero) {
   EXPECT_NE(r.out.find("\nExit status: 0 "), std::string::npos) << r.out;
 }
 
-TEST(SessionFlags, TheUsageAfterARefusedFlagNamesEveryFlagOfHelp) {
+// The flags (--name) and settings (RESPIRO_NAME, XDG_DATA_HOME) a text names.
+std::set<std::string> names_in(const std::string& text) {
+  std::set<std::string> names;
+  std::regex name(R"((--[a-z][a-z-]*[a-z])|\b(RESPIRO_[A-Z]+|XDG_DATA_HOME)\b)");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), name); it != std::sregex_iterator(); ++it)
+    names.insert(it->str());
+  return names;
+}
+
+// A roff page as the words it shows: escaped hyphens and font changes undone.
+std::string roff_words(std::string page) {
+  page = std::regex_replace(page, std::regex(R"(\\-)"), "-");
+  return std::regex_replace(page, std::regex(R"(\\f[BIRP])"), "");
+}
+
+TEST(SessionFlags, TheManualPageNamesEveryFlagAndSettingThatHelpPrints) {
+  RunOptions o;
+  o.extra_args = {"--help"};
+  RunResult help = run_respiro(o);
+  ASSERT_EQ(help.status, 0);
+  std::set<std::string> listed = names_in(help.out);
+  // The list is read from the help itself; these must be among it.
+  for (const char* known : {"--window", "--import", "--channel", "--start", "--out", "--version",
+                            "RESPIRO_PARPORT", "RESPIRO_DRAW"})
+    EXPECT_TRUE(listed.count(known)) << known << " is not in --help";
+  std::string page = read_file(source_dir() + "/doc/respiro.1");
+  ASSERT_FALSE(page.empty());
+  std::set<std::string> documented = names_in(roff_words(page));
+  for (const std::string& name : listed)
+    EXPECT_TRUE(documented.count(name)) << name << " is not in doc/respiro.1";
+  // And the page names no flag the program does not know.
+  for (const std::string& name : documented)
+    if (name.rfind("--", 0) == 0)
+      EXPECT_TRUE(listed.count(name)) << name << " is in doc/respiro.1, not in --help";
+}
+
+TEST(SessionFlags, TheUsageAfterABadValueNamesEveryFlag) {
+  RunOptions help_run;
+  help_run.extra_args = {"--help"};
+  std::set<std::string> flags;
+  for (const std::string& name : names_in(run_respiro(help_run).out))
+    if (name.rfind("--", 0) == 0) flags.insert(name);
+  ASSERT_GT(flags.size(), 10u);
   RunOptions o;
   o.keys = "{Esc}";
-  o.extra_args = {"--help"};
-  std::string help = run_respiro(o).out;
-  o.extra_args = {"--scale", "0"};
+  o.extra_args = {"--scale", "9"};
   RunResult r = run_respiro(o);
   ASSERT_EQ(r.status, 2);
   std::string usage = r.err.substr(r.err.find('\n') + 1);
-  // Every "--flag" that --help explains is in the usage too.
-  int flags = 0;
-  for (size_t at = help.find("\n  --"); at != std::string::npos; at = help.find("\n  --", at + 1)) {
-    std::string flag = help.substr(at + 3, help.find_first_of(" \n", at + 3) - at - 3);
-    ++flags;
-    EXPECT_NE(usage.find(flag), std::string::npos) << flag << " missing from\n" << usage;
-  }
-  EXPECT_GE(flags, 15) << help;
-  for (const char* flag : {"--channel", "--start", "--out"})
-    EXPECT_NE(usage.find(flag), std::string::npos) << flag;
+  ASSERT_EQ(usage.rfind("usage: respiro ", 0), 0u) << r.err;
+  std::set<std::string> named = names_in(usage);
+  for (const std::string& flag : flags)
+    EXPECT_TRUE(named.count(flag)) << flag << " is not in the usage:\n" << usage;
 }
 
 TEST(SessionFlags, UnknownFlagOrStrayArgumentIsNamedOnOneLineWithStatusTwo) {

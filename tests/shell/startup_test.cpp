@@ -53,11 +53,18 @@ TEST(Startup, NoDisplayTakesTheGraphicsFailurePath) {
   o.headless = false;
   o.keys = "x";  // the key that "Orice pentru a iesi:" waits for
   o.env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
-  RunResult r = run_respiro(o);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("Eroare Grafica : "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Orice pentru a iesi:"), std::string::npos);
-  EXPECT_NE(r.log.find("beep"), std::string::npos);
+  for (bool window : {false, true}) {
+    o.extra_args = window ? std::vector<std::string>{"--window"} : std::vector<std::string>{};
+    RunResult r = run_respiro(o);
+    EXPECT_EQ(r.status, 1);
+    // One line in the program's words, saying how to get a display, then the key.
+    EXPECT_EQ(r.out,
+              "Eroare Grafica : nu exista ecran grafic (DISPLAY nu e setat); pe un desktop porniti cu "
+              "--window, altfel sub Xvfb: xvfb-run -a respiro --window\nOrice pentru a iesi:")
+        << r.out;
+    EXPECT_EQ(r.err, "") << "nothing else is said on the terminal";
+    EXPECT_NE(r.log.find("beep"), std::string::npos);
+  }
 }
 
 TEST(Startup, NoDisplayWithoutScriptTakesEndOfInputAsTheKey) {
