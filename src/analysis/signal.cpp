@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -49,6 +50,33 @@ void show_magnifier_readout(const MagnifierRect& m, const WorkArea& plot) {
   prompt_draw(READOUT_X, text);
   setwritemode(XOR_PUT);
   set_work_viewport(plot);
+}
+
+// The numbers of the scales, inside the plot along its edges (the margins
+// hold only the ticks): the seconds of the 10-s ticks on the bottom row, the
+// first with its unit ("10 s"), and the ml of the -1000 and 1000 ml ticks at
+// the left edge, the top one with its unit ("1000 ml"; the zero line lies
+// halfway between them, where the signal starts).
+void draw_scale_numbers(const WorkArea& plot) {
+  constexpr int CELL = 8;
+  int W = plot.right - plot.left, H = plot.bottom - plot.top;
+  char text[16];
+  for (int i = TIME_TICK_SAMPLES; i < SIGNAL_SAMPLES; i += TIME_TICK_SAMPLES) {
+    int seconds = static_cast<int>(i / SIGNAL_RATE);
+    std::snprintf(text, sizeof text, i == TIME_TICK_SAMPLES ? "%d s" : "%d", seconds);
+    int x = plot.left + static_cast<int>(static_cast<double>(i) * W / SIGNAL_SAMPLES);
+    int width = CELL * static_cast<int>(std::strlen(text));
+    // The first label starts at its tick, the others are centred on theirs.
+    int left = i == TIME_TICK_SAMPLES ? x - CELL : x - width / 2;
+    if (left + width <= plot.right) outtextxy(left, plot.bottom - CELL, text);
+  }
+  double units_per_tick = VOLUME_TICK_ML * SAMPLE_TOP / SIGNAL_FULL_SCALE_ML;
+  for (int t = -1; t <= 1; t += 2) {
+    double v = SIGNAL_ZERO + t * units_per_tick;
+    int y = plot.top + static_cast<int>(H - v / SAMPLE_TOP * H);
+    std::snprintf(text, sizeof text, t == 1 ? "%d ml" : "%d", static_cast<int>(t * VOLUME_TICK_ML));
+    outtextxy(plot.left + 2, y - CELL / 2, text);
+  }
 }
 
 }  // namespace
@@ -158,6 +186,7 @@ void draw_plot_scales(const WorkArea& plot) {
     int y = plot.top + static_cast<int>(H - v / SAMPLE_TOP * H);
     line(left_of - TICK_LENGTH + 1, y, left_of, y);
   }
+  draw_scale_numbers(plot);
   setcolor(getmaxcolor());
 }
 

@@ -17,7 +17,8 @@ extern uint8_t AnalysisSignal[SIGNAL_SAMPLES];
 void plot_signal(const uint8_t* samples, int left, int top, int right, int bottom);
 // Draws the plot's scales in the margin outside its frame, which lies one
 // pixel of gap outside the plot: a tick every 10 s below the frame and one every
-// 1000 ml (from the zero line) left of it, in the frame's colour.
+// 1000 ml (from the zero line) left of it, in the frame's colour; their numbers
+// and units ("10 s", "1000 ml") inside the plot along its bottom and left edges.
 void draw_plot_scales(const WorkArea& plot);
 // Draws the part of AnalysisSignal that the rectangle (rx, ry, rw, rh) of the
 // source plot covers over the whole destination; leaves the viewport there.

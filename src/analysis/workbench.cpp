@@ -91,6 +91,8 @@ void workbench_menu(void) {
     if (key == KEY_MOUSE) key = clicked_entry(click, &e, strip);
     if (key == KEY_ENTER) {
       key = workbench_action(e);
+      // An entry may have drawn the signal again: its scales' numbers with it.
+      draw_plot_scales(upper_work_area());
       panel_viewport();
     }
     invert_strip(e, strip);
