@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Turns an 8x8 PSF console font (version 1 or 2, plain or gzip-compressed)
+// Turns 8x8 PSF console fonts (version 1 or 2, plain or gzip-compressed)
 // into the C++ table of the screen font: 256 glyphs of 8 rows in the order of
 // code page 865 (the PC code page 437 with the Nordic letters), most
-// significant bit on the left. A font with a Unicode table is mapped to the
-// code page through it; the few code-page characters such a font lacks are
-// drawn from the small table below. A font without one must already be in
-// code-page order (its first 256 glyphs are taken as they are).
+// significant bit on the left. Fonts with a Unicode table are mapped to the
+// code page through it: each code takes the first font's glyph that is drawn
+// for its character (the character listed first for the glyph), else the
+// first that stands in for it. The characters the fonts lack or draw as
+// another one come from the small table below. A single font without a
+// Unicode table must already be in code-page order (its first 256 glyphs
+// are taken as they are).
+//   fontgen FONT.psf [FONT.psf]... OUT.cpp
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -38,20 +42,33 @@ const uint16_t HighHalf[128] = {
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-// The code-page characters that console fonts made for Unicode often lack,
-// drawn here: the peseta, the reversed not sign, infinity, intersection,
-// identical-to, and the blank of code 0.
+// The code-page characters drawn here, before any font is asked: the blank
+// of code 0, and the glyphs that console-setup's VGA8 fonts lack (the peseta,
+// the reversed not sign, infinity, intersection, identical-to) or draw as
+// another character (the Greek letters of the code page).
 struct OwnGlyph {
   uint16_t code_point;
   unsigned char rows[8];
 };
 const OwnGlyph OwnGlyphs[] = {
-    {0x0000, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
-    {0x20A7, {0xE0, 0x94, 0x94, 0xEE, 0x84, 0x84, 0x86, 0x00}},
-    {0x2310, {0x00, 0x00, 0x00, 0x7F, 0x60, 0x60, 0x00, 0x00}},
-    {0x221E, {0x00, 0x00, 0x6C, 0x92, 0x92, 0x6C, 0x00, 0x00}},
-    {0x2229, {0x00, 0x3C, 0x66, 0x66, 0x66, 0x66, 0x66, 0x00}},
-    {0x2261, {0x00, 0x7E, 0x00, 0x7E, 0x00, 0x7E, 0x00, 0x00}},
+    {0x0000, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},  // blank
+    {0x20A7, {0xE0, 0x94, 0x94, 0xEE, 0x84, 0x84, 0x86, 0x00}},  // peseta
+    {0x2310, {0x00, 0x00, 0x00, 0x7F, 0x60, 0x60, 0x00, 0x00}},  // reversed not
+    {0x221E, {0x00, 0x00, 0x66, 0xDB, 0xDB, 0x66, 0x00, 0x00}},  // infinity
+    {0x2229, {0x00, 0x7C, 0xC6, 0xC6, 0xC6, 0xC6, 0xC6, 0x00}},  // intersection
+    {0x2261, {0x00, 0xFE, 0x00, 0xFE, 0x00, 0xFE, 0x00, 0x00}},  // identical to
+    {0x03B1, {0x00, 0x00, 0x72, 0xDA, 0xCC, 0xDA, 0x72, 0x00}},  // alpha
+    {0x0393, {0xFE, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x00}},  // Gamma
+    {0x03C0, {0x00, 0x00, 0xFE, 0x6C, 0x6C, 0x6C, 0x6C, 0x00}},  // pi
+    {0x03A3, {0xFE, 0x60, 0x30, 0x18, 0x30, 0x60, 0xFE, 0x00}},  // Sigma
+    {0x03C3, {0x00, 0x00, 0x7E, 0xD8, 0xCC, 0xCC, 0x78, 0x00}},  // sigma
+    {0x03C4, {0x00, 0x00, 0x7E, 0x18, 0x18, 0x1A, 0x0C, 0x00}},  // tau
+    {0x03A6, {0x18, 0x7E, 0xDB, 0xDB, 0xDB, 0x7E, 0x18, 0x00}},  // Phi
+    {0x0398, {0x7C, 0xC6, 0xC6, 0xFE, 0xC6, 0xC6, 0x7C, 0x00}},  // Theta
+    {0x03A9, {0x7C, 0xC6, 0xC6, 0xC6, 0x6C, 0x6C, 0xEE, 0x00}},  // Omega
+    {0x03B4, {0x3C, 0x60, 0x30, 0x7C, 0xC6, 0xC6, 0x7C, 0x00}},  // delta
+    {0x03C6, {0x00, 0x06, 0x7C, 0xD6, 0xD6, 0x7C, 0xC0, 0x00}},  // phi
+    {0x03B5, {0x00, 0x00, 0x7C, 0xC0, 0xF8, 0xC0, 0x7C, 0x00}},  // epsilon
 };
 
 // The first and second choice of Unicode character for a code.
@@ -72,12 +89,16 @@ uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16)
 
 struct Font {
   size_t offset = 0, height = 0, bytes_per_glyph = 0, count = 0;
-  std::map<uint32_t, size_t> glyph_of;  // Unicode character -> glyph (empty: no table)
+  std::vector<unsigned char> data;
+  std::map<uint32_t, size_t> drawn_for;    // character -> the glyph drawn for it
+  std::map<uint32_t, size_t> standing_in;  // character -> a glyph that stands in for it
+  bool has_table = false;
 };
 
 // Reads the PSF header and the Unicode table; false with a message when the
 // data is not an 8x8 PSF font.
-bool parse_font(const std::vector<unsigned char>& data, Font* font) {
+bool parse_font(Font* font) {
+  const std::vector<unsigned char>& data = font->data;
   size_t table = 0;
   bool utf8 = false, has_table = false;
   if (data.size() >= 4 && data[0] == 0x36 && data[1] == 0x04) {
@@ -106,13 +127,14 @@ bool parse_font(const std::vector<unsigned char>& data, Font* font) {
     std::fprintf(stderr, "fontgen: need 8x8 glyphs\n");
     return false;
   }
+  font->has_table = has_table;
   if (!has_table) return true;
   // Each glyph's entry: its characters, then (after a sequence mark) the
   // character sequences it also shows, ended by the terminator.
   table = font->offset + font->count * font->bytes_per_glyph;
   size_t p = table;
   for (size_t g = 0; g < font->count && p < data.size(); ++g) {
-    bool in_sequence = false;
+    bool in_sequence = false, first = true;
     while (p < data.size()) {
       uint32_t u;
       if (utf8) {
@@ -140,80 +162,106 @@ bool parse_font(const std::vector<unsigned char>& data, Font* font) {
           continue;
         }
       }
-      if (!in_sequence) font->glyph_of.emplace(u, g);
+      if (in_sequence) continue;
+      (first ? font->drawn_for : font->standing_in).emplace(u, g);
+      first = false;
     }
   }
   return true;
 }
 
-// The 8 rows of the glyph for a code of the code page, from the font's
-// Unicode table or the own glyphs; false when neither has it.
-bool glyph_rows(const std::vector<unsigned char>& data, const Font& font, int code, unsigned char rows[8]) {
-  if (font.glyph_of.empty()) {
-    std::memcpy(rows, &data[font.offset + code * font.bytes_per_glyph], 8);
+// Copies glyph g of a font.
+void copy_glyph(const Font& font, size_t g, unsigned char rows[8]) {
+  std::memcpy(rows, &font.data[font.offset + g * font.bytes_per_glyph], 8);
+}
+
+// The 8 rows of the glyph for a code of the code page: the own glyphs, then
+// a glyph drawn for one of its characters, then one standing in for it;
+// false when none has it.
+bool glyph_rows(const std::vector<Font>& fonts, int code, unsigned char rows[8]) {
+  if (!fonts[0].has_table) {
+    copy_glyph(fonts[0], code, rows);
     return true;
   }
   uint16_t wanted[2];
   code_points(code, wanted);
-  for (uint16_t u : wanted) {
-    if (code > 0 && u == 0) break;
-    auto found = font.glyph_of.find(u);
-    if (found == font.glyph_of.end()) continue;
-    std::memcpy(rows, &data[font.offset + found->second * font.bytes_per_glyph], 8);
-    return true;
-  }
   for (const OwnGlyph& own : OwnGlyphs) {
     if (own.code_point != wanted[0]) continue;
     std::memcpy(rows, own.rows, 8);
     return true;
+  }
+  for (bool drawn : {true, false}) {
+    for (const Font& font : fonts) {
+      const std::map<uint32_t, size_t>& table = drawn ? font.drawn_for : font.standing_in;
+      for (uint16_t u : wanted) {
+        if (u == 0) continue;
+        auto found = table.find(u);
+        if (found == table.end()) continue;
+        copy_glyph(font, found->second, rows);
+        return true;
+      }
+    }
   }
   return false;
 }
 
 }  // namespace
 
+// Reads a font file (gzip-compressed or not); false with a message.
+bool read_font(const char* path, Font* font) {
+  std::string command = std::string("gzip -dcf '") + path + "'";
+  FILE* in = popen(command.c_str(), "r");
+  if (!in) {
+    std::perror(path);
+    return false;
+  }
+  int c;
+  while ((c = std::fgetc(in)) != EOF) font->data.push_back(static_cast<unsigned char>(c));
+  if (pclose(in) != 0) {
+    std::fprintf(stderr, "fontgen: cannot read %s\n", path);
+    return false;
+  }
+  if (!parse_font(font)) {
+    std::fprintf(stderr, "fontgen: %s is not an 8x8 PSF font\n", path);
+    return false;
+  }
+  return true;
+}
+
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::printf(
-        "usage: fontgen FONT.psf OUT.cpp\nWrites the screen font's C++ table (code page 865) from an "
-        "8x8 PSF console font.\n");
+        "usage: fontgen FONT.psf [FONT.psf]... OUT.cpp\nWrites the screen font's C++ table (code page 865) "
+        "from 8x8 PSF console fonts.\n");
     return 0;
   }
-  if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-') {
-    std::fprintf(stderr, "fontgen: needs FONT.psf OUT.cpp, no flags but --help; try --help\n");
+  bool flag = false;
+  for (int i = 1; i < argc; ++i) flag = flag || argv[i][0] == '-';
+  if (argc < 3 || flag) {
+    std::fprintf(stderr, "fontgen: needs FONT.psf... OUT.cpp, no flags but --help; try --help\n");
     return 2;
   }
-  std::string command = std::string("gzip -dcf '") + argv[1] + "'";
-  FILE* in = popen(command.c_str(), "r");
-  if (!in) {
-    std::perror(argv[1]);
-    return 1;
-  }
-  std::vector<unsigned char> data;
-  int c;
-  while ((c = std::fgetc(in)) != EOF) data.push_back(static_cast<unsigned char>(c));
-  if (pclose(in) != 0) {
-    std::fprintf(stderr, "fontgen: cannot read %s\n", argv[1]);
-    return 1;
-  }
-  Font font;
-  if (!parse_font(data, &font)) {
-    std::fprintf(stderr, "fontgen: %s is not an 8x8 PSF font\n", argv[1]);
+  std::vector<Font> fonts(argc - 2);
+  for (int i = 1; i < argc - 1; ++i)
+    if (!read_font(argv[i], &fonts[i - 1])) return 1;
+  if (!fonts[0].has_table && fonts.size() > 1) {
+    std::fprintf(stderr, "fontgen: several fonts need Unicode tables\n");
     return 1;
   }
   unsigned char glyphs[256][8];
   for (int g = 0; g < 256; ++g) {
-    if (!glyph_rows(data, font, g, glyphs[g])) {
-      std::fprintf(stderr, "fontgen: %s has no glyph for code 0x%02x\n", argv[1], g);
+    if (!glyph_rows(fonts, g, glyphs[g])) {
+      std::fprintf(stderr, "fontgen: no font has a glyph for code 0x%02x\n", g);
       return 1;
     }
   }
-  FILE* out = std::fopen(argv[2], "w");
+  const char* out_path = argv[argc - 1];
+  FILE* out = std::fopen(out_path, "w");
   if (!out) {
-    std::perror(argv[2]);
+    std::perror(out_path);
     return 1;
   }
-  std::fprintf(out, "// Generated by fontgen from %s; do not edit.\n", argv[1]);
+  std::fprintf(out, "// Generated by fontgen; do not edit.\n");
   std::fprintf(out, "#include \"platform/text.h\"\n\nconst unsigned char FontGlyphs[256][8] = {\n");
   for (int g = 0; g < 256; ++g) {
     std::fprintf(out, "  {");

@@ -26,10 +26,10 @@
 
 namespace {
 
-constexpr long PAGE_SAMPLES = 6000;  // SampleBuffer: 60 s at 100 samples per second
+constexpr long PAGE_SAMPLES = 60 * static_cast<long>(SIGNAL_RATE);  // SampleBuffer: 60 s
 constexpr long HUNDREDTHS_PER_SECOND = 100;
 constexpr long HUNDREDTHS_PER_DAY = 24L * 3600 * HUNDREDTHS_PER_SECOND;
-constexpr long SAMPLE_TOP = 255;
+constexpr long SAMPLE_TOP = SIGNAL_TOP;
 constexpr int COUNTER_RIGHT = 50, COUNTER_BOTTOM = 10;  // the seconds counter's box in the view
 
 const char TrackPrompt[] = "Urmarire ! Spatiu/ESC inregistrare/oprire ? ";

@@ -65,7 +65,7 @@ IndexCheck check_indices(const IndexValues& v, int breaths) {
   c.far_from_spectrum =
       c.spectrum_rate <= 0 || std::fabs(v.freq_mean - c.spectrum_rate) > SPECTRUM_TOLERANCE * c.spectrum_rate;
   auto outside = [](double f) { return f > FREQ_HIGHEST || f < FREQ_LOWEST; };
-  double k_tiff = v.volume_max > 0 ? v.vems / v.volume_max * 100.0 : 0.0;
+  double k_tiff = index_value(INDEX_TABLE[INDEX_TIFFENEAU], v);
   c.impossible = outside(v.freq_max) || outside(v.freq_min) || outside(v.freq_mean) ||
                  v.volume_max > VOLUME_HIGHEST || v.volume_mean > VOLUME_HIGHEST ||
                  v.volume_min > VOLUME_HIGHEST || k_tiff > TIFFENEAU_HIGHEST ||

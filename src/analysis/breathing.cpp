@@ -8,11 +8,13 @@
 #include <complex>
 #include <vector>
 
+#include "analysis/signal.h"
+
 namespace {
 
 using Complex = std::complex<double>;
 
-constexpr double SAMPLE_RATE = 100.0;        // samples per second
+constexpr double SAMPLE_RATE = SIGNAL_RATE;
 constexpr int SPECTRUM_WINDOW = 3000;        // 30 s
 constexpr int SPECTRUM_HOP = 500;            // 5 s
 constexpr double PEAK_NEIGHBOURHOOD = 0.25;  // the whole signal's peak is sought within 25 % of the median

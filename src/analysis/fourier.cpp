@@ -332,8 +332,8 @@ bool precise_filter(float* re, float* im, int16_t q, const int16_t* power, int16
   if (!read_band(re, im, q, power, bins)) return false;
   inverse_butterflies(re, im, q, power, std::acos(-1.0));
   for (int k = 0; k < n; ++k) {
-    float v = static_cast<float>(re[k] + 128.5);
-    if (v > 255.0f) v = 255.0f;
+    float v = static_cast<float>(re[k] + (SIGNAL_ZERO + 0.5));
+    if (v > SIGNAL_TOP) v = SIGNAL_TOP;
     if (v < 0) v = 0;
     AnalysisSignal[k] = static_cast<uint8_t>(v);
   }

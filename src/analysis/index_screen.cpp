@@ -18,39 +18,13 @@ namespace {
 
 constexpr int CHECK_X = 10, BREATHS_Y = 180, SPECTRUM_Y = 190, WARNING_Y = 200;
 
-// One line of the indices' display: its row, its format and its value.
-struct IndexLine {
-  int y;
-  const char* format;
-  double value;
-};
-
 // Draws the computed or stored values in the current viewport.
 void draw_index_values(const IndexValues& v) {
-  double dv = v.volume_mean * v.freq_mean / 1000.0;
-  double dv_max = v.volume_max * v.freq_max / 1000.0;
-  double k_tiff = v.volume_max > 0 ? v.vems / v.volume_max * 100.0 : 0.0;
-  const IndexLine lines[] = {
-      {30, "maxima          %3.1f  (resp/min)", v.freq_max},
-      {40, "minima          %3.1f  (resp/min)", v.freq_min},
-      {50, "medie           %3.1f  (resp/min)", v.freq_mean},
-      {80, "maxim (CV)     %4.0f  (ml)", v.volume_max},
-      {90, "mediu (VC)     %4.0f  (ml)", v.volume_mean},
-      {100, "minim          %4.0f  (ml)", v.volume_min},
-      {130, "VEMS           %4.0f  (ml/s)", v.vems},
-      {140, "VIMS           %4.0f  (ml/s)", v.vims},
-      {150, "DV            %4.2f  (l/min)", dv},
-      {160, "DV max        %4.2f  (l/min)", dv_max},
-      {170, "K tiff           %2.0f  (%%)", k_tiff},
-  };
   outtextxy(10, 20, "FRECVENTA    ");
   outtextxy(10, 70, "VOLUM         ");
   outtextxy(10, 120, "DEBIT        ");
-  char text[64];
-  for (const auto& l : lines) {
-    std::snprintf(text, sizeof text, l.format, l.value);
-    outtextxy(10, l.y, text);
-  }
+  for (const IndexDescription& d : INDEX_TABLE)
+    outtextxy(10, d.screen_y, index_line(d.screen_label, d.screen_format, index_value(d, v), d.unit).c_str());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // The breaths' extreme lists and the respiratory indices computed from them.
 #include "analysis/indices.h"
 
+#include <cstdio>
 #include <initializer_list>
 
 #include "analysis/signal.h"
@@ -13,10 +14,7 @@ int16_t MinimaList[EXTREMES_MAX];
 
 namespace {
 
-constexpr double SAMPLES_PER_MINUTE = 6000.0;
-constexpr double SAMPLES_PER_SECOND = 100.0;
-constexpr double FULL_SCALE_ML = 4000.0;  // what the range 0..255 stands for
-constexpr int FULL_SCALE_UNITS = 255;
+constexpr double SAMPLES_PER_MINUTE = 60 * SIGNAL_RATE;
 constexpr int MINIMUM_COLOUR = LIGHTGREEN;  // the minima's marks; the maxima's are white
 
 // Appends a sample index to an extreme list; the last entry takes every
@@ -43,7 +41,7 @@ void scan_extremes(bool draw, float W, int height) {
     else add_extreme(MaximaList, &k, i);
     if (draw) {
       setcolor(minimum ? MINIMUM_COLOUR : getmaxcolor());
-      int x = static_cast<int>(i * W / 8192.0);
+      int x = static_cast<int>(i * W / static_cast<double>(SIGNAL_SAMPLES));
       line(x, 0, x, height);
     }
   }
@@ -55,16 +53,15 @@ void draw_marks(float W, int height) {
   for (const int16_t* list : {MaximaList, MinimaList}) {
     setcolor(list == MinimaList ? MINIMUM_COLOUR : getmaxcolor());
     for (int e = 0; e < EXTREMES_MAX && list[e] != 0; ++e) {
-      int x = static_cast<int>(list[e] * W / 8192.0);
+      int x = static_cast<int>(list[e] * W / static_cast<double>(SIGNAL_SAMPLES));
       line(x, 0, x, height);
     }
   }
 }
 
 // Signal units in ml.
-double in_ml(double units) { return units * FULL_SCALE_ML / FULL_SCALE_UNITS; }
+double in_ml(double units) { return units * SIGNAL_FULL_SCALE_ML / SIGNAL_TOP; }
 
-constexpr int STORED_INDICES = 11;
 constexpr double STORED_MIN = -32768.0, STORED_MAX = 32767.0;  // what a stored index can hold
 
 // A stored index: the value plus 0.5, truncated; a value beyond what 16 bits
@@ -83,23 +80,98 @@ bool fits_stored(double value) {
   return r == r && r > STORED_MIN - 1.0 && r < STORED_MAX + 1.0;
 }
 
+// The ventilatory flow (volume times frequency, ml/min) and the Tiffeneau
+// index (VEMS in percent of the vital capacity).
+double ventilatory_flow(const IndexValues& v) { return v.volume_mean * v.freq_mean; }
+double ventilatory_flow_max(const IndexValues& v) { return v.volume_max * v.freq_max; }
+double tiffeneau(const IndexValues& v) { return v.volume_max > 0 ? v.vems / v.volume_max * 100.0 : 0.0; }
+
+// A value put through a change of unit.
+double scaled(double value, IndexScale s) { return value * s.num / s.den; }
+
+constexpr IndexScale SAME{1, 1}, TENTHS{10, 1};
+
+}  // namespace
+
+const IndexDescription INDEX_TABLE[INDEX_COUNT] = {
+    {"resp/min", 30, "maxima          ", "%3.1f", "Frecventa maxima", "%.1f",
+     "frecventa maxima                  ", "%3.1f", &RespiratoryIndices::freq_max_x10, &IndexValues::freq_max,
+     nullptr, SAME, TENTHS, 10},
+    {"resp/min", 40, "minima          ", "%3.1f", "Frecventa minima", "%.1f",
+     "frecventa minima                  ", "%3.1f", &RespiratoryIndices::freq_min_x10, &IndexValues::freq_min,
+     nullptr, SAME, TENTHS, 10},
+    {"resp/min", 50, "medie           ", "%3.1f", "Frecventa medie", "%.1f",
+     "frecventa medie                   ", "%3.1f", &RespiratoryIndices::freq_mean_x10,
+     &IndexValues::freq_mean, nullptr, SAME, TENTHS, 10},
+    {"ml", 80, "maxim (CV)     ", "%4.0f", "Volum maxim CV", "%.0f", "Capacitate Vitala (volum maxim)   ",
+     "%4.0f", &RespiratoryIndices::volume_max_ml, &IndexValues::volume_max, nullptr, SAME, SAME, 1},
+    {"ml", 90, "mediu (VC)     ", "%4.0f", "Volum mediu VC", "%.0f", "Volum Curent (volum mediu)        ",
+     "%4.0f", &RespiratoryIndices::volume_mean_ml, &IndexValues::volume_mean, nullptr, SAME, SAME, 1},
+    {"ml", 100, "minim          ", "%4.0f", "Volum minim", "%.0f", "Volum minim                       ",
+     "%4.0f", &RespiratoryIndices::volume_min_ml, &IndexValues::volume_min, nullptr, SAME, SAME, 1},
+    {"ml/s", 130, "VEMS           ", "%4.0f", "VEMS", "%.0f", "Volum Expirator Maxim pe Secunda  ", "%4.0f",
+     &RespiratoryIndices::vems_ml_s, &IndexValues::vems, nullptr, SAME, SAME, 1},
+    {"ml/s", 140, "VIMS           ", "%4.0f", "VIMS", "%.0f", "Volum Inspirator Maxim pe Secunda ", "%4.0f",
+     &RespiratoryIndices::vims_ml_s, &IndexValues::vims, nullptr, SAME, SAME, 1},
+    {"l/min",
+     150,
+     "DV            ",
+     "%4.2f",
+     "DV",
+     "%.1f",
+     "Debit ventilator                 ",
+     "%4.2f",
+     &RespiratoryIndices::dv_x10,
+     nullptr,
+     ventilatory_flow,
+     {1, 1000},
+     {1, 100},
+     10},
+    {"l/min",
+     160,
+     "DV max        ",
+     "%4.2f",
+     "DV max",
+     "%.1f",
+     "Debit ventilator maxim           ",
+     "%4.2f",
+     &RespiratoryIndices::dv_max_x10,
+     nullptr,
+     ventilatory_flow_max,
+     {1, 1000},
+     {1, 100},
+     10},
+    {"%", 170, "K tiff           ", "%2.0f", "K tiff", "%.0f", "Indicele Tiffeneau                  ",
+     "%2.0f  ", &RespiratoryIndices::tiffeneau_pct, nullptr, tiffeneau, SAME, SAME, 1},
+};
+
+namespace {
+
+// The index's value in its base unit.
+double base_value(const IndexDescription& d, const IndexValues& v) {
+  return d.measured ? v.*d.measured : d.formula(v);
+}
+
 // The values of the eleven stored indices before rounding, in their order.
-void stored_values(const IndexValues& v, double out[STORED_INDICES]) {
-  const double values[STORED_INDICES] = {v.freq_max * 10,
-                                         v.freq_min * 10,
-                                         v.freq_mean * 10,
-                                         v.volume_max,
-                                         v.volume_mean,
-                                         v.volume_min,
-                                         v.vems,
-                                         v.vims,
-                                         v.volume_mean * v.freq_mean / 100.0,
-                                         v.volume_max * v.freq_max / 100.0,
-                                         v.volume_max > 0 ? v.vems / v.volume_max * 100.0 : 0.0};
-  for (int i = 0; i < STORED_INDICES; ++i) out[i] = values[i];
+void stored_values(const IndexValues& v, double out[INDEX_COUNT]) {
+  for (int i = 0; i < INDEX_COUNT; ++i) out[i] = scaled(base_value(INDEX_TABLE[i], v), INDEX_TABLE[i].stored);
 }
 
 }  // namespace
+
+double index_value(const IndexDescription& d, const IndexValues& v) {
+  return scaled(base_value(d, v), d.shown);
+}
+
+double stored_index_value(const IndexDescription& d, const RespiratoryIndices& r) {
+  return r.*d.field / d.per_stored;
+}
+
+std::string index_line(const char* label, const char* format, double value, const char* unit) {
+  char number[32];
+  std::snprintf(number, sizeof number, format, value);
+  return std::string(label) + number + "  (" + unit + ")";
+}
 
 void mark_extremes(void) { scan_extremes(false, 0, 0); }
 
@@ -122,7 +194,7 @@ bool compute_indices(IndexValues* v) {
   int off = mx[0] <= mn[0] ? 1 : 0;  // the signal starts with a maximum
   float period_min = 2000.0f, period_max = 0, period_sum = 0;
   float insp_flow_max = 0, exp_flow_max = 0;
-  float volume_min = 255.0f, volume_max = 0, volume_sum = 0;
+  float volume_min = static_cast<float>(SIGNAL_TOP), volume_max = 0, volume_sum = 0;
   auto volume = [&](float a) {
     volume_sum += a;
     if (a < volume_min) volume_min = a;
@@ -131,11 +203,11 @@ bool compute_indices(IndexValues* v) {
   for (int i = 0; i < n; ++i) {
     float a = static_cast<float>(s[mx[i + off]] - s[mn[i]]);
     volume(a);
-    float flow = static_cast<float>(a / (mx[i + off] - mn[i]) * SAMPLES_PER_SECOND);
+    float flow = static_cast<float>(a / (mx[i + off] - mn[i]) * SIGNAL_RATE);
     if (flow > insp_flow_max) insp_flow_max = flow;
     a = static_cast<float>(s[mx[i]] - s[mn[i + 1 - off]]);
     volume(a);
-    flow = static_cast<float>(a / (mn[i + 1 - off] - mx[i]) * SAMPLES_PER_SECOND);
+    flow = static_cast<float>(a / (mn[i + 1 - off] - mx[i]) * SIGNAL_RATE);
     if (flow > exp_flow_max) exp_flow_max = flow;
     float P = static_cast<float>(mn[i + 1] - mn[i]);
     period_sum += P;
@@ -155,30 +227,21 @@ bool compute_indices(IndexValues* v) {
 
 IndexValues stored_index_values(const RespiratoryIndices& r) {
   IndexValues v;
-  v.freq_max = r.freq_max_x10 / 10.0;
-  v.freq_min = r.freq_min_x10 / 10.0;
-  v.freq_mean = r.freq_mean_x10 / 10.0;
-  v.volume_max = r.volume_max_ml;
-  v.volume_mean = r.volume_mean_ml;
-  v.volume_min = r.volume_min_ml;
-  v.vems = r.vems_ml_s;
-  v.vims = r.vims_ml_s;
+  for (const IndexDescription& d : INDEX_TABLE)
+    if (d.measured) v.*d.measured = stored_index_value(d, r);
   return v;
 }
 
 RespiratoryIndices round_indices(const IndexValues& v) {
-  double x[STORED_INDICES];
+  double x[INDEX_COUNT];
   stored_values(v, x);
   RespiratoryIndices r;
-  int16_t* fields[STORED_INDICES] = {&r.freq_max_x10,   &r.freq_min_x10,  &r.freq_mean_x10, &r.volume_max_ml,
-                                     &r.volume_mean_ml, &r.volume_min_ml, &r.vems_ml_s,     &r.vims_ml_s,
-                                     &r.dv_x10,         &r.dv_max_x10,    &r.tiffeneau_pct};
-  for (int i = 0; i < STORED_INDICES; ++i) *fields[i] = rounded(x[i]);
+  for (int i = 0; i < INDEX_COUNT; ++i) r.*INDEX_TABLE[i].field = rounded(x[i]);
   return r;
 }
 
 bool indices_storable(const IndexValues& v) {
-  double x[STORED_INDICES];
+  double x[INDEX_COUNT];
   stored_values(v, x);
   for (double value : x)
     if (!fits_stored(value)) return false;

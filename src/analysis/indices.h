@@ -2,6 +2,7 @@
 // The breaths' extreme lists and the respiratory indices computed from them.
 #pragma once
 #include <cstdint>
+#include <string>
 
 constexpr int EXTREMES_MAX = 120;
 
@@ -29,6 +30,47 @@ struct IndexValues {
   double volume_max = 0, volume_mean = 0, volume_min = 0;
   double vems = 0, vims = 0;
 };
+
+// A change of unit: a value times num, divided by den (each step exact when
+// the other is 1, so the stored and shown forms keep their arithmetic).
+struct IndexScale {
+  double num = 1, den = 1;
+};
+
+// One respiratory index, described once for every place that shows or keeps
+// it: the screen of "Calcul", the record's stored field, the export's column
+// and the printed report. `measured` names the computed value of the first
+// eight; the last three come from `formula`. Values are computed in a base
+// unit (ml/min for the ventilatory flows), shown through `shown` and stored
+// through `stored`; a stored value is `per_stored` times the shown one.
+struct IndexDescription {
+  const char* unit;           // as it is written between parentheses
+  int screen_y;               // the row of the screen's line
+  const char* screen_label;   // the screen's line before the value
+  const char* screen_format;  // the value's format on the screen
+  const char* export_name;    // the export's name before " (unit)"
+  const char* export_format;
+  const char* report_label;   // the report's line before the value
+  const char* report_format;  // the value's format in the report, the gap before the unit with it
+  int16_t RespiratoryIndices::*field;
+  double IndexValues::*measured;
+  double (*formula)(const IndexValues&);
+  IndexScale shown, stored;
+  double per_stored;
+};
+
+constexpr int INDEX_COUNT = 11;
+// The eleven indices in their stored order.
+extern const IndexDescription INDEX_TABLE[INDEX_COUNT];
+enum IndexId { INDEX_TIFFENEAU = 10 };
+
+// The index's value in its shown unit, from computed (or stored, then shown) values.
+double index_value(const IndexDescription& d, const IndexValues& v);
+// The index's value in its shown unit, from its stored field.
+double stored_index_value(const IndexDescription& d, const RespiratoryIndices& r);
+// The line "label value  (unit)" of the screen or the report: the value put
+// through the format between the label and the unit.
+std::string index_line(const char* label, const char* format, double value, const char* unit);
 
 // Fills both extreme lists from AnalysisSignal (a flat top or bottom is one
 // extreme, at its last sample) without drawing.

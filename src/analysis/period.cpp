@@ -82,7 +82,7 @@ void classify_period(const PeriodFrame& f, int n) {
 }  // namespace
 
 int period_point_count(int P, int n_points) {
-  double T = P / 100.0;
+  double T = P / SIGNAL_RATE;
   return static_cast<int>((T - 1.0) / (LONGEST_SECONDS - 1.0) * (n_points - SHORTEST_POINTS) +
                           SHORTEST_POINTS + 0.5);
 }
@@ -96,7 +96,7 @@ void build_period_input(int n) {
     // No point count (a period far shorter than a second) leaves every input 0.
     if (c > 0 && i <= c) {
       int idx = static_cast<int>(P * (static_cast<double>(i) / c) + MinimaList[n]);
-      v = (AnalysisSignal[idx] - 128.0) / 128.0;
+      v = (AnalysisSignal[idx] - double{SIGNAL_ZERO}) / SIGNAL_ZERO;
     }
     net.example_input[i] = v;
   }
@@ -117,7 +117,7 @@ void choose_period(int left, int top, int right, int bottom) {
   set_full_viewport();
   show_message("Alegeti perioada <ENTER> ( <ESC>=iesire !!)");
   setviewport(left, top, right, bottom, 1);
-  PeriodFrame f = {(right - left) / 8192.0f, bottom - top};
+  PeriodFrame f = {(right - left) / static_cast<float>(SIGNAL_SAMPLES), bottom - top};
   frame_pen();
   int n = 0;
   draw_frame(f, n);

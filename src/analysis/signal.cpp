@@ -16,7 +16,7 @@ uint8_t AnalysisSignal[SIGNAL_SAMPLES];
 
 namespace {
 
-constexpr float SAMPLE_TOP = 255.0f;  // the value drawn on the top edge
+constexpr float SAMPLE_TOP = SIGNAL_TOP;  // the value drawn on the top edge
 
 constexpr int MOVE_COARSE = 10, MOVE_FINE = 2;
 constexpr int SIZE_COARSE = 5, SIZE_FINE = 1;
@@ -164,7 +164,7 @@ void plot_signal(const uint8_t* samples, int left, int top, int right, int botto
     moveto(0, H / 2);
     for (int x = 0; x < W; ++x) {
       int index = static_cast<int>(x * step);
-      int y = static_cast<int>(H - samples[index] / 255.0 * H);
+      int y = static_cast<int>(H - samples[index] / double{SIGNAL_TOP} * H);
       lineto(x, y);
     }
   }

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "analysis/fourier.h"
+#include "analysis/signal.h"
 #include "network/storage.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr double ZERO_LINE = 128.0;
+constexpr double ZERO_LINE = SIGNAL_ZERO;
 
 // The working arrays of one transform.
 struct Transform {

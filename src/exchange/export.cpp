@@ -17,12 +17,10 @@
 
 namespace {
 
-constexpr double FULL_SCALE_ML = 4000.0;  // what the range 0..255 stands for
-constexpr double FULL_SCALE_UNITS = 255.0;
-constexpr int RATE = 100;
+constexpr int RATE = static_cast<int>(SIGNAL_RATE);
 
 // A sample in ml.
-double sample_ml(int v) { return (v - SIGNAL_ZERO) * FULL_SCALE_ML / FULL_SCALE_UNITS; }
+double sample_ml(int v) { return (v - SIGNAL_ZERO) * SIGNAL_FULL_SCALE_ML / SIGNAL_TOP; }
 
 // The breath mark of each sample: 1 a breath starts, 2 one ends, 3 both.
 std::vector<int> breath_marks(void) {
@@ -39,31 +37,11 @@ std::vector<int> breath_marks(void) {
 
 // The indices block of the CSV header.
 std::string indices_text(void) {
-  const RespiratoryIndices& r = respiratory_indices;
-  IndexValues v = stored_index_values(r);
-  struct Line {
-    const char* name;
-    const char* format;
-    double value;
-  };
-  const Line lines[] = {
-      {"Frecventa maxima (resp/min)", "%.1f", v.freq_max},
-      {"Frecventa minima (resp/min)", "%.1f", v.freq_min},
-      {"Frecventa medie (resp/min)", "%.1f", v.freq_mean},
-      {"Volum maxim CV (ml)", "%.0f", v.volume_max},
-      {"Volum mediu VC (ml)", "%.0f", v.volume_mean},
-      {"Volum minim (ml)", "%.0f", v.volume_min},
-      {"VEMS (ml/s)", "%.0f", v.vems},
-      {"VIMS (ml/s)", "%.0f", v.vims},
-      {"DV (l/min)", "%.1f", r.dv_x10 / 10.0},
-      {"DV max (l/min)", "%.1f", r.dv_max_x10 / 10.0},
-      {"K tiff (%)", "%.0f", static_cast<double>(r.tiffeneau_pct)},
-  };
   std::string out = "indice,valoare\n";
   char value[32];
-  for (const Line& l : lines) {
-    std::snprintf(value, sizeof value, l.format, l.value);
-    out += std::string(l.name) + "," + value + "\n";
+  for (const IndexDescription& d : INDEX_TABLE) {
+    std::snprintf(value, sizeof value, d.export_format, stored_index_value(d, respiratory_indices));
+    out += std::string(d.export_name) + " (" + d.unit + ")," + value + "\n";
   }
   return out + "\n";
 }
@@ -130,7 +108,7 @@ bool export_signal(const std::string& base, std::string* reason) {
   std::vector<double> ml(SIGNAL_SAMPLES);
   for (int i = 0; i < SIGNAL_SAMPLES; ++i) ml[i] = sample_ml(AnalysisSignal[i]);
   if (!edf_write_signal(base + ".edf", "Respiratie", "ml", ml.data(), SIGNAL_SAMPLES, RATE, sample_ml(0),
-                        sample_ml(255), breath_annotations(), clock_start(), reason))
+                        sample_ml(SIGNAL_TOP), breath_annotations(), clock_start(), reason))
     return false;
   if (!write_csv(base + ".csv")) {
     *reason = "Eroare la scrierea fisierului .csv";

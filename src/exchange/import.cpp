@@ -17,7 +17,7 @@ const char ScaledMessage[] = "Scalat: percentilele 1-99 pe 10-245";
 
 namespace {
 
-constexpr double WORK_RATE = 100.0;
+constexpr double WORK_RATE = SIGNAL_RATE;
 constexpr int QUESTION_CHARS = 40;  // what fits left of the number echo
 
 // Lower-case copy of a text.

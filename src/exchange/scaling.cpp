@@ -12,15 +12,13 @@
 
 namespace {
 
-constexpr double FULL_SCALE_ML = 4000.0;  // what the range 0..255 stands for
-constexpr double FULL_SCALE_UNITS = 255.0;
 constexpr double SPAN_LOW = 10.0, SPAN_HIGH = 245.0;
 
 // A value rounded half up and clipped to 0..255.
 uint8_t to_unit(double v) {
   double r = std::floor(v + 0.5);
   if (!(r >= 0.0)) return 0;
-  return r > 255.0 ? 255 : static_cast<uint8_t>(r);
+  return r > SIGNAL_TOP ? SIGNAL_TOP : static_cast<uint8_t>(r);
 }
 
 }  // namespace
@@ -38,7 +36,7 @@ double volume_unit_ml(const char* unit) {
 }
 
 void scale_volume(const double* ml, long n, uint8_t* out) {
-  for (long i = 0; i < n; ++i) out[i] = to_unit(SIGNAL_ZERO + ml[i] * FULL_SCALE_UNITS / FULL_SCALE_ML);
+  for (long i = 0; i < n; ++i) out[i] = to_unit(SIGNAL_ZERO + ml[i] * SIGNAL_TOP / SIGNAL_FULL_SCALE_ML);
 }
 
 double percentile(const double* x, long n, double p) {

@@ -119,12 +119,18 @@ uint8_t sim_input() {
 
 }  // namespace
 
+namespace {
+std::string PlayedInstead;  // the converter a lesson plays, or ""
+}  // namespace
+
+void port_play_instead(const std::string& setting) { PlayedInstead = setting; }
+
 bool port_open(void) {
   port_close();
   P = PortState{};
   LastError = 0;
   LastFailure = SERIAL_OK;
-  std::string name = session_setting("RESPIRO_PARPORT", DefaultPort);
+  std::string name = PlayedInstead.empty() ? session_setting("RESPIRO_PARPORT", DefaultPort) : PlayedInstead;
   if (has_prefix(name, SerialPrefix)) {
     LastFailure = serial_open(name.substr(std::strlen(SerialPrefix)), &P.fd);
     if (LastFailure == SERIAL_OK) P.kind = PORT_SERIAL;

@@ -8,9 +8,13 @@
 // line that sends its samples as bytes (platform/serial.h).
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/serial.h"
 
+// A converter played in place of the RESPIRO_PARPORT setting until it is
+// called again with "" (a lesson's "sim:FILE"; FILE as given).
+void port_play_instead(const std::string& setting);
 // Opens and claims the port for one tracking run; false when it cannot be had.
 bool port_open(void);
 // Why the last port_open failed: the system's error number, EINVAL for a

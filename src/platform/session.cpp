@@ -27,6 +27,8 @@ const char Usage[] =
     "usage: respiro [--headless] [--window] [--scale N] [--mode vga|ega]\n"
     "               [--keys SCRIPT | --keys-file FILE] [--dump FILE] [--png FILE]\n"
     "               [--log FILE] [--seed N] [--date YYYY-MM-DD] [--time HH:MM:SS]\n"
+    "               [--lesson FILE]\n"
+    "       respiro --grades DIR\n"
     "       respiro --import FILE [--channel N] [--start S] --out NAME.dat|NAME.sim\n"
     "       respiro --help | --version\n";
 
@@ -51,6 +53,10 @@ const char Help[] =
     "  --import FILE [--channel N] [--start S] --out NAME.dat|NAME.sim\n"
     "                        a channel of a standard biosignal file converted\n"
     "                        to a plain signal file or a sample file (no window)\n"
+    "  --lesson FILE         the lesson FILE (.lec) started at once; with --seed N\n"
+    "                        the breathing of the result file with seed N again\n"
+    "  --grades DIR          a table of every lesson result file (.csv) in DIR,\n"
+    "                        one row per student (no window)\n"
     "Settings (environment):\n"
     "  RESPIRO_LAB=DIR       the lab directory (default: the current one when it has\n"
     "                        nr.lab, else $XDG_DATA_HOME/respiro/lab)\n"
@@ -180,6 +186,7 @@ const FlagRule FlagRules[] = {
     {"--seed", nullptr, nullptr, take_seed, "--seed needs a number"},
     {"--date", nullptr, nullptr, take_date, "--date takes YYYY-MM-DD"},
     {"--time", nullptr, nullptr, take_time, "--time takes HH:MM:SS"},
+    {"--lesson", nullptr, &Session::lesson_path, nullptr, "--lesson needs a file"},
 };
 
 // The rule of a flag, or null for an unknown argument.

@@ -13,6 +13,7 @@ struct Session {
   bool seeded = false;
   unsigned seed = 0;
   std::string dump_path, png_path, log_path;
+  std::string lesson_path;  // --lesson: the lesson started at once
   std::string start_dir;  // the directory the program started in
 };
 extern Session TheSession;

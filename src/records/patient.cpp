@@ -8,15 +8,6 @@
 
 namespace {
 
-// The eleven indices in their order in the record.
-int16_t RespiratoryIndices::*const IndexFields[INDEX_COUNT] = {
-    &RespiratoryIndices::freq_max_x10,   &RespiratoryIndices::freq_min_x10,
-    &RespiratoryIndices::freq_mean_x10,  &RespiratoryIndices::volume_max_ml,
-    &RespiratoryIndices::volume_mean_ml, &RespiratoryIndices::volume_min_ml,
-    &RespiratoryIndices::vems_ml_s,      &RespiratoryIndices::vims_ml_s,
-    &RespiratoryIndices::dv_x10,         &RespiratoryIndices::dv_max_x10,
-    &RespiratoryIndices::tiffeneau_pct};
-
 // Offsets of the fields in the 106 bytes.
 enum RecordOffsets {
   OFF_PREV = 0,
@@ -72,7 +63,7 @@ void record_encode(const PatientRecord& r, uint8_t out[PATIENT_RECORD_SIZE]) {
   std::memcpy(out + OFF_FIRST_NAME, r.first_name, FIRST_NAME_FIELD);
   std::memcpy(out + OFF_AGE, r.age, AGE_FIELD);
   std::memcpy(out + OFF_RESERVED_A, r.reserved_a, sizeof r.reserved_a);
-  for (int i = 0; i < INDEX_COUNT; ++i) put16(out + OFF_INDICES + 2 * i, r.indices.*IndexFields[i]);
+  for (int i = 0; i < INDEX_COUNT; ++i) put16(out + OFF_INDICES + 2 * i, r.indices.*INDEX_TABLE[i].field);
   std::memcpy(out + OFF_RESERVED_B, r.reserved_b, sizeof r.reserved_b);
   out[OFF_FILTERED] = static_cast<uint8_t>(r.filtered_flag);
   out[OFF_INDICES_FLAG] = static_cast<uint8_t>(r.indices_flag);
@@ -89,7 +80,7 @@ void record_decode(const uint8_t in[PATIENT_RECORD_SIZE], PatientRecord* r) {
   std::memcpy(r->first_name, in + OFF_FIRST_NAME, FIRST_NAME_FIELD);
   std::memcpy(r->age, in + OFF_AGE, AGE_FIELD);
   std::memcpy(r->reserved_a, in + OFF_RESERVED_A, sizeof r->reserved_a);
-  for (int i = 0; i < INDEX_COUNT; ++i) r->indices.*IndexFields[i] = get16(in + OFF_INDICES + 2 * i);
+  for (int i = 0; i < INDEX_COUNT; ++i) r->indices.*INDEX_TABLE[i].field = get16(in + OFF_INDICES + 2 * i);
   std::memcpy(r->reserved_b, in + OFF_RESERVED_B, sizeof r->reserved_b);
   r->filtered_flag = static_cast<char>(in[OFF_FILTERED]);
   r->indices_flag = static_cast<char>(in[OFF_INDICES_FLAG]);

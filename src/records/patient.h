@@ -12,7 +12,6 @@ constexpr int NAME_FIELD = 20;          // "Nume", at most 19 characters
 constexpr int FIRST_NAME_FIELD = 15;    // "Prenume", at most 14
 constexpr int AGE_FIELD = 3;            // "Virsta", at most 2
 constexpr int ARCHIVE_NAME_FIELD = 14;  // at most 12 characters
-constexpr int INDEX_COUNT = 11;
 
 // One record in memory; every byte of the file's record has its place, so
 // a record read and written back keeps what it held.

@@ -42,18 +42,9 @@ std::string report_text(const PatientRecord& r, const RespiratoryIndices& x) {
   add(&out, "Varsta     : %s\n", field_text(r.age, AGE_FIELD).c_str());
   add(&out, "Data test  : %02d/%02d/%04d\n\n", r.day, r.month, r.year);
   add(&out, "   REZULTATE\n\n");
-  add(&out, "frecventa maxima                  %3.1f  (resp/min)\n", x.freq_max_x10 / 10.0);
-  add(&out, "frecventa minima                  %3.1f  (resp/min)\n", x.freq_min_x10 / 10.0);
-  add(&out, "frecventa medie                   %3.1f  (resp/min)\n", x.freq_mean_x10 / 10.0);
-  add(&out, "Capacitate Vitala (volum maxim)   %4d  (ml)\n", x.volume_max_ml);
-  add(&out, "Volum Curent (volum mediu)        %4d  (ml)\n", x.volume_mean_ml);
-  add(&out, "Volum minim                       %4d  (ml)\n", x.volume_min_ml);
-  add(&out, "Volum Expirator Maxim pe Secunda  %4d  (ml/s)\n", x.vems_ml_s);
-  add(&out, "Volum Inspirator Maxim pe Secunda %4d  (ml/s)\n", x.vims_ml_s);
-  add(&out, "Debit ventilator                 %4.2f  (l/min)\n", x.dv_x10 / 10.0);
-  add(&out, "Debit ventilator maxim           %4.2f  (l/min)\n", x.dv_max_x10 / 10.0);
-  // "(%)" is printed as it reads: a percent sign between parentheses.
-  add(&out, "Indicele Tiffeneau                  %2d    (%%)\n\n", x.tiffeneau_pct);
+  for (const IndexDescription& d : INDEX_TABLE)
+    out += index_line(d.report_label, d.report_format, stored_index_value(d, x), d.unit) + "\n";
+  out += "\n";
   return out;
 }
 

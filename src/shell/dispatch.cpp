@@ -7,6 +7,7 @@
 #include "analysis/workbench.h"
 #include "exchange/export.h"
 #include "exchange/external.h"
+#include "lesson/lesson.h"
 #include "network/creation.h"
 #include "network/file.h"
 #include "network/storage.h"
@@ -126,7 +127,7 @@ const MenuItem MenuTable[MENU_COUNT][MENU_ENTRIES] = {
      {"Auto Salvare", cmd_option_autosave},
      {"Fourier", cmd_option_net_kind},
      {"\\"}},
-    {{MENU_TITLES[4]}, {"Aplicatii", help_applications}, {"Comenzi", help_commands}, {"\\"}},
+    {{MENU_TITLES[4]}, {"Aplicatii", help_applications}, {"Comenzi", help_commands}, {"Lectie", cmd_lesson}, {"\\"}},
     {{MENU_TITLES[5]}, {"Nu", nullptr, DISPATCH_STAY}, {"Da", nullptr, DISPATCH_EXIT}, {"\\"}},
 };
 

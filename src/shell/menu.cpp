@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "lesson/lesson.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"
@@ -148,6 +149,9 @@ void menu_bar_loop(void) {
     if (key == KEY_ENTER) {
       int item = pull_down(m);
       if (item != -1 && dispatch(m * 10 + item) == DISPATCH_EXIT) break;
+      if (item != -1) lesson_after_command();
+    } else if (key == KEY_ESC && lesson_active()) {
+      lesson_offer_leave();
     } else if (key == SCAN_LEFT) {
       if (m > 0) --m;
     } else if (key == SCAN_RIGHT) {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "exchange/convert.h"
+#include "lesson/grades.h"
+#include "lesson/lesson.h"
 #include "network/storage.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -69,6 +71,7 @@ void draw_title_screen(char lab_number) {
 
 int respiro_main(int argc, char** argv) {
   if (import_requested(argc, argv)) return import_command(argc, argv);
+  if (grades_requested(argc, argv)) return grades_command(argc, argv);
   int status = session_parse(argc, argv);
   if (status >= 0) return status;
   std::string reason;
@@ -93,6 +96,7 @@ int respiro_main(int argc, char** argv) {
   draw_main_screen();
   build_current_dir();
   setcolor(getmaxcolor());
+  if (!TheSession.lesson_path.empty()) lesson_start_file(TheSession.lesson_path);
 
   menu_bar_loop();
 

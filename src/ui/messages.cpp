@@ -23,6 +23,7 @@ const char* const MessageTexts[MESSAGE_COUNT] = {
     "Nu exista semnal in memorie",
     "nu exista ecran grafic (DISPLAY nu e setat); pe un desktop porniti cu --window, altfel sub "
     "Xvfb: xvfb-run -a respiro --window",
+    "Lectie gresita",
 };
 
 }  // namespace

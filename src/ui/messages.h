@@ -14,6 +14,7 @@ enum Message {
   MSG_NO_CONVERTER,           // "Convertorul nu raspunde"
   MSG_NO_SIGNAL,              // "Nu exista semnal in memorie"
   MSG_NO_DISPLAY,             // no display to show the screen on, and how to get one
+  MSG_LESSON_WRONG,           // "Lectie gresita"
   MESSAGE_COUNT
 };
 

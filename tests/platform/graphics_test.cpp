@@ -476,6 +476,48 @@ std::vector<std::pair<int, int>> glyph_pixels(unsigned char code, int x, int y, 
   return out;
 }
 
+// The runs of lit pixels in a glyph row.
+int runs_in(unsigned char row) {
+  int runs = 0;
+  for (int c = 0; c < 8; ++c)
+    if (((row >> (7 - c)) & 1) && (c == 0 || !((row >> (8 - c)) & 1))) ++runs;
+  return runs;
+}
+
+TEST(Font, EachCodeOfTheCodePageHasAGlyphOfItsOwn) {
+  // Blank only where the code page is: 0, the space and the no-break space.
+  for (int code = 0; code < 256; ++code) {
+    bool blank = true;
+    for (int r = 0; r < 8; ++r) blank = blank && FontGlyphs[code][r] == 0;
+    EXPECT_EQ(blank, code == 0 || code == 0x20 || code == 0xff) << "code " << code;
+  }
+  // No glyph standing in for another character (a double line drawn as a
+  // single one, a Greek letter as a box piece).
+  for (int a = 1; a < 256; ++a)
+    for (int b = a + 1; b < 256; ++b)
+      if (a != 0x20 && b != 0xff)
+        EXPECT_NE(std::memcmp(FontGlyphs[a], FontGlyphs[b], 8), 0) << a << " and " << b;
+}
+
+TEST(Font, TheBoxAndBlockCodesAreWhereTheCodePageHasThem) {
+  const unsigned char* single_h = FontGlyphs[0xc4];  // the single horizontal line
+  const unsigned char* double_h = FontGlyphs[0xcd];  // the double one
+  const unsigned char* single_v = FontGlyphs[0xb3];  // the single vertical line
+  const unsigned char* double_v = FontGlyphs[0xba];  // the double one
+  int full_single = 0, full_double = 0;
+  for (int r = 0; r < 8; ++r) {
+    full_single += single_h[r] == 0xff;
+    full_double += double_h[r] == 0xff;
+    EXPECT_EQ(runs_in(single_v[r]), 1) << r;
+    EXPECT_EQ(runs_in(double_v[r]), 2) << r;
+    EXPECT_EQ(FontGlyphs[0xdb][r], 0xff) << "the full block, row " << r;
+    EXPECT_EQ(FontGlyphs[0xdf][r] == 0xff, r < 4) << "the upper half block, row " << r;
+    EXPECT_EQ(FontGlyphs[0xdc][r] == 0xff, r >= 4) << "the lower half block, row " << r;
+  }
+  EXPECT_EQ(full_single, 1);
+  EXPECT_EQ(full_double, 2);
+}
+
 TEST_F(Canvas, TextSizeOneIsTheEightByEightFont) {
   setcolor(WHITE);
   settextjustify(LEFT_TEXT, TOP_TEXT);

@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
         ItemWalk{1, "{Up}", 0}, ItemWalk{1, "{Down}{Down}{Up}", 1},
         ItemWalk{2, "{Down}{Down}{Down}{Down}", 4},  // "Export", the last item
         ItemWalk{2, "{Down}{Down}{Down}{Down}{Down}{Down}", 4}, ItemWalk{3, "{Down}{Down}", 2},
-        ItemWalk{4, "{Down}{Down}", 1}, ItemWalk{5, "{Down}", 1}, ItemWalk{5, "{Down}{Down}{Up}{Up}", 0}));
+        ItemWalk{4, "{Down}{Down}{Down}", 2}, ItemWalk{5, "{Down}", 1}, ItemWalk{5, "{Down}{Down}{Up}{Up}", 0}));
 
 TEST_F(Menus, EscInAPullDownRestoresTheScreenExactly) {
   for (int m = 0; m < MENU_COUNT; ++m) {
@@ -282,7 +282,7 @@ TEST(Dispatch, CodesWithoutACommandDoNothingAndGoOn) {
   graphics_reset();
   app_state.signal_stored = 'n';
   const std::vector<uint8_t> before(framebuffer_pixels(), framebuffer_pixels() + SCREEN_WIDTH * 480);
-  for (int code : {0, 3, 6, 9, 15, 19, 25, 29, 34, 39, 42, 49, 52, 59, 60, 99, -1, 1000})
+  for (int code : {0, 3, 6, 9, 15, 19, 25, 29, 34, 39, 43, 49, 52, 59, 60, 99, -1, 1000})
     EXPECT_EQ(dispatch(code), 's') << "code " << code;
   EXPECT_EQ(std::vector<uint8_t>(framebuffer_pixels(), framebuffer_pixels() + SCREEN_WIDTH * 480), before);
   EXPECT_EQ(dispatch(50), ' ');

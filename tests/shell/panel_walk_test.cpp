@@ -115,6 +115,7 @@ const Step Walk[] = {
     {33, "c", "Optiuni/Fourier"},
     {40, "{Esc}", "Indicatii/Aplicatii"},
     {41, "{Esc}", "Indicatii/Comenzi"},
+    {42, "{Esc}", "Indicatii/Lectie"},
     {50, "", "Iesire/Nu"},
 };
 
