@@ -12,6 +12,16 @@
 
 namespace {
 bool ConsoleEnded = false;
+void (*CloseNotice)(void) = nullptr;
+bool CloseNoticed = false;  // the notice ran for the request not taken yet
+
+// Runs the close notice once for a request of the window or the script.
+void notice_close(void) {
+  if (CloseNoticed || !CloseNotice) return;
+  if (!display_close_requested() && !(script_active() && script_close_requested())) return;
+  CloseNoticed = true;
+  CloseNotice();
+}
 
 // A blocking read of the console (before graphics or after a failed start):
 // one byte of standard input. The end of input counts as one key; a read
@@ -40,10 +50,13 @@ void drop_leading_mouse(void) {
 int kbhit(void) {
   if (script_active()) {
     display_tend();  // a window still answers while a script types
-    return script_kbhit() ? 1 : 0;
+    bool waiting = script_kbhit();
+    notice_close();
+    return waiting ? 1 : 0;
   }
   if (!display_is_open()) return 0;
   display_tend();
+  notice_close();
   drop_leading_mouse();
   return display_has_key() ? 1 : 0;
 }
@@ -56,6 +69,7 @@ bool wait_window_key(bool stop_at_close) {
   display_present(false);
   while (!display_has_key()) {
     if (stop_at_close && display_close_requested()) return false;
+    if (!stop_at_close) notice_close();
     display_pump(100);
   }
   return true;
@@ -91,7 +105,13 @@ bool take_close_request(void) {
   display_pump(0);
   bool by_script = script_active() && script_take_close_request();
   bool by_window = display_take_close_request();
+  if (by_script || by_window) CloseNoticed = false;
   return by_script || by_window;
+}
+
+void set_close_notice(void (*notice)(void)) {
+  CloseNotice = notice;
+  script_set_close_hook(notice_close);
 }
 
 int wait_key_or_close(MouseEvent* mouse) {

@@ -38,6 +38,10 @@ constexpr int KEY_CLOSE = -1;
 // True when the window (or the key script's {close}) asked to close since
 // the last call; clears the request.
 bool take_close_request(void);
+// What runs once when a close request is first seen by a read or poll of
+// the keyboard (a command is running: the menu bar takes its requests at
+// once), so that the request can be shown until it is taken.
+void set_close_notice(void (*notice)(void));
 // Like wait_key, but KEY_CLOSE for a close request made before or during
 // the wait.
 int wait_key_or_close(MouseEvent* mouse = nullptr);

@@ -22,6 +22,7 @@ struct ScriptState {
   unsigned long exhausted_polls = 0;
 };
 ScriptState S;
+void (*CloseHook)(void) = nullptr;
 
 constexpr unsigned long EXHAUSTED_POLL_LIMIT = 10000000UL;
 
@@ -200,6 +201,7 @@ void reach_pictures(bool stop_after_close = false) {
     if (it->kind == ScriptItem::CLOSE) {
       advance();
       S.close_requested = true;
+      if (CloseHook) CloseHook();
       ScriptItem* after = current_item();
       if (stop_after_close && (!after || after->kind != ScriptItem::CLOSE)) return;
       continue;
@@ -292,6 +294,10 @@ int script_getch(MouseEvent* mouse) {
     return value;
   }
 }
+
+bool script_close_requested(void) { return S.close_requested; }
+
+void script_set_close_hook(void (*hook)(void)) { CloseHook = hook; }
 
 bool script_take_close_request(void) {
   if (S.pending_second < 0 && !S.close_requested) reach_pictures(true);

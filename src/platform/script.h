@@ -35,3 +35,7 @@ int script_getch(MouseEvent* mouse = nullptr);
 // True when the script has reached a {close} since the last call (a
 // {close} just ahead is reached now); clears it.
 bool script_take_close_request(void);
+// True when a {close} was reached and not taken yet (nothing is read).
+bool script_close_requested(void);
+// What runs at once when the script reaches a {close} (before the items after it).
+void script_set_close_hook(void (*hook)(void));

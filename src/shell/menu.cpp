@@ -9,6 +9,7 @@
 #include "platform/keyboard.h"
 #include "platform/text.h"
 #include "ui/memory.h"
+#include "ui/panel.h"
 #include "ui/screen.h"
 
 namespace {
@@ -142,6 +143,7 @@ void menu_bar_loop(void) {
       }
     }
     if (key == KEY_CLOSE) {
+      hide_close_notice();
       // Closing the window asks the question of "Iesire", the last menu.
       m = MENU_COUNT - 1;
       key = KEY_ENTER;

@@ -3,10 +3,12 @@
 #include "ui/panel.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/text.h"
+#include "ui/messages.h"
 #include "ui/screen.h"
 #include "ui/state.h"
 
@@ -111,6 +113,7 @@ void show_free_memory(void) {
 
 namespace {
 void (*main_screen_painter)(void) = nullptr;
+bool CloseNoticeShown = false;  // shown and not yet taken by the menu bar
 }  // namespace
 
 void set_main_screen_painter(void (*paint)(void)) { main_screen_painter = paint; }
@@ -118,11 +121,62 @@ void set_main_screen_painter(void (*paint)(void)) { main_screen_painter = paint;
 void repaint_main_screen(void) {
   if (main_screen_painter) {
     main_screen_painter();
-    return;
+  } else {
+    cleardevice();
+    draw_main_screen();
+    set_full_viewport();
   }
-  cleardevice();
-  draw_main_screen();
-  set_full_viewport();
+  if (CloseNoticeShown) show_close_notice();
+}
+
+namespace {
+
+// The menu bar: the blue strip and the six titles in the current colour.
+void draw_menu_bar(void) {
+  setfillstyle(SOLID_FILL, BLUE);
+  bar(0, 0, getmaxx(), 15);
+  settextjustify(CENTER_TEXT, TOP_TEXT);
+  for (int m = 0; m < MENU_COUNT; ++m)
+    outtextxy(MenuCells[m].cell_x + MenuCells[m].cell_width / 2, 4, MENU_TITLES[m]);
+  settextjustify(LEFT_TEXT, TOP_TEXT);
+}
+
+// Draws the notice pixel by pixel in screen coordinates: the only drawing
+// state it touches is the viewport, which it puts back (and the current
+// position with it).
+void draw_close_notice(void) {
+  constexpr int CELL = 8, PAD = 4;
+  const char* text = message_text(MSG_CLOSE_PENDING);
+  viewporttype v;
+  getviewsettings(&v);
+  int cx = getx(), cy = gety();
+  int maxx = getmaxx(), left = maxx - PAD - CELL * static_cast<int>(std::strlen(text));
+  setviewport(0, 0, maxx, getmaxy(), 1);
+  for (int y = 0; y <= 15; ++y)
+    for (int x = left - PAD; x <= maxx; ++x) putpixel(x, y, RED);
+  for (int i = 0; text[i]; ++i)
+    for (int row = 0; row < CELL; ++row)
+      for (int col = 0; col < CELL; ++col)
+        if (FontGlyphs[static_cast<unsigned char>(text[i])][row] & (0x80 >> col))
+          putpixel(left + CELL * i + col, 4 + row, WHITE);
+  setviewport(v.left, v.top, v.right, v.bottom, v.clip);
+  moveto(cx, cy);
+}
+
+}  // namespace
+
+void show_close_notice(void) {
+  CloseNoticeShown = true;
+  draw_close_notice();
+}
+
+void hide_close_notice(void) {
+  if (!CloseNoticeShown) return;
+  CloseNoticeShown = false;
+  int colour = getcolor();
+  setcolor(WHITE);
+  draw_menu_bar();
+  setcolor(colour);
 }
 
 void draw_main_screen(void) {
@@ -132,13 +186,8 @@ void draw_main_screen(void) {
   setpalette(14, 15);
 
   setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
-  setfillstyle(SOLID_FILL, BLUE);
-  bar(0, 0, maxx, 15);
-  settextjustify(CENTER_TEXT, TOP_TEXT);
-  for (int m = 0; m < MENU_COUNT; ++m)
-    outtextxy(MenuCells[m].cell_x + MenuCells[m].cell_width / 2, 4, MENU_TITLES[m]);
+  draw_menu_bar();
 
-  settextjustify(LEFT_TEXT, TOP_TEXT);
   setcolor(LIGHTCYAN);
   rectangle(5, 20, maxx - 5, maxy - 5);
   rectangle(maxx - PANEL_DX, 20, maxx - 5, maxy - 5);
