@@ -7,8 +7,9 @@
 // in double precision (libdoublefann) on the same layers: sigmoid layers of
 // steepness 0.5, which is FANN's spelling of the network's 1 / (1 + exp(-x)),
 // learning rate 0.1 and momentum 0.9 as the network's Eta and Alfa. Runs on
-// the framebuffer only, as in --headless. After the table, the ratios to FANN
-// per topology.
+// the framebuffer only, as in --headless. The whole step also with the
+// frequency ('f') and combined ('c') input kinds. After the table, the ratios
+// to FANN per topology, and of the kinds 'f' and 'c' to the time kind.
 #include <benchmark/benchmark.h>
 #include <doublefann.h>
 
@@ -110,10 +111,11 @@ void BM_BareStep(benchmark::State& state, Topology t) {
 }
 
 // Whole training steps as the run makes them, STEPS_PER_RUN per iteration.
-void BM_WholeStep(benchmark::State& state, Topology t, char optimize) {
+void BM_WholeStep(benchmark::State& state, Topology t, char optimize, char kind) {
   make_network(t);
   app_state = AppState{};
   app_state.option_optimize = optimize;
+  app_state.option_net_kind = kind;
   app_state.option_autosave = 'n';
   for (auto _ : state) train_network(STEPS_PER_RUN);
   state.SetItemsProcessed(state.iterations() * STEPS_PER_RUN);
@@ -172,8 +174,13 @@ int main(int argc, char** argv) {
     std::string n = topology_name(t);
     benchmark::RegisterBenchmark(("bare/" + n).c_str(), BM_BareStep, t);
     benchmark::RegisterBenchmark(("fann/" + n).c_str(), BM_Fann, t);
-    benchmark::RegisterBenchmark(("whole_speed/" + n).c_str(), BM_WholeStep, t, 'v');
-    benchmark::RegisterBenchmark(("whole_clarity/" + n).c_str(), BM_WholeStep, t, 'c');
+    benchmark::RegisterBenchmark(("whole_speed/" + n).c_str(), BM_WholeStep, t, 'v', 't');
+    benchmark::RegisterBenchmark(("whole_clarity/" + n).c_str(), BM_WholeStep, t, 'c', 't');
+    for (char kind : {'f', 'c'}) {
+      std::string k(1, kind);
+      benchmark::RegisterBenchmark(("whole_speed_" + k + "/" + n).c_str(), BM_WholeStep, t, 'v', kind);
+      benchmark::RegisterBenchmark(("whole_clarity_" + k + "/" + n).c_str(), BM_WholeStep, t, 'c', kind);
+    }
   }
   if (benchmark_flags_refused(&argc, argv)) return 2;
   RatioReporter reporter;
@@ -195,6 +202,21 @@ int main(int argc, char** argv) {
     for (const char* kind : kinds) {
       if (r.count(kind + n)) std::printf(" %8.2f", r[kind + n] / fann);
       else std::printf(" %8s", "-");
+    }
+    std::printf("\n");
+  }
+  std::printf("\nWhole step of the frequency ('f') and combined ('c') input over the time input's:\n");
+  std::printf("%-18s %10s %10s %10s %10s\n", "topology", "speed f", "speed c", "clarity f", "clarity c");
+  for (const Topology& t : TOPOLOGIES) {
+    std::string n = topology_name(t);
+    auto& r = reporter.ns_per_step;
+    std::printf("%-18s", n.c_str());
+    for (const char* mode : {"whole_speed", "whole_clarity"}) {
+      for (const char* kind : {"_f/", "_c/"}) {
+        std::string base = std::string(mode) + "/" + n, other = std::string(mode) + kind + n;
+        if (r.count(base) && r.count(other)) std::printf(" %10.2f", r[other] / r[base]);
+        else std::printf(" %10s", "-");
+      }
     }
     std::printf("\n");
   }

@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "analysis/signal.h"
+#include "analysis/spectrum_tables.h"
+#include "network/forward.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/safe_file.h"
@@ -245,12 +248,13 @@ bool write_scratch(const float* re, const float* im, int n) {
   return std::fclose(f) == 0 && ok;
 }
 
-// Reads count floats from a byte offset of the scratch file, in file order,
+// Reads count floats from a byte offset of the scratch file in one run,
 // the float of index r into to[bit_reverse(r)]; false when that fails.
-bool read_run(FILE* f, long offset, int first, int count, float* to, int16_t q, const int16_t* power) {
+bool read_run(FILE* f, long offset, int first, int count, float* to, const int16_t* reversed, float* run) {
   if (std::fseek(f, offset + 4L * first, SEEK_SET) != 0) return false;
-  for (int r = first; r < first + count; ++r)
-    if (std::fread(&to[bit_reverse(r, q, power)], sizeof(float), 1, f) != 1) return false;
+  if (std::fread(run, sizeof(float), static_cast<size_t>(count), f) != static_cast<size_t>(count))
+    return false;
+  for (int r = 0; r < count; ++r) to[reversed[first + r]] = run[r];
   return true;
 }
 
@@ -263,37 +267,44 @@ bool read_band(float* re, float* im, int16_t q, const int16_t* power, int16_t bi
   std::memset(im, 0, sizeof(float) * n);
   FILE* f = open_regular_file(FOURIER_SCRATCH, "rb", false);
   if (!f) return false;
+  const int16_t* reversed = bit_reversal(q);
+  std::vector<float> run(static_cast<size_t>(bins));
   // The bins 0 .. bins - 1 and n - bins + 1 .. n - 1 (bins is at most n / 2).
   const int mirrors = bins - 1;
-  bool ok = read_run(f, 0, 0, bins, re, q, power) && read_run(f, 0, n - mirrors, mirrors, re, q, power) &&
-            read_run(f, 4L * n, 0, bins, im, q, power) &&
-            read_run(f, 4L * n, n - mirrors, mirrors, im, q, power);
+  float* buffer = run.data();
+  bool ok = read_run(f, 0, 0, bins, re, reversed, buffer) &&
+            read_run(f, 0, n - mirrors, mirrors, re, reversed, buffer) &&
+            read_run(f, 4L * n, 0, bins, im, reversed, buffer) &&
+            read_run(f, 4L * n, n - mirrors, mirrors, im, reversed, buffer);
   std::fclose(f);
   return ok;
 }
 
-// The inverse transform in place: full butterflies with the conjugate
-// twiddles, no division (the forward transform divided by n).
-void inverse_butterflies(float* re, float* im, int16_t q, const int16_t* power, double pi) {
+// One block of 2L points of an inverse stage: full butterflies with the
+// conjugate twiddles.
+NETWORK_LOOP_CLONES void inverse_block(float* re, float* im, int L, const double* cos_of,
+                                       const double* sin_of) {
+  for (int i = 0; i < L; ++i) {
+    const double c = cos_of[i], sn = sin_of[i];
+    float br = re[i + L], bi = im[i + L];
+    float t_re = static_cast<float>(br * c - bi * sn);
+    float t_im = static_cast<float>(bi * c + br * sn);
+    re[i] = re[i] + t_re;
+    im[i] = im[i] + t_im;
+    re[i + L] = re[i] - 2 * t_re;
+    im[i + L] = im[i] - 2 * t_im;
+  }
+}
+
+// The inverse transform in place, block by block (the blocks of a stage do
+// not touch one another), no division (the forward transform divided by n).
+void inverse_butterflies(float* re, float* im, int16_t q, const int16_t* power) {
   int n = 2 * power[q - 1];
   for (int s = 0; s < q; ++s) {
     int L = power[s];
-    // The blocks of a stage do not touch one another: each twiddle factor
-    // is evaluated once and applied to every block.
-    for (int i = 0; i < L; ++i) {
-      const double c = std::cos(i * pi / L), sn = std::sin(i * pi / L);
-      for (int g = 0; g < n; g += 2 * L) {
-        float* ar = &re[g + i];
-        float* ai = &im[g + i];
-        float br = re[g + i + L], bi = im[g + i + L];
-        float t_re = static_cast<float>(br * c - bi * sn);
-        float t_im = static_cast<float>(bi * c + br * sn);
-        *ar = *ar + t_re;
-        *ai = *ai + t_im;
-        re[g + i + L] = *ar - 2 * t_re;
-        im[g + i + L] = *ai - 2 * t_im;
-      }
-    }
+    const double* cos_of = twiddle_cos(L);
+    const double* sin_of = twiddle_sin(L);
+    for (int g = 0; g < n; g += 2 * L) inverse_block(re + g, im + g, L, cos_of, sin_of);
   }
 }
 
@@ -330,7 +341,7 @@ bool precise_filter(float* re, float* im, int16_t q, const int16_t* power, int16
   int n = 2 * power[q - 1];
   if (!write_scratch(re, im, n)) return false;
   if (!read_band(re, im, q, power, bins)) return false;
-  inverse_butterflies(re, im, q, power, std::acos(-1.0));
+  inverse_butterflies(re, im, q, power);
   for (int k = 0; k < n; ++k) {
     float v = static_cast<float>(re[k] + (SIGNAL_ZERO + 0.5));
     if (v > SIGNAL_TOP) v = SIGNAL_TOP;

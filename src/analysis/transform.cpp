@@ -9,6 +9,8 @@
 
 #include "analysis/fourier.h"
 #include "analysis/signal.h"
+#include "analysis/spectrum_tables.h"
+#include "network/forward.h"
 #include "network/storage.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
@@ -40,22 +42,18 @@ void transform_error(const char* text) {
   outtextxy(FAILURE_X, prompt_text_y(), text);
 }
 
-// True when n is 2^k for some k with 2^k in 8..8192 (tested on the powers themselves).
+// True when n is 2^k for some k with 2^k in 8..8192.
 bool transform_length_ok(int16_t n) {
-  for (int k = 3; k <= 13; ++k) {
-    if (n == static_cast<int>(std::pow(2.0, k))) return true;
+  for (int k = 3; k <= SPECTRUM_MAX_BITS; ++k) {
+    if (n == (1 << k)) return true;
   }
   return false;
 }
 
-// The number of bits of a power of two n: ln(n)/ln(2) truncated, corrected
-// while 2^q differs from n.
+// The number of bits of a power of two n.
 int16_t bit_count(int16_t n) {
-  int16_t q = static_cast<int16_t>(std::log(static_cast<double>(n)) / std::log(2.0));
-  while (std::pow(2.0, q) != n) {
-    if (n < std::pow(2.0, q)) --q;
-    else ++q;
-  }
+  int16_t q = 0;
+  while ((1 << q) < n) ++q;
   return q;
 }
 
@@ -86,62 +84,64 @@ void redraw_free_memory(void) {
   outtextxy(maxx - MEMORY_VALUE_DX, y, text);
 }
 
-// Loads re in bit-reversed order (through the power table) from the vector
-// or from the samples less the zero line; im is left at 0.
+// Loads re in bit-reversed order from the vector or from the samples less
+// the zero line; im is left at 0.
 void load_bit_reversed(Transform& t, const uint8_t* samples, const double* vector) {
-  const int16_t q = t.q;
+  const int16_t* reversed = bit_reversal(t.q);
   for (int k = 0; k < t.n; ++k) {
-    int r = 0, m = k;
-    for (int i = 0; i < q; ++i) {
-      // Without a branch: the bits of k are in no predictable order.
-      const int take = m >= t.power[q - 1 - i];
-      r += take * t.power[i];
-      m -= take * t.power[q - 1 - i];
-    }
+    const int r = reversed[k];
     t.re[k] = vector ? static_cast<float>(vector[r]) : static_cast<float>(samples[r] - ZERO_LINE);
   }
 }
 
-// The butterfly stages: lower half of each block by complex multiplication,
-// upper half from the conjugates of the lower half. The blocks of a stage do
-// not touch one another, so each twiddle factor is evaluated once per stage
-// and applied to every block.
-void butterflies(Transform& t) {
-  const double pi = std::acos(-1.0);
-  float* re = t.re;
-  float* im = t.im;
-  const int n = t.n;
-  for (int s = 0; s < t.q; ++s) {
-    const int L = t.power[s];
-    for (int g = 0; g < n; g += 2 * L) {
-      re[g] = static_cast<float>(static_cast<double>(re[g + L]) + re[g]);
-      im[g] = static_cast<float>(static_cast<double>(im[g + L]) + im[g]);
-      re[g + L] = static_cast<float>(static_cast<double>(re[g]) - re[g + L] - re[g + L]);
-      im[g + L] = static_cast<float>(static_cast<double>(im[g]) - im[g + L] - im[g + L]);
-    }
-    for (int i = 1; i < L; ++i) {
-      const double angle = i * pi / L;
-      const double c = std::cos(angle), sn = -std::sin(angle);
-      for (int g = 0; g < n; g += 2 * L) {
-        const double a = re[g + i + L], b = im[g + i + L];
-        re[g + i] = static_cast<float>(re[g + i] + (a * c - b * sn));
-        im[g + i] = static_cast<float>(im[g + i] + (b * c + a * sn));
-      }
-    }
-    for (int g = 0; g < n; g += 2 * L) {
-      for (int i = 1; i < L; ++i) {
-        re[g + 2 * L - i] = re[g + i];
-        im[g + 2 * L - i] = -im[g + i];
-      }
-    }
+// One block of 2L points of a stage: the first butterfly, the lower half by
+// complex multiplication with the stage's factors, the upper half from the
+// conjugates of the lower half.
+NETWORK_LOOP_CLONES void block_butterflies(float* re, float* im, int L, const double* cos_of,
+                                           const double* sin_of) {
+  re[0] = static_cast<float>(static_cast<double>(re[L]) + re[0]);
+  im[0] = static_cast<float>(static_cast<double>(im[L]) + im[0]);
+  re[L] = static_cast<float>(static_cast<double>(re[0]) - re[L] - re[L]);
+  im[L] = static_cast<float>(static_cast<double>(im[0]) - im[L] - im[L]);
+  for (int i = 1; i < L; ++i) {
+    const double c = cos_of[i], sn = -sin_of[i];
+    const double a = re[i + L], b = im[i + L];
+    re[i] = static_cast<float>(re[i] + (a * c - b * sn));
+    im[i] = static_cast<float>(im[i] + (b * c + a * sn));
+  }
+  for (int i = 1; i < L; ++i) {
+    re[2 * L - i] = re[i];
+    im[2 * L - i] = -im[i];
   }
 }
 
+// The butterfly stages, block by block (the blocks of a stage do not touch
+// one another), with the factors of the tables.
+void butterflies(Transform& t) {
+  for (int s = 0; s < t.q; ++s) {
+    const int L = t.power[s];
+    const double* cos_of = twiddle_cos(L);
+    const double* sin_of = twiddle_sin(L);
+    for (int g = 0; g < t.n; g += 2 * L) block_butterflies(t.re + g, t.im + g, L, cos_of, sin_of);
+  }
+}
+
+// The fill style the transform leaves (the Fourier view draws with it).
+void set_transform_fill(void) { setfillstyle(SOLID_FILL, getmaxcolor() / 2); }
+
 }  // namespace
 
+bool spectrum_transform_ready(int16_t n) {
+  if (!transform_length_ok(n)) return false;
+  const unsigned long needed = 8UL * static_cast<unsigned long>(n) + sizeof(int16_t) * bit_count(n);
+  return needed <= farcoreleft();
+}
+
 void spectrum_transform(const uint8_t* samples, int16_t n, double* vector) {
-  setfillstyle(SOLID_FILL, getmaxcolor() / 2);
+  // A vector's transform leaves the drawing state alone unless it fails.
+  if (!vector) set_transform_fill();
   if (!transform_length_ok(n)) {
+    if (vector) set_transform_fill();
     transform_error("Eroare!!!");
     return;
   }
@@ -153,17 +153,19 @@ void spectrum_transform(const uint8_t* samples, int16_t n, double* vector) {
   t.re = static_cast<float*>(farmalloc(array_bytes));
   if (t.re) t.im = static_cast<float*>(farmalloc(array_bytes));
   if (!t.re || !t.im) {
+    if (vector) set_transform_fill();
     out_of_memory(t);
     return;
   }
   if (!vector) redraw_free_memory();
   t.power = static_cast<int16_t*>(farmalloc(sizeof(int16_t) * static_cast<unsigned long>(t.q)));
   if (!t.power) {
+    if (vector) set_transform_fill();
     out_of_memory(t);
     return;
   }
-  for (int i = 0; i < t.q; ++i) t.power[i] = static_cast<int16_t>(std::pow(2.0, i));
-  for (int k = 0; k < n; ++k) t.re[k] = t.im[k] = 0.0f;
+  for (int i = 0; i < t.q; ++i) t.power[i] = static_cast<int16_t>(1 << i);
+  for (int k = 0; k < n; ++k) t.im[k] = 0.0f;
   load_bit_reversed(t, samples, vector);
   butterflies(t);
   for (int k = 0; k < n; ++k) {
@@ -182,7 +184,7 @@ void spectrum_transform(const uint8_t* samples, int16_t n, double* vector) {
   release(t);
 }
 
-void apply_net_kind(double* vector, int16_t n_inputs) {
+void form_net_kind(double* vector, int16_t n_inputs) {
   switch (app_state.option_net_kind) {
     case 'f': spectrum_transform(nullptr, n_inputs, vector); break;
     case 'c': {
@@ -193,4 +195,9 @@ void apply_net_kind(double* vector, int16_t n_inputs) {
     }
     default: break;
   }
+}
+
+void apply_net_kind(double* vector, int16_t n_inputs) {
+  if (app_state.option_net_kind == 'f' || app_state.option_net_kind == 'c') set_transform_fill();
+  form_net_kind(vector, n_inputs);
 }

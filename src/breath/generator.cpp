@@ -43,18 +43,34 @@ void code_targets(uint8_t code, double* target) {
   target[1] = std::fabs(code / 2 - TARGET_LOW);
 }
 
-// The plateau's value at t: quarter sines and cosines between the ripple points.
-double plateau_value(double t, int16_t peaks, Matrix ripple) {
-  const double pi = std::acos(-1.0);
-  int16_t last = static_cast<int16_t>(4 * peaks - 3);
+// The ripple segment of t: the last of the points 0 .. last at or before t (0 when none is).
+int16_t ripple_segment(double t, int16_t last, Matrix ripple) {
   int16_t j = 0;
   for (int16_t i = 0; i <= last; ++i) {
     if (ripple[i][RIPPLE_TIME] <= t) j = i;
   }
+  return j;
+}
+
+// The plateau's value at t in ripple segment j: a quarter sine or cosine.
+double plateau_in_segment(double t, int16_t j, Matrix ripple) {
+  const double pi = std::acos(-1.0);
   double phase =
       (t - ripple[j][RIPPLE_TIME]) / (ripple[j + 1][RIPPLE_TIME] - ripple[j][RIPPLE_TIME]) * pi / 2;
   if (j % 2 == 0) return std::sin(phase) * ripple[j + 1][RIPPLE_AMPLITUDE] + PLATEAU_VALUE;
   return std::cos(phase) * ripple[j][RIPPLE_AMPLITUDE] + PLATEAU_VALUE;
+}
+
+// The plateau's value at t: quarter sines and cosines between the ripple points.
+double plateau_value(double t, int16_t peaks, Matrix ripple) {
+  return plateau_in_segment(t, ripple_segment(t, static_cast<int16_t>(4 * peaks - 3), ripple), ripple);
+}
+
+// True when the times of the ripple points 0 .. last never go back.
+bool ripple_in_order(int16_t last, Matrix ripple) {
+  for (int16_t i = 1; i <= last; ++i)
+    if (!(ripple[i - 1][RIPPLE_TIME] <= ripple[i][RIPPLE_TIME])) return false;
+  return true;
 }
 
 // Draws the ripple points of a breath into its allocated matrix.
@@ -148,8 +164,19 @@ void breath_samples(const BreathShape& s, int16_t n, double* out) {
              : t < s.t_total ? f * fall * AMPLITUDE_SCALE - s.base_exp
                              : 0;
   }
+  // The segment walks forward with t when the ripple points are in order
+  // (the last point at or before t is then found by stepping); otherwise
+  // each sample looks at every point.
+  const int16_t last = static_cast<int16_t>(4 * s.peaks - 3);
+  const bool in_order = t < n && t <= plateau_end && ripple_in_order(last, s.ripple);
+  int16_t j = 0;
   for (; t < n && t <= plateau_end; ++t) {
-    double f = plateau_value(t, s.peaks, s.ripple);
+    if (in_order) {
+      while (j < last && s.ripple[j + 1][RIPPLE_TIME] <= t) ++j;
+    } else {
+      j = ripple_segment(t, last, s.ripple);
+    }
+    double f = plateau_in_segment(t, j, s.ripple);
     out[t] = t < plateau_end ? f * rise * AMPLITUDE_SCALE - s.base_insp
              : t < s.t_total ? f * fall * AMPLITUDE_SCALE - s.base_exp
                              : 0;

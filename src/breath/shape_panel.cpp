@@ -67,6 +67,8 @@ void draw_position_marks(const double* values) {
   }
 }
 
+constexpr int CLEARED_RIGHT = 440;  // the panel's bar clears up to this column
+
 // The shaded outputs and their values of mode 1.
 void draw_answer(const double* values, int e) {
   rectangle(200, 125, 288, 135);
@@ -140,7 +142,7 @@ void draw_shape_panel(const double* code, const double* values, int mode) {
   setcolor(getmaxcolor());
   settextjustify(CENTER_TEXT, TOP_TEXT);
   setfillstyle(SOLID_FILL, getbkcolor());
-  bar(0, e + 10, 440, 90 * mode + 65);
+  bar(0, e + 10, CLEARED_RIGHT, 90 * mode + 65);
   for (int c = 0; c < 5; ++c) {
     for (int row = 0; row <= mode + 2; ++row) {
       rectangle(COLUMN * c, e + 10 * row + 10, COLUMN * c + COLUMN, e + 10 * row + 20);
@@ -164,4 +166,22 @@ void draw_shape_panel(const double* code, const double* values, int mode) {
   setcolor(getmaxcolor());
   setfillstyle(SOLID_FILL, getmaxcolor() / 2);
   setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+}
+
+int stray_marks(const double* values, int* xs) {
+  int n = 0;
+  for (int c = 0; c < 5; ++c) {
+    double x = COLUMN * c + values[c] * COLUMN;
+    // A thick mark reaches one column either side of x.
+    if (std::fabs(x) <= MARK_LIMIT && static_cast<int>(x) + 1 > CLEARED_RIGHT) xs[n++] = static_cast<int>(x);
+  }
+  return n;
+}
+
+void draw_stray_marks(const int* xs, int n) {
+  if (n == 0) return;
+  set_work_viewport(lower_work_area());
+  setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+  setcolor(MARK_COLOUR);
+  for (int i = 0; i < n; ++i) line(xs[i], 31, xs[i], 39);
 }

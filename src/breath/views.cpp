@@ -3,6 +3,7 @@
 // the network's example input and target code.
 #include "breath/views.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -70,6 +71,7 @@ struct ExamplePicture {
   std::vector<double> samples;             // the time samples
   std::vector<double> input;               // the network input of the kind ('f', 'c')
   std::vector<double> code, shape_values;  // the classes last kept
+  std::vector<int> stray_marks;            // marks right of the panel's clearing, of panels never drawn
 };
 ExamplePicture Picture;
 
@@ -96,6 +98,16 @@ void keep_classes(const double* target, const double* shape_values, int16_t n_ou
   Vector code = alloc_vector(n_outputs);
   if (code == nullptr) return;
   decode_outputs(code, target);
+  // A panel replaced before it was drawn leaves the marks it would have left
+  // outside the next panel's clearing.
+  if (Picture.pending_panel) {
+    int xs[5];
+    int n = stray_marks(Picture.shape_values.data(), xs);
+    for (int i = 0; i < n; ++i)
+      if (std::find(Picture.stray_marks.begin(), Picture.stray_marks.end(), xs[i]) ==
+          Picture.stray_marks.end())
+        Picture.stray_marks.push_back(xs[i]);
+  }
   Picture.code.assign(code, code + n_outputs);
   Picture.shape_values.assign(shape_values, shape_values + n_outputs);
   Picture.pending_panel = true;
@@ -200,6 +212,8 @@ void draw_example_picture(void) {
     Picture.pending_view = false;
     if (Picture.demo) draw_demo_view();
     else draw_random_breath_view();
+    // The fill style the transform of the kind's input leaves when it is drawn.
+    if (Picture.kind == 'f' || Picture.kind == 'c') setfillstyle(SOLID_FILL, getmaxcolor() / 2);
   }
   if (Picture.pending_kind) {
     Picture.pending_kind = false;
@@ -207,23 +221,28 @@ void draw_example_picture(void) {
   }
   if (Picture.pending_panel) {
     Picture.pending_panel = false;
+    draw_stray_marks(Picture.stray_marks.data(), static_cast<int>(Picture.stray_marks.size()));
+    Picture.stray_marks.clear();
     draw_shape_panel(Picture.code.data(), Picture.shape_values.data(), 0);
   }
 }
 
-// Starts a new example's picture. The transform of the kinds 'f' and 'c' may
-// write on the screen, so for them everything owed is drawn first, the view
-// before the transform and the input of the kind after it, as when every step
-// is drawn: only the time kind defers its whole picture.
-void begin_example(void) {
-  if (app_state.option_net_kind != 't') graphics_settle();
+// Starts a new example's picture. The transform of the kinds 'f' and 'c'
+// touches the screen only when it fails (its error is written on the prompt
+// line): then everything owed is drawn first and the view before the error,
+// as when every step is drawn. Otherwise every kind defers its whole picture.
+void begin_example(int16_t n_inputs) {
+  const char kind = app_state.option_net_kind;
+  if (kind != 'f' && kind != 'c') return;
+  if (!spectrum_transform_ready(kind == 'c' ? static_cast<int16_t>(n_inputs / 2) : n_inputs))
+    graphics_settle();
 }
 
 // Owes the breath's view, forms the input of the kind, keeps it and owes it.
 void form_input(double* input, int16_t n_inputs) {
   Picture.pending_view = true;
   graphics_owe(draw_example_picture);
-  apply_net_kind(input, n_inputs);
+  form_net_kind(input, n_inputs);
   Picture.input.assign(input, input + n_inputs);
   Picture.pending_kind = Picture.kind == 'f' || Picture.kind == 'c';
   graphics_owe(draw_example_picture);
@@ -243,7 +262,7 @@ void generate_random_example(double* input, double* target, int16_t n_inputs, in
     return;
   }
   breath_samples(s, n_inputs, input);
-  begin_example();
+  begin_example(n_inputs);
   keep_example(false, s, span, input, n_inputs, n_outputs);
   form_input(input, n_inputs);
   breath_targets(s, span, SMOOTH_MODEL, target, shape_values);
@@ -271,7 +290,7 @@ void generate_demo_example(double* input, double* target, int16_t n_inputs, int1
   s.base_exp = base_exp;
   for (int16_t i = 0; i < n_inputs; ++i)
     input[i] = sample_value(trapezoid_value(i, t1, t2, t3), i, s, TRAPEZOID_MODEL);
-  begin_example();
+  begin_example(n_inputs);
   keep_example(true, s, span, input, n_inputs, n_outputs);
   form_input(input, n_inputs);
   breath_targets(s, span, TRAPEZOID_MODEL, target, shape_values);

@@ -95,9 +95,7 @@ long length_at_100hz(const ImportChannel& c) {
 bool scale_to_units(const double* x, long count, const std::string& unit, uint8_t* out) {
   double ml = volume_unit_ml(unit.c_str());
   if (ml > 0) {
-    std::vector<double> v(x, x + count);
-    for (double& s : v) s *= ml;
-    scale_volume(v.data(), count, out);
+    scale_volume_units(x, count, ml, out);
     return false;
   }
   scale_percentile(x, count, out);
@@ -130,15 +128,21 @@ bool window_from(const ImportChannel& c, long start_s, uint8_t* window, bool* pe
   return true;
 }
 
-bool stream_from(const ImportChannel& c, long start_s, std::vector<uint8_t>* out, std::string* reason) {
-  long first = start_s * static_cast<long>(WORK_RATE), length = length_at_100hz(c);
+bool stream_from(ImportChannel* c, long start_s, std::vector<uint8_t>* out, std::string* reason) {
+  long first = start_s * static_cast<long>(WORK_RATE), length = length_at_100hz(*c);
   if (first >= length) {
     *reason = "canalul se termina inainte de secunda " + std::to_string(start_s);
     return false;
   }
-  std::vector<double> y = at_100hz(c, first, length - first);
+  // The 100-Hz samples take the place of the channel's where the rate is not
+  // raised; otherwise they are made beside it and the channel let go.
+  if (!resample_in_place(&c->samples, c->rate, WORK_RATE, first, length - first)) {
+    std::vector<double> y = at_100hz(*c, first, length - first);
+    c->samples.swap(y);
+  }
+  const std::vector<double>& y = c->samples;
   out->resize(y.size());
-  scale_to_units(y.data(), static_cast<long>(y.size()), c.unit, out->data());
+  scale_to_units(y.data(), static_cast<long>(y.size()), c->unit, out->data());
   return true;
 }
 

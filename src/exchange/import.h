@@ -44,8 +44,9 @@ bool window_from(const ImportChannel& c, long start_s, uint8_t* window, bool* pe
                  std::string* reason);
 
 // The channel at 100 Hz from start second start_s to its end, scaled as a
-// whole; false with a reason when it ends before that second.
-bool stream_from(const ImportChannel& c, long start_s, std::vector<uint8_t>* out, std::string* reason);
+// whole; false with a reason when it ends before that second. The channel
+// is used up: its samples are then the 100-Hz ones.
+bool stream_from(ImportChannel* c, long start_s, std::vector<uint8_t>* out, std::string* reason);
 
 // "Semnal"/"Extern" on a chosen file: recognises a standard file, asks for
 // the channel and the start second on the prompt line and fills window.

@@ -11,6 +11,9 @@ double volume_unit_ml(const char* unit);
 // Volume samples in ml to 0..255: 4000 ml span 255 units around 128,
 // rounded half up and clipped.
 void scale_volume(const double* ml, long n, uint8_t* out);
+// The same for samples in a unit of ml_per_unit millilitres (each sample
+// times ml_per_unit, then as scale_volume).
+void scale_volume_units(const double* x, long n, double ml_per_unit, uint8_t* out);
 
 // The p-th percentile (0..100) of n samples, linear between order statistics.
 double percentile(const double* x, long n, double p);

@@ -179,6 +179,8 @@ bool next_item(const std::string& text, size_t* at, ScriptItem* item, std::strin
 
 // The item the script has reached; null at its end.
 ScriptItem* current_item() {
+  // Past the last item (every poll of a long run after the script's end).
+  if (!S.have_current && S.next >= S.text.size()) return nullptr;
   if (!S.have_current) {
     std::string error;
     S.have_current = next_item(S.text, &S.next, &S.current, &error);

@@ -40,7 +40,8 @@ struct RunCase {
 };
 const RunCase RunCases[] = {
     {'v', 't', 0}, {'v', 't', 1}, {'v', 't', 2}, {'c', 't', 0}, {'c', 't', 1},
-    {'c', 't', 2}, {'v', 'f', 1}, {'c', 'c', 1}, {'c', 'f', 3},
+    {'c', 't', 2}, {'v', 'f', 1}, {'c', 'c', 1}, {'c', 'f', 3}, {'c', 'f', 1},
+    {'v', 'c', 1}, {'v', 'f', 3}, {'v', 'c', 3}, {'c', 'c', 0}, {'v', 'f', 2},
 };
 
 // From the title screen: the mode and the kind chosen under "Optiuni"

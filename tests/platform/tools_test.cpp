@@ -69,4 +69,17 @@ TEST(Tools, LearningCheckRefusesAMissingOrWrongValueAndAStrayArgument) {
   EXPECT_FALSE(exists(dir.file("retea.ret")));
 }
 
+// The learning check's network after 20,000 steps of seed 3 is the file the
+// generator and the update have always given (its md5 as README states it):
+// the bookkeeping around the arithmetic changes no weight.
+TEST(Tools, LearningCheckWritesTheSameNetwork) {
+  std::string program = built("learning_check");
+  if (!exists(program)) GTEST_SKIP() << "no benchmarks in this build";
+  ScratchDir dir;
+  std::string command = "cd '" + dir.path + "' && '" + program +
+                        "' --steps 20000 --seed 3 --out check.ret >/dev/null && md5sum check.ret >md5.txt";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(read_file(dir.file("md5.txt")).substr(0, 32), "2f4ffbb1b4f2eef71a466bb65c02b25e");
+}
+
 }  // namespace
