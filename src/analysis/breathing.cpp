@@ -25,6 +25,8 @@ constexpr double SMOOTH_LOWEST_HZ = 0.5, SMOOTH_HIGHEST_HZ = 3.0;
 constexpr double LOCATE_HIGH = 1.2;  // the locating band-pass, in breathing rates
 constexpr double LOCATE_LOW = 0.3;
 constexpr double SMALLEST_BREATH_UNITS = 3.0;  // a median swing below this (47 ml) is no breathing
+constexpr int COUNTED_LEAST = 3;               // breaths a counted rhythm needs
+constexpr double COUNTED_SPREAD = 0.35;        // the periods' spread a counted rhythm may have
 
 // The smallest power of two not below n.
 int power_of_two(int n) {
@@ -239,6 +241,17 @@ void add_extreme(int16_t* list, int* next, int capacity, int i) {
 
 }  // namespace
 
+namespace {
+
+// The rate counted in the time domain when the periods are regular enough
+// to be breathing (at least three breaths); else 0.
+double counted_rhythm(const uint8_t* samples, int n) {
+  SignalFacts f = signal_facts(samples, n);
+  return f.breaths >= COUNTED_LEAST && f.period_spread < COUNTED_SPREAD ? f.rate : 0;
+}
+
+}  // namespace
+
 double spectrum_rate(const uint8_t* samples, int n) {
   if (n < 2 * SPECTRUM_HOP) return 0;
   int window = std::min(SPECTRUM_WINDOW, n), m = power_of_two(window);
@@ -261,6 +274,7 @@ double spectrum_rate(const uint8_t* samples, int n) {
 
 double automatic_smooth(const uint8_t* samples, uint8_t* out, int n) {
   double rate = spectrum_rate(samples, n);
+  if (rate <= 0) rate = counted_rhythm(samples, n);
   if (rate <= 0) {
     std::copy(samples, samples + n, out);
     return 0;
@@ -297,4 +311,160 @@ int locate_breaths(const uint8_t* samples, int n, double rate, int16_t* maxima, 
     }
   }
   return std::max(breaths, 0);
+}
+
+namespace {
+
+constexpr double FACTS_SMOOTH_HZ = 2.5;    // passes a single breath of 120 a minute, not mains
+constexpr double FIRST_HYSTERESIS = 0.15;  // of the 2..98 % range: the first, rough turning points
+constexpr double HYSTERESIS = 0.4;         // of their median swing: the breaths' turning points
+constexpr double STILL = 0.15;             // of the median swing: a stretch held still
+constexpr double STILL_LEAST_UNITS = 1.5;  // quantisation and noise stay within this
+constexpr int SATURATED_RUN = 3;           // samples at one end in a row: the converter's limit
+constexpr double VARIES = 4.0 / 3.0;       // the two halves' rates differ by more than a third
+constexpr double APNOEA_SAMPLES = 1000;    // 10 s: a period this long holds a pause
+constexpr double DWELL_BAND = 0.2;         // of a breath's swing: near its crest or trough
+constexpr double INVERTED_DWELL = 1.2;     // the median breath dwells this much longer near its crest
+
+// The turning points of s with hysteresis h: signed as the located extremes
+// (+i maximum, -i minimum), each at the last sample of its extreme value;
+// the first and last stretches (not yet turned) give none.
+std::vector<int> hysteresis_turns(const std::vector<double>& s, double h) {
+  std::vector<int> turns;
+  const int n = static_cast<int>(s.size());
+  int best = 0, dir = 0;  // dir +1: seeking a maximum, -1: a minimum, 0: not yet known
+  int lo = 0, hi = 0;
+  for (int i = 1; i < n; ++i) {
+    if (dir == 0) {
+      if (s[i] >= s[hi]) hi = i;
+      if (s[i] <= s[lo]) lo = i;
+      if (s[hi] - s[i] > h && hi > 0) dir = -1, best = i, turns.push_back(hi);
+      else if (s[i] - s[lo] > h && lo > 0) dir = 1, best = i, turns.push_back(-lo);
+      continue;
+    }
+    if (dir > 0) {
+      if (s[i] >= s[best]) best = i;
+      else if (s[best] - s[i] > h) turns.push_back(best), dir = -1, best = i;
+    } else {
+      if (s[i] <= s[best]) best = i;
+      else if (s[i] - s[best] > h) turns.push_back(-best), dir = 1, best = i;
+    }
+  }
+  return turns;
+}
+
+// The longest stretch (samples) in which s stays within a band of width w.
+int longest_still(const std::vector<double>& s, double w) {
+  std::vector<int> up, down;  // monotone queues of the window's maxima and minima
+  size_t uh = 0, dh = 0;
+  int from = 0, longest = 0;
+  for (int i = 0; i < static_cast<int>(s.size()); ++i) {
+    while (up.size() > uh && s[up.back()] <= s[i]) up.pop_back();
+    up.push_back(i);
+    while (down.size() > dh && s[down.back()] >= s[i]) down.pop_back();
+    down.push_back(i);
+    while (s[up[uh]] - s[down[dh]] > w) {
+      ++from;
+      if (up[uh] < from) ++uh;
+      if (down[dh] < from) ++dh;
+    }
+    longest = std::max(longest, i - from + 1);
+  }
+  return longest;
+}
+
+// The rate (resp/min) of the whole periods between the minima that lie in [from, to).
+// The periods' spread: their standard deviation over their mean, pauses left out.
+double period_spread(const std::vector<int>& minima) {
+  std::vector<double> p;
+  for (size_t k = 0; k + 1 < minima.size(); ++k)
+    if (minima[k + 1] - minima[k] < APNOEA_SAMPLES) p.push_back(minima[k + 1] - minima[k]);
+  if (p.size() < 2) return 1;
+  double mean = 0, var = 0;
+  for (double x : p) mean += x;
+  mean /= p.size();
+  for (double x : p) var += (x - mean) * (x - mean);
+  return std::sqrt(var / p.size()) / mean;
+}
+
+double rate_between(const std::vector<int>& minima, int from, int to) {
+  double sum = 0;
+  int count = 0;
+  for (size_t k = 0; k + 1 < minima.size(); ++k) {
+    if (minima[k] < from || minima[k] >= to) continue;
+    int P = minima[k + 1] - minima[k];
+    if (P >= APNOEA_SAMPLES) continue;  // a pause is no sign of the rate
+    sum += P;
+    ++count;
+  }
+  return count >= 2 ? count * 60.0 * SAMPLE_RATE / sum : 0;
+}
+
+// The median over the breaths (minimum, maximum, minimum) of the time near the crest over the time near the
+// troughs.
+double crest_dwell(const std::vector<double>& s, const std::vector<int>& turns) {
+  std::vector<double> ratios;
+  for (size_t k = 0; k + 2 < turns.size(); ++k) {
+    if (turns[k] >= 0) continue;
+    int a = -turns[k], m = turns[k + 1], b = -turns[k + 2];
+    double low = std::max(s[a], s[b]), top = s[m], swing = top - low;
+    if (swing <= 0) continue;
+    int near_top = 0, near_bottom = 0;
+    for (int i = a; i < b; ++i) {
+      near_top += s[i] > top - DWELL_BAND * swing;
+      near_bottom += s[i] < (i < m ? s[a] : s[b]) + DWELL_BAND * swing;
+    }
+    ratios.push_back((near_top + 1.0) / (near_bottom + 1.0));
+  }
+  return ratios.size() >= 3 ? median_of(ratios) : 1.0;
+}
+
+}  // namespace
+
+SignalFacts signal_facts(const uint8_t* samples, int n) {
+  SignalFacts f;
+  if (n < 3) return f;
+  int at_limit = 0;
+  for (int i = 0; i < n;) {
+    int j = i;
+    while (j < n && samples[j] == samples[i]) ++j;
+    if ((samples[i] == 0 || samples[i] == 255) && j - i >= SATURATED_RUN) at_limit += j - i;
+    i = j;
+  }
+  f.saturated_pct = 100.0 * at_limit / n;
+  std::vector<double> s =
+      filtered(mirrored_spectrum(samples, n, power_of_two(2 * n)), n, low_pass, 0, FACTS_SMOOTH_HZ);
+  std::vector<double> sorted(s);
+  std::sort(sorted.begin(), sorted.end());
+  double range = sorted[n * 98 / 100] - sorted[n * 2 / 100];
+  std::vector<int> turns = hysteresis_turns(s, std::max(FIRST_HYSTERESIS * range, 1.0));
+  auto swings_of = [&](const std::vector<int>& t) {
+    std::vector<double> w;
+    for (size_t k = 0; k + 1 < t.size(); ++k)
+      w.push_back(std::fabs(s[std::abs(t[k + 1])] - s[std::abs(t[k])]));
+    return w;
+  };
+  std::vector<double> swings = swings_of(turns);
+  if (swings.empty()) return f;
+  turns = hysteresis_turns(s, std::max(HYSTERESIS * median_of(swings), 1.0));
+  swings = swings_of(turns);
+  if (swings.size() < 2 || median_of(swings) < SMALLEST_BREATH_UNITS) return f;
+  f.swing_median = median_of(swings);
+  double sum = 0;
+  for (double w : swings) sum += w;
+  f.swing_mean = sum / swings.size();
+  std::vector<int> minima;
+  for (int t : turns)
+    if (t < 0) minima.push_back(-t);
+  f.breaths = std::max(0, static_cast<int>(minima.size()) - 1);
+  if (f.breaths > 0) f.rate = f.breaths * 60.0 * SAMPLE_RATE / (minima.back() - minima.front());
+  f.period_spread = period_spread(minima);
+  f.pause_s = longest_still(s, std::max(STILL * f.swing_median, STILL_LEAST_UNITS)) / SAMPLE_RATE;
+  f.first_rate = rate_between(minima, 0, n / 2);
+  f.second_rate = rate_between(minima, n / 2, n);
+  if (f.first_rate > 0 && f.second_rate > 0)
+    f.rate_varies = std::max(f.first_rate, f.second_rate) > VARIES * std::min(f.first_rate, f.second_rate);
+  f.crest_dwell = crest_dwell(s, turns);
+  f.inverted = f.crest_dwell > INVERTED_DWELL;
+  return f;
 }

@@ -19,8 +19,10 @@ double spectrum_rate(const uint8_t* samples, int n);
 // The smoothing of the automatic analysis: a zero-phase Gaussian low-pass
 // whose cut-off (half power) lies at four times the breathing rate, at least
 // 0.5 Hz, at most 3 Hz; out receives n samples. Returns the rate (breaths a
-// minute) it was matched to; 0 when the signal holds no breathing, and then
-// out is a copy of samples.
+// minute) it was matched to: the spectrum's, or where the spectrum shows no
+// clear rhythm (too few breaths in its 30-s pieces, or too irregular) the
+// rate counted in the time domain when its periods are regular enough; 0 when
+// the signal holds no breathing, and then out is a copy of samples.
 double automatic_smooth(const uint8_t* samples, uint8_t* out, int n);
 
 // Locates the breaths of a (smoothed) signal whose rate is known: one
@@ -33,3 +35,24 @@ double automatic_smooth(const uint8_t* samples, uint8_t* out, int n);
 // is a breath.
 int locate_breaths(const uint8_t* samples, int n, double rate, int16_t* maxima, int16_t* minima,
                    int capacity);
+
+// What the unfiltered signal shows, found in the time domain without the
+// spectrum (the check's own estimate, independent of every filter).
+struct SignalFacts {
+  int breaths = 0;           // whole breaths counted (minimum to minimum)
+  double rate = 0;           // their mean rate, resp/min; 0 when no breathing is seen
+  double period_spread = 0;  // the periods' standard deviation over their mean (pauses left out)
+  double swing_median = 0;   // the median half-swing (peak to trough) of the breaths, units
+  double swing_mean = 0;     // the mean half-swing, units
+  double pause_s = 0;        // the longest stretch held still, seconds
+  double saturated_pct = 0;  // % of the samples in runs at 0 or 255
+  double crest_dwell = 1;    // the median breath's time near its crest over its time near its troughs
+  bool inverted = false;     // the breaths dwell at their crests as breathing dwells at the end of expiration
+  bool rate_varies = false;  // the rate of one half of the window differs by more than a third
+  double first_rate = 0, second_rate = 0;  // the rate in each half, resp/min (0: too few breaths there)
+};
+// The facts of n samples: a light smoothing (half power at 2.5 Hz, which
+// passes a breath of 120 a minute), turning points with a hysteresis of 40 %
+// of the typical swing, stretches held within 15 % of it, runs at the
+// converter's ends.
+SignalFacts signal_facts(const uint8_t* samples, int n);

@@ -149,6 +149,7 @@ bool filter_dialog(void) {
   int key = read_answer(which, PROMPT_X, "pra");
   clear_prompt_line();
   if (key == KEY_ESC) return false;
+  remember_unfiltered();
   if (key == 'a') {
     automatic_filter();
   } else {
@@ -156,6 +157,7 @@ bool filter_dialog(void) {
     if (key == 'p') precise_filter_run();
     else rapid_filter();
   }
+  remember_filtered();
   set_full_viewport();
   clear_prompt_line();
   // A precise filter that could not use its scratch file says so after the line is cleared.

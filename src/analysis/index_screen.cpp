@@ -3,6 +3,7 @@
 #include "analysis/index_screen.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "analysis/filter.h"
 #include "analysis/signal.h"
@@ -17,6 +18,9 @@
 namespace {
 
 constexpr int CHECK_X = 10, BREATHS_Y = 180, SPECTRUM_Y = 190, WARNING_Y = 200;
+constexpr int NOTES_Y = 0, NOTE_STEP = 10, NOTES_MAX = 2;  // what the signal shows, above the indices
+constexpr double APNOEA_S = 10.0;                          // a pause this long is named
+constexpr double SATURATED_PCT = 2.0;                      // this share of samples at the limits is named
 
 // Draws the computed or stored values in the current viewport.
 void draw_index_values(const IndexValues& v) {
@@ -59,6 +63,52 @@ bool segment_signal(void) {
   return true;
 }
 
+namespace {
+
+// The red line under the indices: which numbers the check finds wrong; nullptr when none.
+const char* index_warning(const IndexCheck& c) {
+  bool off = c.rate_off || c.volume_off;
+  if (c.impossible && off) return "Atentie: valori imposibile, departe de semnal";
+  if (c.impossible) return "Atentie: valori imposibile pentru o respiratie";
+  if (c.rate_off && c.volume_off) return "Atentie: frecventa si volum departe de semnal";
+  if (c.rate_off) return "Atentie: frecventa medie departe de semnal";
+  if (c.volume_off) return "Atentie: volum mediu departe de semnal";
+  return nullptr;
+}
+
+// Draws what the unfiltered signal shows (a pause, saturation, an upside-down
+// shape, a changing rate, the breaths the volumes leave out) above the indices,
+// at most NOTES_MAX lines, in yellow.
+void draw_index_notes(const IndexCheck& c) {
+  char notes[5][64];
+  int n = 0;
+  const SignalFacts& f = c.facts;
+  if (f.saturated_pct >= SATURATED_PCT)
+    std::snprintf(notes[n++], sizeof notes[0], "semnal saturat: %.0f %% din esantioane la limita",
+                  f.saturated_pct);
+  if (c.saturated_breaths > 0)
+    std::snprintf(notes[n++], sizeof notes[0], "volume minime: %d respiratii saturate", c.saturated_breaths);
+  if (f.pause_s >= APNOEA_S) std::snprintf(notes[n++], sizeof notes[0], "apnee de %.0f s", f.pause_s);
+  if (f.inverted) std::snprintf(notes[n++], sizeof notes[0], "semnal inversat?");
+  if (f.rate_varies) std::snprintf(notes[n++], sizeof notes[0], "frecventa variaza");
+  int colour = getcolor();
+  setcolor(YELLOW);
+  // Two notes that fit share a line.
+  char lines[NOTES_MAX][64] = {};
+  int line = 0;
+  for (int k = 0; k < n && line < NOTES_MAX; ++k) {
+    size_t used = std::strlen(lines[line]);
+    if (used > 0 && used + 2 + std::strlen(notes[k]) > 56 && ++line == NOTES_MAX) break;
+    used = std::strlen(lines[line]);
+    std::snprintf(lines[line] + used, sizeof lines[0] - used, "%s%s", used ? ", " : "", notes[k]);
+  }
+  for (int k = 0; k < NOTES_MAX; ++k)
+    if (lines[k][0]) outtextxy(CHECK_X, NOTES_Y + k * NOTE_STEP, lines[k]);
+  setcolor(colour);
+}
+
+}  // namespace
+
 void draw_index_check(const IndexCheck& c, bool computed) {
   char text[64];
   std::snprintf(text, sizeof text,
@@ -68,10 +118,8 @@ void draw_index_check(const IndexCheck& c, bool computed) {
     std::snprintf(text, sizeof text, "spectru         %3.1f  (resp/min)", c.spectrum_rate);
   else std::snprintf(text, sizeof text, "spectru         fara ritm");
   outtextxy(CHECK_X, SPECTRUM_Y, text);
-  const char* warning = nullptr;
-  if (c.impossible && c.far_from_spectrum) warning = "Atentie: valori imposibile, departe de spectru";
-  else if (c.impossible) warning = "Atentie: valori imposibile pentru o respiratie";
-  else if (c.far_from_spectrum) warning = "Atentie: frecventa medie departe de spectru";
+  draw_index_notes(c);
+  const char* warning = index_warning(c);
   if (!warning) return;
   int colour = getcolor();
   setcolor(LIGHTRED);
@@ -79,14 +127,23 @@ void draw_index_check(const IndexCheck& c, bool computed) {
   setcolor(colour);
 }
 
+bool compute_checked_indices(IndexValues* v, IndexCheck* c) {
+  if (!compute_indices(v)) return false;
+  bool saturated[EXTREMES_MAX];
+  *c = check_indices(*v, breath_count());
+  c->saturated_breaths = saturated_breaths(saturated);
+  return true;
+}
+
 void show_indices(int left, int top, int right, int bottom) {
   IndexValues v;
   bool computed = app_state.indices_calculated != 'd';
+  IndexCheck check;
   if (!computed) {
     v = stored_index_values(respiratory_indices);
   } else {
     if (!segment_signal()) return;
-    if (!compute_indices(&v)) {
+    if (!compute_checked_indices(&v, &check)) {
       say(MSG_CANNOT_DO);
       return;
     }
@@ -94,7 +151,8 @@ void show_indices(int left, int top, int right, int bottom) {
   setviewport(left, top, right, bottom, 1);
   setcolor(getmaxcolor());
   draw_index_values(v);
-  draw_index_check(check_indices(v, computed ? breath_count() : automatic_breath_count()), computed);
+  if (!computed) check = check_indices(v, automatic_breath_count());
+  draw_index_check(check, computed);
   set_full_viewport();
   prompt_message("Orice pentru a iesi !");
   if (computed) respiratory_indices = round_indices(v);

@@ -13,6 +13,10 @@ bool segment_signal(void);
 // Draws the check's lines under the indices in the current viewport: the
 // breaths (computed tells whether the indices come from them), the spectrum
 // rate and, in light red, a warning when there is one.
+// Computes the indices of the breaths in the extreme lists and their check
+// (with the breaths whose volumes saturation cut); false when there are
+// fewer than two minima.
+bool compute_checked_indices(IndexValues* v, IndexCheck* c);
 void draw_index_check(const IndexCheck& c, bool computed);
 // Computes (or takes the stored) indices, shows them in the given rectangle
 // and stores them.

@@ -27,15 +27,10 @@ struct Window {
 // Shown by its name in test listings.
 void PrintTo(const Window& c, std::ostream* os) { *os << c.name; }
 
-// deep_200 clips the movement at 229-232 s at 0 and then at 255: the fall
-// after that spike (183 units in 0.73 s) is faster than any breath can be
-// emptied, and "K tiff" shows it (109 %).
-const char* const KTiffOfTheMovement = "Atentie: valori imposibile pentru o respiratie";
-
 const Window Windows[] = {
     {"rest_000", 17.22, 735, 0.05, ""},  {"rest_100", 14.44, 576, 0.05, ""},
     {"rest_200", 14.68, 738, 0.10, ""},  {"deep_000", 17.21, 2364, 0.05, ""},
-    {"deep_100", 15.28, 1744, 0.05, ""}, {"deep_200", 16.49, 1966, 0.10, KTiffOfTheMovement},
+    {"deep_100", 15.28, 1744, 0.05, ""}, {"deep_200", 16.49, 1966, 0.10, ""},
 };
 
 // The path of a file of the shared recordings.
@@ -49,7 +44,7 @@ double shown_value(const std::string& line) {
 
 // What the indices screen showed.
 struct Shown {
-  std::string freq_max, freq_min, freq_mean, volume_mean, breaths, spectrum, warning;
+  std::string freq_max, freq_min, freq_mean, volume_mean, breaths, spectrum, warning, notes;
   int red = 0;  // light red pixels on the warning's row
 };
 
@@ -83,6 +78,7 @@ Shown calcul(const std::string& window, const std::string& filter) {
   shown.breaths = read_text_over(s, x, top + 180, 0);
   shown.spectrum = read_text_over(s, x, top + 190, 0);
   shown.warning = read_text_over(s, x, top + 200, 0);
+  shown.notes = read_text_over(s, x, top, 0) + " / " + read_text_over(s, x, top + 10, 0);
   for (int y = top + 200; y < top + 208; ++y)
     for (int px = x; px < 480; ++px) shown.red += s.at(px, y) == LIGHTRED;
   return shown;
@@ -101,6 +97,10 @@ TEST_P(RealBreathing, AutomaticFilterGivesTheReferenceRateAndVolumeAndTheCheckAg
   EXPECT_NEAR(shown_value(a.spectrum), w.freq, 0.15 * w.freq) << a.spectrum;
   EXPECT_EQ(a.warning, w.warning);
   EXPECT_EQ(a.red == 0, std::string(w.warning).empty()) << a.red;
+  // No real recording is taken for an upside-down one; the deep scaling's clipped crests are named.
+  EXPECT_EQ(a.notes.find("inversat"), std::string::npos) << a.notes;
+  EXPECT_EQ(a.notes.find("semnal saturat: ") != std::string::npos, std::string(w.name).substr(0, 4) == "deep")
+      << a.notes;
 
   // The precise filter's result on the same window is flagged.
   Shown p = calcul(w.name, "p");
