@@ -40,6 +40,26 @@ void BM_AutomaticAnalysis(benchmark::State& state) {
 }
 BENCHMARK(BM_AutomaticAnalysis)->Unit(benchmark::kMillisecond);
 
+// What "Calcul" computes after 'a': the analysis and its check (the spectrum
+// rate shown, and the facts counted in the unfiltered signal).
+void BM_AnalysisAndCheck(benchmark::State& state) {
+  std::vector<uint8_t> s = breathing_window(), out(N);
+  int16_t maxima[120], minima[120];
+  for (auto _ : state) {
+    double rate = automatic_smooth(s.data(), out.data(), N);
+    benchmark::DoNotOptimize(locate_breaths(out.data(), N, rate, maxima, minima, 120));
+    benchmark::DoNotOptimize(spectrum_rate(out.data(), N));
+    benchmark::DoNotOptimize(signal_facts(s.data(), N).rate);
+  }
+}
+BENCHMARK(BM_AnalysisAndCheck)->Unit(benchmark::kMillisecond);
+
+void BM_SignalFacts(benchmark::State& state) {
+  std::vector<uint8_t> s = breathing_window();
+  for (auto _ : state) benchmark::DoNotOptimize(signal_facts(s.data(), N).rate);
+}
+BENCHMARK(BM_SignalFacts)->Unit(benchmark::kMillisecond);
+
 void BM_SpectrumRate(benchmark::State& state) {
   std::vector<uint8_t> s = breathing_window();
   for (auto _ : state) benchmark::DoNotOptimize(spectrum_rate(s.data(), N));

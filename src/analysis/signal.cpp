@@ -10,7 +10,10 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"
+#include "ui/messages.h"
+#include "ui/panel.h"
 #include "ui/prompt.h"
+#include "ui/state.h"
 
 uint8_t AnalysisSignal[SIGNAL_SAMPLES];
 
@@ -254,4 +257,24 @@ void magnifier(int left, int top, int right, int bottom) {
   set_full_viewport();
   setwritemode(COPY_PUT);
   clear_prompt_line();
+}
+
+void invert_samples(uint8_t* samples, int n) {
+  for (int i = 0; i < n; ++i) samples[i] = static_cast<uint8_t>(255 - samples[i]);
+}
+
+void cmd_invert_signal(void) {
+  if (app_state.signal_stored != 'd') {
+    refuse(MSG_NO_SIGNAL);
+    return;
+  }
+  invert_samples(AnalysisSignal, SIGNAL_SAMPLES);
+  app_state.signal_filtered = 'n';
+  app_state.signal_segmented = 'n';
+  app_state.indices_calculated = 'n';
+  set_full_viewport();
+  setfillstyle(SOLID_FILL, getbkcolor());
+  setcolor(getmaxcolor());
+  draw_signal_cells();
+  say(MSG_SIGNAL_INVERTED);
 }

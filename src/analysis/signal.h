@@ -51,3 +51,11 @@ MagnifierReading magnifier_reading(const MagnifierRect& m, int W, int H);
 void magnifier_readout_text(const MagnifierReading& r, char* text, int size);
 // The magnifier over the plot in the given rectangle; returns on Esc.
 void magnifier(int left, int top, int right, int bottom);
+
+// Turns n samples upside down (255 - s), for a belt or a channel whose
+// inspiration falls.
+void invert_samples(uint8_t* samples, int n);
+// "Semnal"/"Inversare": turns AnalysisSignal upside down; the filter, the
+// segmentation and the indices are then to be done again ("Nu"). Without a
+// signal in memory it refuses.
+void cmd_invert_signal(void);

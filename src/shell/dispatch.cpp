@@ -4,6 +4,7 @@
 #include <string>
 
 #include "acquisition/tracking.h"
+#include "analysis/signal.h"
 #include "analysis/workbench.h"
 #include "exchange/export.h"
 #include "exchange/external.h"
@@ -120,6 +121,7 @@ const MenuItem MenuTable[MENU_COUNT][MENU_ENTRIES] = {
      {"Modificare", modify_record},
      {"Extern", external_signal},
      {"Export", export_signal},
+     {"Inversare", cmd_invert_signal},
      {"\\"}},
     {{MENU_TITLES[3]},
      {"Simulare", cmd_option_simulate},
@@ -127,7 +129,11 @@ const MenuItem MenuTable[MENU_COUNT][MENU_ENTRIES] = {
      {"Auto Salvare", cmd_option_autosave},
      {"Fourier", cmd_option_net_kind},
      {"\\"}},
-    {{MENU_TITLES[4]}, {"Aplicatii", help_applications}, {"Comenzi", help_commands}, {"Lectie", cmd_lesson}, {"\\"}},
+    {{MENU_TITLES[4]},
+     {"Aplicatii", help_applications},
+     {"Comenzi", help_commands},
+     {"Lectie", cmd_lesson},
+     {"\\"}},
     {{MENU_TITLES[5]}, {"Nu", nullptr, DISPATCH_STAY}, {"Da", nullptr, DISPATCH_EXIT}, {"\\"}},
 };
 

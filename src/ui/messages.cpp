@@ -24,6 +24,7 @@ const char* const MessageTexts[MESSAGE_COUNT] = {
     "nu exista ecran grafic (DISPLAY nu e setat); pe un desktop porniti cu --window, altfel sub "
     "Xvfb: xvfb-run -a respiro --window",
     "Lectie gresita",
+    "Semnal inversat",
     "Inchidere ceruta: la revenirea in meniu",
 };
 

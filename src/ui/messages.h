@@ -15,6 +15,7 @@ enum Message {
   MSG_NO_SIGNAL,              // "Nu exista semnal in memorie"
   MSG_NO_DISPLAY,             // no display to show the screen on, and how to get one
   MSG_LESSON_WRONG,           // "Lectie gresita"
+  MSG_SIGNAL_INVERTED,        // "Semnal inversat"
   MSG_CLOSE_PENDING,          // "Inchidere ceruta: la revenirea in meniu"
   MESSAGE_COUNT
 };

@@ -16,6 +16,7 @@
 #include "analysis/signal.h"
 #include "network/storage.h"
 #include "platform/graphics.h"
+#include "shell/menu.h"
 #include "support/analysis_screen.h"
 #include "support/run.h"
 #include "ui/state.h"
@@ -206,5 +207,56 @@ INSTANTIATE_TEST_SUITE_P(
                {4000, 140, 600, 1200, 704, 300, 900, 800, 422, 4800, 75},
                "Atentie: valori imposibile, departe de semnal"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// "Semnal"/"Inversare" (the pull-down's last item, dispatched as 25).
+class Inversion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fresh_screen();
+    forget_automatic_filter();
+  }
+  InScratchDir scratch;
+};
+
+TEST_F(Inversion, TurnsTheSignalUpsideDownAndTheLaterStagesAreToBeDoneAgain) {
+  load_shared("rest_000.dat");
+  std::vector<uint8_t> before(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES);
+  app_state.signal_stored = app_state.signal_filtered = app_state.signal_segmented = 'd';
+  app_state.indices_calculated = 'd';
+  EXPECT_EQ(dispatch(25), DISPATCH_DONE);
+  for (int i = 0; i < SIGNAL_SAMPLES; ++i) ASSERT_EQ(AnalysisSignal[i], 255 - before[i]) << i;
+  EXPECT_EQ(app_state.signal_stored, 'd');
+  EXPECT_EQ(app_state.signal_filtered, 'n');
+  EXPECT_EQ(app_state.signal_segmented, 'n');
+  EXPECT_EQ(app_state.indices_calculated, 'n');
+  EXPECT_EQ(region(prompt_area()), prompt_with_message("Semnal inversat"));
+  dispatch(25);
+  EXPECT_EQ(std::vector<uint8_t>(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES), before);
+}
+
+TEST_F(Inversion, WithoutASignalRefusesAndLeavesMemoryAlone) {
+  load_shared("rest_000.dat");
+  std::vector<uint8_t> before(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES);
+  app_state.signal_stored = 'n';
+  int beeps = beep_count();
+  dispatch(25);
+  EXPECT_EQ(beep_count(), beeps + 1);
+  EXPECT_EQ(region(prompt_area()), prompt_with_message("Nu exista semnal in memorie"));
+  EXPECT_EQ(std::vector<uint8_t>(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES), before);
+}
+
+TEST_F(Inversion, AnUpsideDownRecordingIsNamedAndTurnedBackIsNot) {
+  // The resting recording turned over: named; turned back by the command: not named, same indices.
+  load_shared("rest_000.dat");
+  invert_samples(AnalysisSignal, SIGNAL_SAMPLES);
+  EXPECT_TRUE(signal_facts(AnalysisSignal, SIGNAL_SAMPLES).inverted);
+  app_state.signal_stored = 'd';
+  dispatch(25);
+  EXPECT_FALSE(signal_facts(AnalysisSignal, SIGNAL_SAMPLES).inverted);
+}
 
 }  // namespace

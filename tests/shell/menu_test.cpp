@@ -177,23 +177,26 @@ TEST_P(ItemWalks, HighlightEndsOnTheItem) {
   EXPECT_EQ(differences(walked, expected), 0) << c.keys;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ItemWalks,
-    ::testing::Values(
-        // "Folosire": headings 0 " Retea" and 3 " Semnal" are never highlighted.
-        ItemWalk{0, "{Up}", 1},  // Up on "Simulare" stays there
-        ItemWalk{0, "{Up}{Up}{Up}", 1}, ItemWalk{0, "{Down}", 2},
-        ItemWalk{0, "{Down}{Down}", 4},      // "Demonstratie" -> "Urmarire"
-        ItemWalk{0, "{Down}{Down}{Up}", 2},  // "Urmarire" -> "Demonstratie"
-        ItemWalk{0, "{Down}{Down}{Down}", 5},
-        ItemWalk{0, "{Down}{Down}{Down}{Down}{Down}", 5},                       // Down on the last item stays
-        ItemWalk{0, "{Down}{Down}{Down}{Up}{Up}{Up}", 1}, ItemWalk{0, "P", 2},  // a plain P acts as Down
-        ItemWalk{0, "{Left}{Right}{Tab}a", 1},                                  // other keys do nothing
-        ItemWalk{1, "{Down}{Down}{Down}{Down}", 4}, ItemWalk{1, "{Down}{Down}{Down}{Down}{Down}{Down}", 4},
-        ItemWalk{1, "{Up}", 0}, ItemWalk{1, "{Down}{Down}{Up}", 1},
-        ItemWalk{2, "{Down}{Down}{Down}{Down}", 4},  // "Export", the last item
-        ItemWalk{2, "{Down}{Down}{Down}{Down}{Down}{Down}", 4}, ItemWalk{3, "{Down}{Down}", 2},
-        ItemWalk{4, "{Down}{Down}{Down}", 2}, ItemWalk{5, "{Down}", 1}, ItemWalk{5, "{Down}{Down}{Up}{Up}", 0}));
+INSTANTIATE_TEST_SUITE_P(Keys, ItemWalks,
+                         ::testing::Values(
+                             // "Folosire": headings 0 " Retea" and 3 " Semnal" are never highlighted.
+                             ItemWalk{0, "{Up}", 1},  // Up on "Simulare" stays there
+                             ItemWalk{0, "{Up}{Up}{Up}", 1}, ItemWalk{0, "{Down}", 2},
+                             ItemWalk{0, "{Down}{Down}", 4},      // "Demonstratie" -> "Urmarire"
+                             ItemWalk{0, "{Down}{Down}{Up}", 2},  // "Urmarire" -> "Demonstratie"
+                             ItemWalk{0, "{Down}{Down}{Down}", 5},
+                             ItemWalk{0, "{Down}{Down}{Down}{Down}{Down}", 5},  // Down on the last item stays
+                             ItemWalk{0, "{Down}{Down}{Down}{Up}{Up}{Up}", 1},
+                             ItemWalk{0, "P", 2},                    // a plain P acts as Down
+                             ItemWalk{0, "{Left}{Right}{Tab}a", 1},  // other keys do nothing
+                             ItemWalk{1, "{Down}{Down}{Down}{Down}", 4},
+                             ItemWalk{1, "{Down}{Down}{Down}{Down}{Down}{Down}", 4}, ItemWalk{1, "{Up}", 0},
+                             ItemWalk{1, "{Down}{Down}{Up}", 1},
+                             ItemWalk{2, "{Down}{Down}{Down}{Down}", 4},        // "Export"
+                             ItemWalk{2, "{Down}{Down}{Down}{Down}{Down}", 5},  // "Inversare", the last item
+                             ItemWalk{2, "{Down}{Down}{Down}{Down}{Down}{Down}{Down}", 5},
+                             ItemWalk{3, "{Down}{Down}", 2}, ItemWalk{4, "{Down}{Down}{Down}", 2},
+                             ItemWalk{5, "{Down}", 1}, ItemWalk{5, "{Down}{Down}{Up}{Up}", 0}));
 
 TEST_F(Menus, EscInAPullDownRestoresTheScreenExactly) {
   for (int m = 0; m < MENU_COUNT; ++m) {
@@ -282,7 +285,7 @@ TEST(Dispatch, CodesWithoutACommandDoNothingAndGoOn) {
   graphics_reset();
   app_state.signal_stored = 'n';
   const std::vector<uint8_t> before(framebuffer_pixels(), framebuffer_pixels() + SCREEN_WIDTH * 480);
-  for (int code : {0, 3, 6, 9, 15, 19, 25, 29, 34, 39, 43, 49, 52, 59, 60, 99, -1, 1000})
+  for (int code : {0, 3, 6, 9, 15, 19, 26, 29, 34, 39, 43, 49, 52, 59, 60, 99, -1, 1000})
     EXPECT_EQ(dispatch(code), 's') << "code " << code;
   EXPECT_EQ(std::vector<uint8_t>(framebuffer_pixels(), framebuffer_pixels() + SCREEN_WIDTH * 480), before);
   EXPECT_EQ(dispatch(50), ' ');

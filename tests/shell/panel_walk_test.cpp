@@ -107,6 +107,8 @@ const Step Walk[] = {
     {21, "{Tab}pacienti.lst{Enter}Avram{Enter}Bogdan{Enter}45{Enter}mn", "Semnal/Salvare"},
     {23, "{Tab}demo.dat{Enter}", "Semnal/Extern"},
     {24, "{Tab}export{Enter}", "Semnal/Export"},
+    {5, "{Down}{Enter}a{Down}{Down}{Enter}nd{Enter}{Esc}", "Analiza: Filtrare, Calcul"},
+    {25, "", "Semnal/Inversare"},
     {20, "{Tab}pacienti.lst{Enter}{Enter}", "Semnal/Incarcare"},
     {22, "{Tab}pacienti.lst{Enter}{Enter}Zeta{Enter}z{Enter}32{Enter}mn", "Semnal/Modificare"},
     {30, "n", "Optiuni/Simulare"},
