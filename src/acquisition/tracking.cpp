@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "acquisition/converter.h"
+#include "analysis/calibration.h"
 #include "analysis/signal.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
@@ -180,6 +181,7 @@ void record_page(Tracking& t) {
     std::memcpy(t.recorded_samples + t.recorded, t.page + t.start_index,
                 static_cast<size_t>(SIGNAL_SAMPLES - t.recorded));
     std::memcpy(AnalysisSignal, t.recorded_samples, SIGNAL_SAMPLES);
+    signal_scale = SCALE_CONVERTER;
     prompt_line(t, TrackPrompt);
     app_state.signal_stored = 'd';
     setviewport(0, 0, getmaxx(), getmaxy(), 1);

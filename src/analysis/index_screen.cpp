@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "analysis/calibration.h"
 #include "analysis/filter.h"
 #include "analysis/signal.h"
 #include "platform/graphics.h"
@@ -18,6 +20,7 @@
 namespace {
 
 constexpr int CHECK_X = 10, BREATHS_Y = 180, SPECTRUM_Y = 190, WARNING_Y = 200;
+constexpr int SCALE_NOTE_DX = 8 * 32;                      // after "calculat din   NNNN  respiratii"
 constexpr int NOTES_Y = 0, NOTE_STEP = 10, NOTES_MAX = 2;  // what the signal shows, above the indices
 constexpr double APNOEA_S = 10.0;                          // a pause this long is named
 constexpr double SATURATED_PCT = 2.0;                      // this share of samples at the limits is named
@@ -65,6 +68,16 @@ bool segment_signal(void) {
 
 namespace {
 
+// After the breaths line, how the volumes were read: with the calibration
+// ("calibrat DATE") or from a channel that is no volume ("volum necalibrat");
+// nothing with the plain 4000 ml scale.
+void draw_scale_note(void) {
+  std::string note = volumes_calibrated()            ? "calibrat " + calibration.date
+                     : signal_scale == SCALE_UNKNOWN ? std::string("volum necalibrat")
+                                                     : std::string();
+  if (!note.empty()) outtextxy(CHECK_X + SCALE_NOTE_DX, BREATHS_Y, note.c_str());
+}
+
 // The red line under the indices: which numbers the check finds wrong; nullptr when none.
 const char* index_warning(const IndexCheck& c) {
   bool off = c.rate_off || c.volume_off;
@@ -110,6 +123,7 @@ void draw_index_notes(const IndexCheck& c) {
 }  // namespace
 
 void draw_index_check(const IndexCheck& c, bool computed) {
+  draw_scale_note();
   char text[64];
   std::snprintf(text, sizeof text,
                 computed ? "calculat din   %4d  respiratii" : "semnalul are   %4d  respiratii", c.breaths);

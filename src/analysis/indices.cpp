@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "analysis/calibration.h"
 #include "analysis/signal.h"
 #include "platform/graphics.h"
 
@@ -59,8 +60,8 @@ void draw_marks(float W, int height) {
   }
 }
 
-// Signal units in ml.
-double in_ml(double units) { return units * SIGNAL_FULL_SCALE_ML / SIGNAL_TOP; }
+// Signal units in ml, with the calibration where it applies.
+double in_ml(double units) { return volume_ml(units); }
 
 constexpr double STORED_MIN = -32768.0, STORED_MAX = 32767.0;  // what a stored index can hold
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "analysis/calibration.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"
@@ -31,15 +32,12 @@ constexpr int READOUT_X = 10;  // the readout starts where the Fourier view's do
 // Draws (or, drawn again, erases) the magnifier rectangle in exclusive-or mode.
 void draw_magnifier(const MagnifierRect& m) { rectangle(m.x, m.y, m.x + m.w, m.y + m.h); }
 
-// Signal units measured from the zero line, in ml.
-double units_in_ml(double units) { return units * SIGNAL_FULL_SCALE_ML / static_cast<double>(SAMPLE_TOP); }
-
 // The sample under column x of a plot of width W, in ml from the zero line.
 double sample_ml(int x, int W) {
   int index = static_cast<int>(x * (static_cast<float>(SIGNAL_SAMPLES) / W));
   if (index < 0) index = 0;
   if (index >= SIGNAL_SAMPLES) index = SIGNAL_SAMPLES - 1;
-  return units_in_ml(AnalysisSignal[index] - SIGNAL_ZERO);
+  return level_ml(AnalysisSignal[index]);
 }
 
 // Shows the rectangle's readout on the prompt line; the viewport goes back to the plot.
@@ -90,8 +88,8 @@ MagnifierReading magnifier_reading(const MagnifierRect& m, int W, int H) {
   MagnifierReading r;
   r.start_s = m.x * seconds_per_column;
   r.width_s = m.w * seconds_per_column;
-  r.bottom_ml = units_in_ml((H - m.y - m.h) * units_per_row - SIGNAL_ZERO);
-  r.height_ml = units_in_ml(m.h * units_per_row);
+  r.bottom_ml = level_ml((H - m.y - m.h) * units_per_row);
+  r.height_ml = volume_ml(m.h * units_per_row);
   r.left_sample_ml = sample_ml(m.x, W);
   r.right_sample_ml = sample_ml(m.x + m.w, W);
   return r;

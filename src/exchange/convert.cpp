@@ -107,10 +107,10 @@ int import_command(int argc, char** argv) {
                   std::to_string(channels) + " canale)");
   int channel = a.channel > 0 ? static_cast<int>(a.channel - 1) : default_channel(file);
   ImportChannel c;
-  if (!read_import_channel(file, channel, &c, &reason)) return refuse(lower_first(reason));
+  if (!open_import_channel(file, channel, &c, &reason)) return refuse(lower_first(reason));
   std::vector<uint8_t> out(SIGNAL_SAMPLES);
   bool percentile = false;
-  bool made = sim ? stream_from(&c, a.start, &out, &reason)
+  bool made = sim ? stream_from(c, a.start, &out, &reason)
                   : window_from(c, a.start, out.data(), &percentile, &reason);
   if (!made) return refuse(lower_first(reason));
   if (!write_file_atomic(a.output, out.data(), out.size())) return refuse("nu se poate scrie " + a.output);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "analysis/calibration.h"
 #include "analysis/indices.h"
 #include "analysis/signal.h"
 #include "platform/clock.h"
@@ -19,8 +20,8 @@ namespace {
 
 constexpr int RATE = static_cast<int>(SIGNAL_RATE);
 
-// A sample in ml.
-double sample_ml(int v) { return (v - SIGNAL_ZERO) * SIGNAL_FULL_SCALE_ML / SIGNAL_TOP; }
+// A sample in ml, with the calibration where it applies.
+double sample_ml(int v) { return level_ml(v); }
 
 // The breath mark of each sample: 1 a breath starts, 2 one ends, 3 both.
 std::vector<int> breath_marks(void) {

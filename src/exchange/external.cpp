@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "analysis/calibration.h"
 #include "analysis/signal.h"
 #include "exchange/import.h"
 #include "platform/files.h"
@@ -23,6 +24,7 @@ void cmd_external_signal(void) {
   if (imported == IMPORT_REFUSED) return;
   if (imported == IMPORT_LOADED) {
     std::memcpy(AnalysisSignal, window, SIGNAL_SAMPLES);
+    signal_scale = percentile ? SCALE_UNKNOWN : SCALE_FILE_ML;
   } else {
     // A directory (an empty row or an empty typed name) is no signal file.
     FILE* f = open_data_file(app_state.chosen_path, "rb");
@@ -35,6 +37,7 @@ void cmd_external_signal(void) {
     // A shorter file fills only the front; the rest keeps its former samples.
     (void)std::fread(AnalysisSignal, 1, SIGNAL_SAMPLES, f);
     std::fclose(f);
+    signal_scale = SCALE_CONVERTER;
   }
   app_state.signal_stored = 'd';
   app_state.signal_filtered = 'n';

@@ -74,22 +74,27 @@ int default_channel(const BiosignalFile& file) {
   return 0;
 }
 
-bool read_import_channel(const BiosignalFile& file, int channel, ImportChannel* out, std::string* reason) {
-  if (!biosignal_read(file, channel, &out->samples, &out->rate, reason)) return false;
-  out->unit = file.channels[channel].unit;
-  if (out->rate <= 0 || out->samples.empty()) {
+bool open_import_channel(const BiosignalFile& file, int channel, ImportChannel* out, std::string* reason) {
+  if (channel < 0 || channel >= static_cast<int>(file.channels.size())) {
+    *reason = "Canal inexistent";
+    return false;
+  }
+  const BiosignalChannel& c = file.channels[channel];
+  if (!biosignal_channel_sound(c, reason)) return false;
+  if (c.samples <= 0) {
     *reason = "Canal gol";
     return false;
   }
-  if (!hold_gaps(out->samples.data(), static_cast<long>(out->samples.size()))) {
-    *reason = "Canal fara esantioane valide";
-    return false;
-  }
+  out->file = &file;
+  out->channel = channel;
+  out->rate = c.rate;
+  out->samples = c.samples;
+  out->unit = c.unit;
   return true;
 }
 
 long length_at_100hz(const ImportChannel& c) {
-  return resampled_length(static_cast<long>(c.samples.size()), c.rate, WORK_RATE);
+  return resampled_length(static_cast<long>(c.samples), c.rate, WORK_RATE);
 }
 
 bool scale_to_units(const double* x, long count, const std::string& unit, uint8_t* out) {
@@ -104,45 +109,77 @@ bool scale_to_units(const double* x, long count, const std::string& unit, uint8_
 
 namespace {
 
-// count samples at 100 Hz from output index first.
-std::vector<double> at_100hz(const ImportChannel& c, long first, long count) {
-  std::vector<double> y(static_cast<size_t>(count));
-  resample(c.samples.data(), static_cast<long>(c.samples.size()), c.rate, WORK_RATE, first, count, y.data());
-  return y;
+// The most input samples read at a time for a sample file.
+constexpr double STREAM_PIECE_INPUT = 1 << 20;
+
+// count samples at 100 Hz from output index first, from the input samples
+// they reach only; false with a reason.
+bool at_100hz(const ImportChannel& c, long first, long count, double* y, std::string* reason) {
+  long lo = 0, hi = 0;
+  long total = static_cast<long>(c.samples);
+  resample_reach(total, c.rate, WORK_RATE, first, count, &lo, &hi);
+  std::vector<double> x;
+  double rate = 0;
+  if (!biosignal_read_span(*c.file, c.channel, lo, hi - lo, &x, &rate, reason)) return false;
+  if (x.empty()) {
+    *reason = "Canal gol";
+    return false;
+  }
+  if (!hold_gaps(x.data(), static_cast<long>(x.size()))) {
+    *reason = "Canal fara esantioane valide";
+    return false;
+  }
+  resample_part(x.data(), lo, static_cast<long>(x.size()), total, c.rate, WORK_RATE, first, count, y);
+  return true;
+}
+
+// The output index of a start second; false when the channel ends before it
+// (checked before the multiplication, which cannot then overflow).
+bool first_index(const ImportChannel& c, long start_s, long* first) {
+  long length = length_at_100hz(c);
+  if (start_s < 0 || start_s > length / static_cast<long>(WORK_RATE)) return false;
+  *first = start_s * static_cast<long>(WORK_RATE);
+  return true;
 }
 
 }  // namespace
 
 bool window_from(const ImportChannel& c, long start_s, uint8_t* window, bool* percentile,
                  std::string* reason) {
-  long first = start_s * static_cast<long>(WORK_RATE), length = length_at_100hz(c);
-  if (start_s < 0 || first + SIGNAL_SAMPLES > length) {
-    char text[64];
+  long first = 0, length = length_at_100hz(c);
+  if (!first_index(c, start_s, &first) || first + SIGNAL_SAMPLES > length) {
+    char text[80];
     std::snprintf(text, sizeof text, "Canal prea scurt de la secunda %ld (%.1f s)", start_s,
                   length / WORK_RATE);
     *reason = text;
     return false;
   }
-  std::vector<double> y = at_100hz(c, first, SIGNAL_SAMPLES);
+  std::vector<double> y(SIGNAL_SAMPLES);
+  if (!at_100hz(c, first, SIGNAL_SAMPLES, y.data(), reason)) return false;
   *percentile = scale_to_units(y.data(), SIGNAL_SAMPLES, c.unit, window);
   return true;
 }
 
-bool stream_from(ImportChannel* c, long start_s, std::vector<uint8_t>* out, std::string* reason) {
-  long first = start_s * static_cast<long>(WORK_RATE), length = length_at_100hz(*c);
-  if (first >= length) {
+bool stream_from(const ImportChannel& c, long start_s, std::vector<uint8_t>* out, std::string* reason) {
+  long first = 0, length = length_at_100hz(c);
+  if (!first_index(c, start_s, &first) || first >= length) {
     *reason = "canalul se termina inainte de secunda " + std::to_string(start_s);
     return false;
   }
-  // The 100-Hz samples take the place of the channel's where the rate is not
-  // raised; otherwise they are made beside it and the channel let go.
-  if (!resample_in_place(&c->samples, c->rate, WORK_RATE, first, length - first)) {
-    std::vector<double> y = at_100hz(*c, first, length - first);
-    c->samples.swap(y);
+  long count = length - first;
+  if (count > MAX_STREAM_SAMPLES) {
+    *reason = "canalul este mai lung de 24 h de la secunda " + std::to_string(start_s);
+    return false;
   }
-  const std::vector<double>& y = c->samples;
+  std::vector<double> y(static_cast<size_t>(count));
+  double per_piece = STREAM_PIECE_INPUT * WORK_RATE / c.rate;
+  long piece = per_piece > count ? count : (per_piece < 4096 ? 4096 : static_cast<long>(per_piece));
+  for (long done = 0; done < count; done += piece) {
+    long n = count - done < piece ? count - done : piece;
+    if (!at_100hz(c, first + done, n, y.data() + done, reason)) return false;
+  }
   out->resize(y.size());
-  scale_to_units(y.data(), static_cast<long>(y.size()), c->unit, out->data());
+  scale_to_units(y.data(), static_cast<long>(y.size()), c.unit, out->data());
   return true;
 }
 
@@ -155,7 +192,7 @@ ImportOutcome import_signal_file(const std::string& path, uint8_t* window, bool*
     case BIOSIGNAL_DAMAGED: break;
     case BIOSIGNAL_OK: {
       ImportChannel c;
-      if (!read_import_channel(file, ask_channel(file), &c, &reason)) break;
+      if (!open_import_channel(file, ask_channel(file), &c, &reason)) break;
       long last = (length_at_100hz(c) - SIGNAL_SAMPLES) / static_cast<long>(WORK_RATE);
       std::string q = "Secunda de inceput (0-" + std::to_string(last < 0 ? 0 : last) + ") ?";
       long start = 0;

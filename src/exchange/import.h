@@ -19,16 +19,22 @@ enum ImportOutcome {
 // dimension says respiration, else the first.
 int default_channel(const BiosignalFile& file);
 
-// A channel read for import: its samples in its physical unit, gaps held at
-// the last valid sample, and their rate.
+// A channel chosen for import: where it is, its rate and length (checked
+// for range), its unit. Its samples are read only where an answer needs them.
 struct ImportChannel {
-  std::vector<double> samples;
+  const BiosignalFile* file = nullptr;
+  int channel = 0;
   double rate = 0;
+  long long samples = 0;
   std::string unit;
 };
 
-// Reads a channel of the file for import; false with a reason.
-bool read_import_channel(const BiosignalFile& file, int channel, ImportChannel* out, std::string* reason);
+// The longest sample file made from a channel: a day at 100 Hz.
+constexpr long MAX_STREAM_SAMPLES = 8640000;
+
+// Takes a channel of the file for import; false with a reason when its
+// header's numbers are out of range or it holds no sample.
+bool open_import_channel(const BiosignalFile& file, int channel, ImportChannel* out, std::string* reason);
 
 // The number of samples at 100 Hz that the channel covers.
 long length_at_100hz(const ImportChannel& c);
@@ -39,14 +45,16 @@ long length_at_100hz(const ImportChannel& c);
 bool scale_to_units(const double* x, long count, const std::string& unit, uint8_t* out);
 
 // The 8192-sample window from start second start_s, resampled to 100 Hz and
-// scaled; false with a reason when the channel is shorter than that.
+// scaled (only the samples the window reaches are read); false with a
+// reason when the channel is shorter than that or cannot be read.
 bool window_from(const ImportChannel& c, long start_s, uint8_t* window, bool* percentile,
                  std::string* reason);
 
 // The channel at 100 Hz from start second start_s to its end, scaled as a
-// whole; false with a reason when it ends before that second. The channel
-// is used up: its samples are then the 100-Hz ones.
-bool stream_from(ImportChannel* c, long start_s, std::vector<uint8_t>* out, std::string* reason);
+// whole (read and resampled piece by piece); false with a reason when it
+// ends before that second, is longer than MAX_STREAM_SAMPLES from there or
+// cannot be read.
+bool stream_from(const ImportChannel& c, long start_s, std::vector<uint8_t>* out, std::string* reason);
 
 // "Semnal"/"Extern" on a chosen file: recognises a standard file, asks for
 // the channel and the start second on the prompt line and fills window.

@@ -110,23 +110,26 @@ const Phase& phase_of(PhaseCache& c, const Kernel& k, const Tap& t) {
 
 // The output of one tap set: the weighted sum over the input held at its
 // ends, divided by the sum of the weights (or the sample under pos when
-// the weights cancel).
-double output_of(const double* x, long n, const Tap& t, const Phase& p) {
+// the weights cancel). x holds the input from sample origin on; n is the
+// whole input's length.
+double output_of(const double* x, long origin, long n, const Tap& t, const Phase& p) {
   const double* w = p.w.data();
   double sum = 0.0;
   if (t.lo >= 0 && t.hi < n) {
-    const double* xs = x + t.lo;
+    const double* xs = x + (t.lo - origin);
     for (long j = 0; j <= t.hi - t.lo; ++j) sum += w[j] * xs[j];
   } else {
-    for (long j = t.lo; j <= t.hi; ++j) sum += w[j - t.lo] * x[j < 0 ? 0 : (j >= n ? n - 1 : j)];
+    for (long j = t.lo; j <= t.hi; ++j) sum += w[j - t.lo] * x[(j < 0 ? 0 : (j >= n ? n - 1 : j)) - origin];
   }
-  return p.weights != 0.0 ? sum / p.weights : x[t.pos < n ? static_cast<long>(t.pos) : n - 1];
+  return p.weights != 0.0 ? sum / p.weights : x[(t.pos < n ? static_cast<long>(t.pos) : n - 1) - origin];
 }
 
 // Four outputs inside the input, their sums side by side over the taps they
 // all have, then each one's last taps (each sum still in its own tap order).
-NETWORK_LOOP_CLONES void four_outputs(const double* x, const Tap* t, const Phase* const* p, double* out) {
-  const double *x0 = x + t[0].lo, *x1 = x + t[1].lo, *x2 = x + t[2].lo, *x3 = x + t[3].lo;
+NETWORK_LOOP_CLONES void four_outputs(const double* x, long origin, const Tap* t, const Phase* const* p,
+                                      double* out) {
+  const double *x0 = x + (t[0].lo - origin), *x1 = x + (t[1].lo - origin), *x2 = x + (t[2].lo - origin),
+               *x3 = x + (t[3].lo - origin);
   const double *w0 = p[0]->w.data(), *w1 = p[1]->w.data(), *w2 = p[2]->w.data(), *w3 = p[3]->w.data();
   long taps = t[0].hi - t[0].lo;
   for (int i = 1; i < GROUP; ++i)
@@ -141,16 +144,17 @@ NETWORK_LOOP_CLONES void four_outputs(const double* x, const Tap* t, const Phase
   }
   double sums[GROUP] = {s0, s1, s2, s3};
   for (int i = 0; i < GROUP; ++i) {
-    const double* xi = x + t[i].lo;
+    const double* xi = x + (t[i].lo - origin);
     const double* wi = p[i]->w.data();
     for (long j = taps; j <= t[i].hi - t[i].lo; ++j) sums[i] += wi[j] * xi[j];
-    out[i] = p[i]->weights != 0.0 ? sums[i] / p[i]->weights : x[static_cast<long>(t[i].pos)];
+    out[i] = p[i]->weights != 0.0 ? sums[i] / p[i]->weights : x[static_cast<long>(t[i].pos) - origin];
   }
 }
 
-// count outputs from output index first into out.
-void resample_run(const double* x, long n, const Kernel& k, PhaseCache& cache, long first, long count,
-                  double* out) {
+// count outputs from output index first into out; x holds the input (of n
+// samples) from sample origin on, as far as the outputs reach.
+void resample_run(const double* x, long origin, long n, const Kernel& k, PhaseCache& cache, long first,
+                  long count, double* out) {
   long m = 0;
   for (; m + GROUP <= count; m += GROUP) {
     Tap t[GROUP];
@@ -167,14 +171,14 @@ void resample_run(const double* x, long n, const Kernel& k, PhaseCache& cache, l
         for (int j = i + 1; j < GROUP; ++j) side_by_side = side_by_side && p[i] != p[j];
     }
     if (side_by_side) {
-      four_outputs(x, t, p, out + m);
+      four_outputs(x, origin, t, p, out + m);
     } else {
-      for (int i = 0; i < GROUP; ++i) out[m + i] = output_of(x, n, t[i], phase_of(cache, k, t[i]));
+      for (int i = 0; i < GROUP; ++i) out[m + i] = output_of(x, origin, n, t[i], phase_of(cache, k, t[i]));
     }
   }
   for (; m < count; ++m) {
     Tap t = tap_of(k, first + m);
-    out[m] = output_of(x, n, t, phase_of(cache, k, t));
+    out[m] = output_of(x, origin, n, t, phase_of(cache, k, t));
   }
 }
 
@@ -201,7 +205,29 @@ void resample(const double* x, long n, double in_rate, double out_rate, long fir
   if (count <= 0) return;
   Kernel k = kernel_of(in_rate, out_rate);
   PhaseCache cache = cache_for(k);
-  resample_run(x, n, k, cache, first, count, out);
+  resample_run(x, 0, n, k, cache, first, count, out);
+}
+
+void resample_reach(long total, double in_rate, double out_rate, long first, long count, long* lo, long* hi) {
+  Kernel k = kernel_of(in_rate, out_rate);
+  Tap a = tap_of(k, first), b = tap_of(k, first + (count > 0 ? count - 1 : 0));
+  long from = a.lo - 1, to = b.hi + 2;
+  *lo = from < 0 ? 0 : (from > total ? total : from);
+  *hi = to < 0 ? 0 : (to > total ? total : to);
+  if (*hi <= *lo && total > 0) {
+    // Past the end: the last sample is held.
+    *lo = *lo < total ? *lo : total - 1;
+    *hi = *lo + 1;
+  }
+}
+
+void resample_part(const double* x, long origin, long n, long total, double in_rate, double out_rate,
+                   long first, long count, double* out) {
+  (void)n;  // the part covers the reach of the outputs (resample_reach)
+  if (count <= 0) return;
+  Kernel k = kernel_of(in_rate, out_rate);
+  PhaseCache cache = cache_for(k);
+  resample_run(x, origin, total, k, cache, first, count, out);
 }
 
 bool resample_in_place(std::vector<double>* x, double in_rate, double out_rate, long first, long count) {
@@ -221,7 +247,7 @@ bool resample_in_place(std::vector<double>* x, double in_rate, double out_rate, 
   double run[RUN];
   for (long m = 0; m < count; m += RUN) {
     long c = count - m < RUN ? count - m : RUN;
-    resample_run(data, n, k, cache, first + m, c, run);
+    resample_run(data, 0, n, k, cache, first + m, c, run);
     waiting.insert(waiting.end(), run, run + c);
     // The first input the next output reads (the taps only move forward; a tap
     // (one past the end reads the last).

@@ -19,6 +19,17 @@ long resampled_length(long n, double in_rate, double out_rate);
 // signal is held at its first and last sample beyond its ends.
 void resample(const double* x, long n, double in_rate, double out_rate, long first, long count, double* out);
 
+// The input samples that output samples first .. first+count-1 of resample
+// read (the kernel's reach), clipped to the signal's total samples:
+// [*lo, *hi).
+void resample_reach(long total, double in_rate, double out_rate, long first, long count, long* lo, long* hi);
+
+// resample over a part of the signal: x holds samples origin .. origin+n-1
+// of a signal of total samples, which must cover resample_reach of the
+// output asked; gives what resample over the whole signal gives.
+void resample_part(const double* x, long origin, long n, long total, double in_rate, double out_rate,
+                   long first, long count, double* out);
+
 // The same conversion in place: x's samples give way to the count outputs
 // from output index first, each input sample overwritten once no later
 // output reads it, so the channel is never held twice. Only when the rate is

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Recognition of standard biosignal files and the libbiosig reader.
+// Recognition of standard biosignal files; libbiosig only in the helper.
 #include "platform/biosignal.h"
 
-#include <biosig.h>
-
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,9 +12,7 @@
 namespace {
 
 // libbiosig's names of the formats it reads through others.
-bool is_edf_family(const char* type) {
-  return std::strcmp(type, "EDF") == 0 || std::strcmp(type, "BDF") == 0;
-}
+bool is_edf_family(const std::string& type) { return type == "EDF" || type == "BDF"; }
 
 // Formats that libbiosig finds in a few bytes that plain signal files often
 // hold (a clipped signal's leading zeros are taken for TRC, a 1 and a 0 for
@@ -25,22 +22,14 @@ bool weakly_recognised(const std::string& type) { return type == "TRC" || type =
 // The length of the workstation's own plain signal file.
 constexpr long long PLAIN_SIGNAL_BYTES = 8192;
 
-// The most a channel read through libbiosig may take (all channels are
-// returned at the highest rate).
-constexpr double BIOSIG_MAX_BYTES = 512.0 * 1024 * 1024;
-
-// libbiosig's format name for an open header.
-std::string type_name(HDRTYPE* hdr) {
-  const char* t = GetFileTypeString(biosig_get_filetype(hdr));
-  return t ? t : "";
-}
-
 // True for a recognised format (not "no file" nor "unknown").
-bool recognised(HDRTYPE* hdr) {
-  std::string t = type_name(hdr);
-  return !t.empty() && t != "unknown" && t != "noFile";
-}
+bool recognised(const std::string& t) { return !t.empty() && t != "unknown" && t != "noFile"; }
 
+// True when the file has a plain signal's length.
+bool plain_length(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::file_size(path, ec) == PLAIN_SIGNAL_BYTES;
+}
 // The first 8 bytes of a file (fewer when it is shorter).
 std::string first_bytes(const std::string& path) {
   char mark[8];
@@ -80,23 +69,6 @@ std::string wfdb_header_of(const std::string& path) {
   return "";
 }
 
-// libbiosig: the channels of an open header.
-void biosig_channels(HDRTYPE* hdr, BiosignalFile* file) {
-  long ns = biosig_get_number_of_channels(hdr);
-  for (long c = 0; c < ns; ++c) {
-    CHANNEL_TYPE* ch = biosig_get_channel(hdr, static_cast<int>(c));
-    BiosignalChannel bc;
-    const char* label = biosig_channel_get_label(ch);
-    const char* unit = biosig_channel_get_physdim(ch);
-    bc.label = label ? label : "";
-    bc.unit = unit ? unit : "";
-    bc.rate = biosig_get_channel_samplerate(hdr, static_cast<int>(c));
-    double fs = biosig_get_samplerate(hdr);
-    bc.samples = fs > 0 ? static_cast<long long>(biosig_get_number_of_samples(hdr) * bc.rate / fs) : 0;
-    file->channels.push_back(bc);
-  }
-}
-
 // An EDF or BDF file by its mark, through libedf; one of a plain signal's
 // length that libedf cannot open is a plain signal file.
 BiosignalStatus open_edf_file(const std::string& path, BiosignalFile* file, std::string* reason) {
@@ -104,53 +76,46 @@ BiosignalStatus open_edf_file(const std::string& path, BiosignalFile* file, std:
   file->reader = READER_EDFLIB;
   if (edf_open_header(path, file, reason) && !file->channels.empty()) return BIOSIGNAL_OK;
   if (file->channels.empty() && reason->empty()) *reason = "Fisierul nu are niciun canal";
-  std::error_code ec;
-  bool plain = std::filesystem::file_size(path, ec) == PLAIN_SIGNAL_BYTES;
+  bool plain = plain_length(path);
   *file = BiosignalFile{};
   return plain ? BIOSIGNAL_UNKNOWN : BIOSIGNAL_DAMAGED;
 }
 
-// A WFDB record by its header: formats 16 and 212 through our reader (also
-// a damaged header: libbiosig crashes on a header that lacks a signal line),
-// any other format through libbiosig.
+// A WFDB record by its header, always through our reader (libbiosig
+// crashes on headers it cannot read and on records whose data file is missing).
 BiosignalStatus open_wfdb_record(const std::string& header, BiosignalFile* file, std::string* reason) {
   file->path = header;
-  if (wfdb_our_formats(header)) {
-    file->reader = READER_WFDB;
-    if (!wfdb_open_header(header, file, reason)) return BIOSIGNAL_DAMAGED;
-    return BIOSIGNAL_OK;
+  file->reader = READER_WFDB;
+  if (!wfdb_open_header(header, file, reason)) return BIOSIGNAL_DAMAGED;
+  if (file->channels.empty()) {
+    *reason = "Fisierul nu are niciun canal";
+    return BIOSIGNAL_DAMAGED;
   }
-  HDRTYPE* hdr = sopen(header.c_str(), "r", nullptr);
-  bool ok = biosig_check_error(hdr) == 0;
-  if (ok) biosig_channels(hdr, file);
-  file->format = type_name(hdr);
-  sclose(hdr);
-  destructHDR(hdr);
-  file->reader = READER_BIOSIG;
-  if (!ok) *reason = "Fisierul nu se poate deschide";
-  else if (file->channels.empty()) *reason = "Fisierul nu are niciun canal";
-  return ok && !file->channels.empty() ? BIOSIGNAL_OK : BIOSIGNAL_DAMAGED;
+  return BIOSIGNAL_OK;
 }
 
-// Any other file: recognised by libbiosig. EDF and BDF without their mark go
-// to libedf; a file of a plain signal's length, or one only weakly
-// recognised, that libbiosig cannot open is a plain signal file.
+// Any other file: recognised by libbiosig in the helper. EDF and BDF
+// without their mark go to libedf; a file of a plain signal's length, or
+// one only weakly recognised, that libbiosig cannot open (or that stops the
+// helper) is a plain signal file.
 BiosignalStatus open_through_biosig(const std::string& path, BiosignalFile* file, std::string* reason) {
-  HDRTYPE* hdr = sopen(path.c_str(), "r", nullptr);
-  std::string format = type_name(hdr);
-  bool known = recognised(hdr), failed = biosig_check_error(hdr) != 0;
-  std::error_code ec;
-  bool plain =
-      failed && (std::filesystem::file_size(path, ec) == PLAIN_SIGNAL_BYTES || weakly_recognised(format));
-  bool edf = is_edf_family(format.c_str());
-  if (known && !failed && !edf) biosig_channels(hdr, file);
-  sclose(hdr);
-  destructHDR(hdr);
-  if (!known || plain) {
+  std::string format;
+  bool failed = false;
+  if (!biosig_child_open(path, &format, &failed, file, reason)) {
+    if (!plain_length(path)) return BIOSIGNAL_DAMAGED;
+    *file = BiosignalFile{};
+    reason->clear();
+    return BIOSIGNAL_UNKNOWN;
+  }
+  bool plain = failed && (plain_length(path) || weakly_recognised(format));
+  if (!recognised(format) || plain) {
     *file = BiosignalFile{};
     return BIOSIGNAL_UNKNOWN;
   }
-  if (edf) return open_edf_file(path, file, reason);
+  if (is_edf_family(format)) {
+    *file = BiosignalFile{};
+    return open_edf_file(path, file, reason);
+  }
   file->path = path;
   file->format = format;
   file->reader = READER_BIOSIG;
@@ -173,53 +138,51 @@ BiosignalStatus biosignal_open(const std::string& path, BiosignalFile* file, std
   return open_through_biosig(path, file, reason);
 }
 
-namespace {
-
-// libbiosig: one channel, returned at the file's highest rate.
-bool biosig_read_channel(const BiosignalFile& file, int channel, std::vector<double>* samples, double* rate,
-                         std::string* reason) {
-  HDRTYPE* hdr = sopen(file.path.c_str(), "r", nullptr);
-  bool ok = biosig_check_error(hdr) == 0;
-  size_t n = ok ? biosig_get_number_of_samples(hdr) : 0;
-  long ns = ok ? biosig_get_number_of_channels(hdr) : 0;
-  if (ok && (channel >= ns || static_cast<double>(n) * ns * sizeof(double) > BIOSIG_MAX_BYTES)) {
-    *reason = "Fisierul este prea mare";
-    ok = false;
-  } else if (!ok) {
-    *reason = "Fisierul nu se poate deschide";
+bool biosignal_channel_sound(const BiosignalChannel& c, std::string* reason) {
+  if (!(c.rate >= BIOSIGNAL_MIN_RATE && c.rate <= BIOSIGNAL_MAX_RATE)) {
+    *reason = "Fisier deteriorat: frecventa de esantionare in afara domeniului";
+    return false;
   }
-  if (ok) {
-    biosig_reset_flag(hdr, BIOSIG_FLAG_ROW_BASED_CHANNELS);
-    std::vector<double> all(n * ns);
-    size_t records = biosig_get_number_of_records(hdr);
-    size_t got = sread(all.data(), 0, records, hdr);
-    if (biosig_check_error(hdr) != 0 || got < records) {
-      *reason = "Fisier deteriorat: date incomplete";
-      ok = false;
-    } else {
-      samples->assign(all.begin() + static_cast<long>(n) * channel,
-                      all.begin() + static_cast<long>(n) * (channel + 1));
-      *rate = biosig_get_samplerate(hdr);
-    }
+  if (c.samples < 0 || c.samples > BIOSIGNAL_MAX_SAMPLES ||
+      static_cast<double>(c.samples) / c.rate > BIOSIGNAL_MAX_SECONDS) {
+    *reason = "Fisier deteriorat: durata in afara domeniului";
+    return false;
   }
-  sclose(hdr);
-  destructHDR(hdr);
-  return ok;
+  return true;
 }
 
-}  // namespace
-
-bool biosignal_read(const BiosignalFile& file, int channel, std::vector<double>* samples, double* rate,
-                    std::string* reason) {
+bool biosignal_read_span(const BiosignalFile& file, int channel, long long first, long long count,
+                         std::vector<double>* samples, double* rate, std::string* reason) {
   samples->clear();
   if (channel < 0 || channel >= static_cast<int>(file.channels.size())) {
     *reason = "Canal inexistent";
     return false;
   }
+  const BiosignalChannel& c = file.channels[channel];
+  if (!biosignal_channel_sound(c, reason)) return false;
+  if (first < 0 || count < 0) first = count = 0;
+  if (first > c.samples) first = c.samples;
+  if (count > c.samples - first) count = c.samples - first;
+  if (count > BIOSIGNAL_MAX_READ) {
+    *reason = "Fisierul este prea mare";
+    return false;
+  }
+  if (count == 0) {
+    *rate = c.rate;
+    return true;
+  }
   switch (file.reader) {
-    case READER_EDFLIB: return edf_read_channel(file, channel, samples, rate, reason);
-    case READER_WFDB: return wfdb_read_channel(file, channel, samples, rate, reason);
+    case READER_EDFLIB: return edf_read_span(file, channel, first, count, samples, rate, reason);
+    case READER_WFDB: return wfdb_read_span(file, channel, first, count, samples, rate, reason);
     case READER_BIOSIG: break;
   }
-  return biosig_read_channel(file, channel, samples, rate, reason);
+  return biosig_child_read(file, channel, first, count, samples, rate, reason);
+}
+
+bool biosignal_read(const BiosignalFile& file, int channel, std::vector<double>* samples, double* rate,
+                    std::string* reason) {
+  long long n = channel >= 0 && channel < static_cast<int>(file.channels.size())
+                    ? file.channels[channel].samples
+                    : 0;
+  return biosignal_read_span(file, channel, 0, n, samples, rate, reason);
 }

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Standard biosignal files (EDF, EDF+, BDF, BDF+, GDF, WFDB records and
 // whatever else libbiosig reads): recognition by content and the reading of
-// one channel in physical units. libbiosig recognises the format; EDF and
-// BDF files are read through libedf (each signal at its own rate), WFDB
-// records in formats 16 and 212 through our own reader, the rest through
-// libbiosig.
+// one channel in physical units. EDF and BDF files are read through libedf
+// (each signal at its own rate), WFDB records through our own reader; every
+// other file goes to libbiosig in a helper process of its own
+// (respiro-biosig), bounded in time, memory and output, so that a file that
+// crashes or hangs libbiosig is refused and the workstation goes on.
 #pragma once
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ enum BiosignalReader { READER_EDFLIB, READER_WFDB, READER_BIOSIG };
 struct BiosignalChannel {
   std::string label;  // as the file names it
   std::string unit;   // physical dimension ("ml", "l", "mV", ...)
-  double rate = 0;    // samples per second
+  double rate = 0;    // samples per second (as biosignal_read returns them)
   long long samples = 0;
 };
 
@@ -38,9 +39,28 @@ struct BiosignalFile {
 // BIOSIGNAL_DAMAGED sets reason (a short Romanian text).
 BiosignalStatus biosignal_open(const std::string& path, BiosignalFile* file, std::string* reason);
 
-// Reads channel (0-based) whole in physical units; invalid samples are NaN.
-// rate receives the rate of the samples returned. False with a reason when
-// the data cannot be read (cut short, a checksum that does not agree).
+// The bounds a channel's header numbers must keep before any arithmetic.
+constexpr double BIOSIGNAL_MAX_RATE = 1e6;               // samples per second
+constexpr double BIOSIGNAL_MIN_RATE = 1e-6;              // one sample in 11.6 days
+constexpr long long BIOSIGNAL_MAX_SAMPLES = 1LL << 40;   // of one channel
+constexpr double BIOSIGNAL_MAX_SECONDS = 1e8;            // 3.2 years
+constexpr long long BIOSIGNAL_MAX_READ = 64LL << 20;     // samples one read returns
+
+// True when the channel's rate and length are within the bounds above;
+// false with a reason.
+bool biosignal_channel_sound(const BiosignalChannel& channel, std::string* reason);
+
+// Reads count samples of channel (0-based) from sample first (at the
+// channel's rate, as listed), in physical units; invalid samples are NaN;
+// a span past the end is cut at the end. Only the bytes that hold the span
+// are read (libbiosig's formats in the helper process). rate receives the
+// rate of the samples returned. False with a reason when the data cannot be
+// read (cut short, a checksum that does not agree, more than
+// BIOSIGNAL_MAX_READ samples asked).
+bool biosignal_read_span(const BiosignalFile& file, int channel, long long first, long long count,
+                         std::vector<double>* samples, double* rate, std::string* reason);
+
+// Reads channel (0-based) whole: biosignal_read_span over all its samples.
 bool biosignal_read(const BiosignalFile& file, int channel, std::vector<double>* samples, double* rate,
                     std::string* reason);
 

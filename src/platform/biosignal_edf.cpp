@@ -90,15 +90,19 @@ bool edf_open_header(const std::string& path, BiosignalFile* file, std::string* 
   return true;
 }
 
-bool edf_read_channel(const BiosignalFile& file, int channel, std::vector<double>* samples, double* rate,
-                      std::string* reason) {
+bool edf_read_span(const BiosignalFile& file, int channel, long long first, long long count,
+                   std::vector<double>* samples, double* rate, std::string* reason) {
   auto hdr = open_edf(file.path, EDFLIB_DO_NOT_READ_ANNOTATIONS, reason);
   if (!hdr) return false;
   bool ok = channel < hdr->edfsignals;
   if (ok) {
     long long n = hdr->signalparam[channel].smp_in_file;
-    samples->assign(static_cast<size_t>(n), 0.0);
-    ok = n == 0 || edfread_physical_samples(hdr->handle, channel, static_cast<int>(n), samples->data()) == n;
+    if (first > n) first = n;
+    if (count > n - first) count = n - first;
+    samples->assign(static_cast<size_t>(count), 0.0);
+    ok = count == 0 || (edfseek(hdr->handle, channel, first, EDFSEEK_SET) == first &&
+                        edfread_physical_samples(hdr->handle, channel, static_cast<int>(count),
+                                                 samples->data()) == count);
     *rate = signal_rate(*hdr, channel);
   }
   if (!ok) *reason = "Fisier deteriorat: date incomplete";

@@ -2,6 +2,7 @@
 // WFDB records (a .hea header beside its signal files), formats 16 and 212,
 // read by ourselves: libbiosig mixes up the channels of a record whose
 // signals differ in rate.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,9 @@ namespace {
 
 constexpr double DEFAULT_FREQUENCY = 250.0;  // a record line without a frequency
 constexpr double DEFAULT_GAIN = 200.0;       // a gain of 0 or none
+constexpr int MAX_SPF = 1000;                // samples per frame of one signal
+// Format 8 is read from its start: its signal file may be no longer than this.
+constexpr long long MAX_DIFFERENCE_FILE = 64LL << 20;
 
 // One signal line of a header.
 struct WfdbSignal {
@@ -27,6 +31,7 @@ struct WfdbSignal {
   double gain = DEFAULT_GAIN;
   double baseline = 0;
   std::string unit = "mV";
+  int initial = 0;  // format 8: the value before the first difference
   bool has_checksum = false;
   int checksum = 0;
   std::string label;
@@ -48,12 +53,12 @@ bool parse_format(const std::string& t, WfdbSignal* s) {
     char* next = nullptr;
     long v = std::strtol(end, &next, 10);
     if (next == end || v < 0) return false;
-    if (mark == 'x') s->spf = static_cast<int>(v);
+    if (mark == 'x') s->spf = static_cast<int>(v < MAX_SPF ? v : MAX_SPF + 1);
     else if (mark == '+') s->offset = v;
     else if (mark != ':') return false;
     end = next;
   }
-  return s->spf >= 1;
+  return s->spf >= 1 && s->spf <= MAX_SPF && s->offset >= 0;
 }
 
 // Reads "gain[(baseline)][/units]" into the signal (the baseline defaults to adc zero later).
@@ -61,10 +66,11 @@ bool parse_gain(const std::string& t, WfdbSignal* s, bool* has_baseline) {
   char* end = nullptr;
   double g = std::strtod(t.c_str(), &end);
   if (end == t.c_str()) return false;
+  if (!std::isfinite(g)) return false;
   if (g != 0) s->gain = g;
   if (*end == '(') {
     s->baseline = std::strtod(end + 1, &end);
-    if (*end != ')') return false;
+    if (*end != ')' || !std::isfinite(s->baseline)) return false;
     ++end;
     *has_baseline = true;
   }
@@ -84,7 +90,8 @@ bool parse_signal(const std::string& line, WfdbSignal* s) {
   std::string res, zero, init, sum, block;
   if (in >> res && in >> zero) adc_zero = std::atol(zero.c_str());
   if (!has_baseline) s->baseline = static_cast<double>(adc_zero);
-  if (in >> init && in >> sum) {
+  if (in >> init) s->initial = std::atoi(init.c_str());
+  if (!init.empty() && in >> sum) {
     s->has_checksum = true;
     s->checksum = std::atoi(sum.c_str());
   }
@@ -114,9 +121,19 @@ bool read_header(const std::string& path, WfdbHeader* h, std::string* reason) {
       }
       if (r >> freq) {
         double f = std::strtod(freq.c_str(), nullptr);
+        if (!(f >= 0 && f <= BIOSIGNAL_MAX_RATE)) {
+          *reason = "Fisier deteriorat: frecventa de esantionare in afara domeniului";
+          return false;
+        }
         if (f > 0) h->frequency = f;
         long long frames = -1;
-        if (r >> frames) h->frames = frames;
+        if (r >> frames) {
+          if (frames < 0 || frames > BIOSIGNAL_MAX_SAMPLES) {
+            *reason = "Fisier deteriorat: numar de esantioane in afara domeniului";
+            return false;
+          }
+          h->frames = frames;
+        }
       }
       record = true;
     } else if (static_cast<int>(h->signals.size()) < nsig) {
@@ -133,22 +150,121 @@ std::string beside(const std::string& header_path, const std::string& name) {
   return (std::filesystem::path(header_path).parent_path() / name).string();
 }
 
-// Decodes a stream of format-16 or format-212 samples from bytes.
-void decode(int format, const std::string& bytes, std::vector<int>* out) {
-  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-  size_t n = bytes.size();
-  if (format == 16) {
-    for (size_t i = 0; i + 1 < n; i += 2) out->push_back(static_cast<int16_t>(b[i] | (b[i + 1] << 8)));
-    return;
+// The formats read: bytes per group of samples and samples per group.
+struct Packing {
+  int format, bytes, samples;
+};
+constexpr Packing PACKINGS[] = {{8, 1, 1},   {16, 2, 1},  {61, 2, 1},  {80, 1, 1},
+                                {160, 2, 1}, {212, 3, 2}, {310, 4, 3}, {311, 4, 3}};
+
+// The packing of a format; nullptr for one we do not read.
+const Packing* packing_of(int format) {
+  for (const Packing& p : PACKINGS)
+    if (p.format == format) return &p;
+  return nullptr;
+}
+
+// A 10-bit two's complement value.
+int ten_bits(unsigned v) {
+  v &= 0x3FF;
+  return v >= 512 ? static_cast<int>(v) - 1024 : static_cast<int>(v);
+}
+
+// Decodes whole groups of samples of a format from bytes (format 8 gives
+// the differences, summed by the caller).
+void decode(int format, const unsigned char* b, size_t n, std::vector<int>* out) {
+  switch (format) {
+    case 8:
+      for (size_t i = 0; i < n; ++i) out->push_back(static_cast<int8_t>(b[i]));
+      return;
+    case 16:
+      for (size_t i = 0; i + 1 < n; i += 2) out->push_back(static_cast<int16_t>(b[i] | (b[i + 1] << 8)));
+      return;
+    case 61:
+      for (size_t i = 0; i + 1 < n; i += 2) out->push_back(static_cast<int16_t>((b[i] << 8) | b[i + 1]));
+      return;
+    case 80:
+      for (size_t i = 0; i < n; ++i) out->push_back(static_cast<int>(b[i]) - 128);
+      return;
+    case 160:
+      for (size_t i = 0; i + 1 < n; i += 2) out->push_back(static_cast<int>(b[i] | (b[i + 1] << 8)) - 32768);
+      return;
+    case 212:
+      // Two 12-bit samples in three bytes.
+      for (size_t i = 0; i + 2 < n; i += 3) {
+        int s0 = b[i] | ((b[i + 1] & 0x0F) << 8), s1 = b[i + 2] | ((b[i + 1] & 0xF0) << 4);
+        out->push_back(s0 >= 2048 ? s0 - 4096 : s0);
+        out->push_back(s1 >= 2048 ? s1 - 4096 : s1);
+      }
+      return;
+    case 310:
+      // Three 10-bit samples in two little-endian words: bits 1-10 of each
+      // word, the third's halves in bits 11-15 of the first and the second.
+      for (size_t i = 0; i + 3 < n; i += 4) {
+        unsigned w0 = b[i] | (b[i + 1] << 8), w1 = b[i + 2] | (b[i + 3] << 8);
+        out->push_back(ten_bits(w0 >> 1));
+        out->push_back(ten_bits(w1 >> 1));
+        out->push_back(ten_bits(((w0 >> 11) & 0x1F) | (((w1 >> 11) & 0x1F) << 5)));
+      }
+      return;
+    case 311:
+      // Three 10-bit samples in bits 0-9, 10-19 and 20-29 of a little-endian word.
+      for (size_t i = 0; i + 3 < n; i += 4) {
+        uint32_t w = b[i] | (b[i + 1] << 8) | (b[i + 2] << 16) | (static_cast<uint32_t>(b[i + 3]) << 24);
+        out->push_back(ten_bits(w));
+        out->push_back(ten_bits(w >> 10));
+        out->push_back(ten_bits(w >> 20));
+      }
+      return;
+    default: return;
   }
-  // 212: two 12-bit samples in three bytes.
-  for (size_t i = 0; i + 1 < n; i += 3) {
-    int s0 = b[i] | ((b[i + 1] & 0x0F) << 8);
-    out->push_back(s0 >= 2048 ? s0 - 4096 : s0);
-    if (i + 2 >= n) break;
-    int s1 = b[i + 2] | ((b[i + 1] & 0xF0) << 4);
-    out->push_back(s1 >= 2048 ? s1 - 4096 : s1);
+}
+
+// The value a format marks a missing sample with (none for some).
+bool invalid_value(int format, int* value) {
+  switch (format) {
+    case 16:
+    case 61:
+    case 160: *value = -32768; return true;
+    case 80: *value = -128; return true;
+    case 212: *value = -2048; return true;
+    case 310:
+    case 311: *value = -512; return true;
+    default: return false;
   }
+}
+
+// The size of a file; -1 when it cannot be read.
+long long file_bytes(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return -1;
+  auto n = std::filesystem::file_size(path, ec);
+  return ec ? -1 : static_cast<long long>(n);
+}
+
+// Where a signal lies in the frames of its file: the frame's size and the
+// signal's first place in it (every signal of one file shares its format).
+bool frame_layout(const WfdbHeader& h, int channel, long long* frame, long long* at) {
+  const WfdbSignal& sig = h.signals[channel];
+  *frame = *at = 0;
+  for (int i = 0; i < static_cast<int>(h.signals.size()); ++i) {
+    if (h.signals[i].file != sig.file) continue;
+    if (h.signals[i].format != sig.format) return false;
+    if (i == channel) *at = *frame;
+    *frame += h.signals[i].spf;
+  }
+  return true;
+}
+
+// The whole frames a signal's file holds (from its length past the offset).
+long long frames_in_file(const std::string& header_path, const WfdbHeader& h, int channel) {
+  const WfdbSignal& sig = h.signals[channel];
+  const Packing* p = packing_of(sig.format);
+  long long frame = 0, at = 0;
+  long long bytes = file_bytes(beside(header_path, sig.file));
+  if (!p || bytes < 0 || !frame_layout(h, channel, &frame, &at) || frame <= 0) return -1;
+  long long data = bytes > sig.offset ? bytes - sig.offset : 0;
+  return data / p->bytes * p->samples / frame;
 }
 
 }  // namespace
@@ -157,12 +273,22 @@ bool wfdb_open_header(const std::string& header_path, BiosignalFile* file, std::
   WfdbHeader h;
   if (!read_header(header_path, &h, reason)) return false;
   file->format = "WFDB";
-  for (const WfdbSignal& s : h.signals) {
+  for (size_t i = 0; i < h.signals.size(); ++i) {
+    const WfdbSignal& s = h.signals[i];
+    if (!packing_of(s.format)) {
+      *reason = "Format WFDB neacceptat: " + std::to_string(s.format);
+      return false;
+    }
+    long long in_file = frames_in_file(header_path, h, static_cast<int>(i));
+    if (in_file < 0) {
+      *reason = "Fisierul de date lipseste: " + s.file;
+      return false;
+    }
     BiosignalChannel c;
     c.label = s.label;
     c.unit = s.unit;
     c.rate = h.frequency * s.spf;
-    c.samples = h.frames >= 0 ? h.frames * s.spf : 0;
+    c.samples = (h.frames >= 0 ? h.frames : in_file) * s.spf;
     file->channels.push_back(c);
   }
   return true;
@@ -210,72 +336,83 @@ bool wfdb_our_formats(const std::string& header_path) {
   std::string reason;
   if (!read_header(header_path, &h, &reason)) return true;  // ours to refuse with the reason
   for (const WfdbSignal& s : h.signals)
-    if (s.format != 16 && s.format != 212) return false;
+    if (!packing_of(s.format)) return false;
   return true;
 }
 
 namespace {
 
-// Where a signal lies in the frames of its file: the frame's size and the
-// signal's first place in it (every signal of one file shares its format).
-bool frame_layout(const WfdbHeader& h, int channel, int* frame, int* at) {
-  const WfdbSignal& sig = h.signals[channel];
-  *frame = *at = 0;
-  for (int i = 0; i < static_cast<int>(h.signals.size()); ++i) {
-    if (h.signals[i].file != sig.file) continue;
-    if (h.signals[i].format != sig.format) return false;
-    if (i == channel) *at = *frame;
-    *frame += h.signals[i].spf;
-  }
-  return true;
-}
-
-// The decoded samples of a signal's file from its byte offset; false when
+// The decoded samples of a signal's file from sample index first (of the
+// file's interleaved stream) for count samples, read from their bytes only;
+// format 8 is read from its start and its differences summed. False when
 // the file cannot be opened.
-bool read_stream(const std::string& header_path, const WfdbSignal& sig, std::vector<int>* stream) {
-  std::ifstream in(beside(header_path, sig.file), std::ios::binary);
+bool read_stream(const std::string& header_path, const WfdbSignal& sig, long long first, long long count,
+                 std::vector<int>* stream) {
+  const Packing& p = *packing_of(sig.format);
+  std::string path = beside(header_path, sig.file);
+  std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::ostringstream bytes;
-  in.seekg(sig.offset);
-  bytes << in.rdbuf();
-  decode(sig.format, bytes.str(), stream);
+  bool differences = sig.format == 8;
+  long long group = differences ? 0 : first / p.samples;
+  long long groups = differences ? (first + count) : (first + count + p.samples - 1) / p.samples - group;
+  if (differences && file_bytes(path) > MAX_DIFFERENCE_FILE) return false;
+  std::vector<unsigned char> bytes(static_cast<size_t>(groups * p.bytes));
+  in.seekg(sig.offset + group * p.bytes);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  stream->reserve(static_cast<size_t>(groups * p.samples));
+  decode(sig.format, bytes.data(), bytes.size(), stream);
+  long long skip = differences ? 0 : first - group * p.samples;
+  stream->erase(stream->begin(), stream->begin() + std::min<long long>(skip, static_cast<long long>(stream->size())));
   return true;
 }
 
 }  // namespace
 
-bool wfdb_read_channel(const BiosignalFile& file, int channel, std::vector<double>* samples, double* rate,
-                       std::string* reason) {
+bool wfdb_read_span(const BiosignalFile& file, int channel, long long first, long long count,
+                    std::vector<double>* samples, double* rate, std::string* reason) {
   WfdbHeader h;
   if (!read_header(file.path, &h, reason) || channel >= static_cast<int>(h.signals.size())) return false;
   const WfdbSignal& sig = h.signals[channel];
-  int frame = 0, at = 0;
-  if (!frame_layout(h, channel, &frame, &at)) {
+  long long frame = 0, at = 0;
+  if (!packing_of(sig.format) || !frame_layout(h, channel, &frame, &at)) {
     *reason = "Fisier deteriorat: antet gresit";
     return false;
   }
+  long long total = file.channels[channel].samples, spf = sig.spf;
+  if (first >= total) first = total;
+  if (count > total - first) count = total - first;
+  // Whole frames that hold the span.
+  long long f0 = first / spf, f1 = (first + count + spf - 1) / spf;
+  bool differences = sig.format == 8;
   std::vector<int> stream;
-  if (!read_stream(file.path, sig, &stream)) {
-    *reason = "Fisierul de date lipseste: " + sig.file;
+  if (!read_stream(file.path, sig, differences ? 0 : f0 * frame, (f1 - (differences ? 0 : f0)) * frame, &stream)) {
+    *reason = differences ? "Fisier deteriorat: fisier de date prea mare" : "Fisierul de date lipseste: " + sig.file;
     return false;
   }
-  long long frames = static_cast<long long>(stream.size()) / frame;
-  if (h.frames >= 0 && frames < h.frames) {
+  long long from = differences ? 0 : f0;
+  if (static_cast<long long>(stream.size()) < (f1 - from) * frame) {
     *reason = "Fisier deteriorat: date incomplete";
     return false;
   }
-  if (h.frames >= 0) frames = h.frames;
-  int invalid = sig.format == 16 ? -32768 : -2048;
+  int invalid = 0;
+  bool has_invalid = invalid_value(sig.format, &invalid);
+  bool whole = first == 0 && count == total && h.frames >= 0;
   int16_t sum = 0;
-  samples->reserve(static_cast<size_t>(frames * sig.spf));
-  for (long long f = 0; f < frames; ++f) {
-    for (int k = 0; k < sig.spf; ++k) {
-      int d = stream[static_cast<size_t>(f * frame + at + k)];
+  int level = sig.initial;
+  samples->clear();
+  samples->reserve(static_cast<size_t>(count));
+  for (long long f = from; f < f1; ++f) {
+    for (long long k = 0; k < spf; ++k) {
+      int d = stream[static_cast<size_t>((f - from) * frame + at + k)];
+      if (differences) d = level += d;
       sum = static_cast<int16_t>(sum + d);
-      samples->push_back(d == invalid ? NAN : (d - sig.baseline) / sig.gain);
+      long long index = f * spf + k;
+      if (index < first || index >= first + count) continue;
+      samples->push_back(has_invalid && d == invalid ? NAN : (d - sig.baseline) / sig.gain);
     }
   }
-  if (sig.has_checksum && h.frames >= 0 && sum != static_cast<int16_t>(sig.checksum)) {
+  if (whole && sig.has_checksum && sum != static_cast<int16_t>(sig.checksum)) {
     *reason = "Fisier deteriorat: suma de control gresita";
     samples->clear();
     return false;

@@ -10,3 +10,30 @@
 // signal ended it), or -1 when it could not be started, with the system's
 // text for the error in *reason.
 int spawn_wait(const std::string& program, const std::vector<std::string>& args, std::string* reason);
+
+// The bounds of a program whose output is read.
+struct SpawnLimits {
+  double seconds = 5;                    // wall-clock time before it is killed
+  long long memory_bytes = 384LL << 20;  // its address space (RLIMIT_AS)
+  size_t output_bytes = 1 << 20;         // the most of its standard output kept
+};
+
+// How a program whose output is read ended.
+enum SpawnEnd {
+  SPAWN_EXITED,       // it ended by itself: status holds its exit status
+  SPAWN_SIGNALLED,    // a signal ended it (a crash): status holds the signal
+  SPAWN_TIMED_OUT,    // killed at the time limit
+  SPAWN_TOO_MUCH,     // killed when its output passed the limit
+  SPAWN_NOT_STARTED,  // it could not be started: status holds the error number
+};
+
+struct SpawnResult {
+  SpawnEnd end = SPAWN_NOT_STARTED;
+  int status = 0;
+};
+
+// Runs program (a path) with args (args[0] fills the program-name slot)
+// within limits: standard input and error on /dev/null, no core file, its
+// standard output gathered into *output; killed at the time or output limit.
+SpawnResult spawn_capture(const std::string& program, const std::vector<std::string>& args,
+                          const SpawnLimits& limits, std::string* output);

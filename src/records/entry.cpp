@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "analysis/calibration.h"
 #include "analysis/indices.h"
 #include "analysis/signal.h"
 #include "platform/clock.h"
@@ -60,6 +61,7 @@ DiskSignal load_signal_from_disk() {
   size_t got = std::fread(AnalysisSignal, 1, SIGNAL_SAMPLES, f);
   (void)got;  // a shorter file fills only the front of the signal
   std::fclose(f);
+  signal_scale = SCALE_CONVERTER;
   return DISK_READ;
 }
 

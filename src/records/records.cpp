@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "analysis/calibration.h"
 #include "analysis/indices.h"
 #include "analysis/signal.h"
 #include "platform/graphics.h"
@@ -91,6 +92,7 @@ void load_record() {
   std::fclose(f);
   std::remove(SignalTempFile);
   difference_decode(AnalysisSignal, SIGNAL_SAMPLES);
+  signal_scale = SCALE_CONVERTER;
 
   app_state.signal_stored = 'd';
   app_state.signal_filtered = record.filtered_flag == 'd' ? 'd' : 'n';

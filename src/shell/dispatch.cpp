@@ -3,6 +3,7 @@
 // (menu * 10 + item) runs the command of that item.
 #include <string>
 
+#include "acquisition/calibrate.h"
 #include "acquisition/tracking.h"
 #include "analysis/signal.h"
 #include "analysis/workbench.h"
@@ -128,6 +129,7 @@ const MenuItem MenuTable[MENU_COUNT][MENU_ENTRIES] = {
      {"Optimizare", cmd_option_optimize},
      {"Auto Salvare", cmd_option_autosave},
      {"Fourier", cmd_option_net_kind},
+     {"Calibrare", cmd_calibrate},
      {"\\"}},
     {{MENU_TITLES[4]},
      {"Aplicatii", help_applications},

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "analysis/calibration.h"
 #include "exchange/convert.h"
 #include "lesson/grades.h"
 #include "lesson/lesson.h"
@@ -80,6 +81,7 @@ int respiro_main(int argc, char** argv) {
     return 1;
   }
 
+  calibration_load();
   clrscr();
   srand(TheSession.seeded ? TheSession.seed : static_cast<unsigned>(clock_seconds()));
   int driver = DETECT, mode = 0;

@@ -25,6 +25,7 @@ const char* const MessageTexts[MESSAGE_COUNT] = {
     "Xvfb: xvfb-run -a respiro --window",
     "Lectie gresita",
     "Semnal inversat",
+    "Calibrare refuzata",
     "Inchidere ceruta: la revenirea in meniu",
 };
 

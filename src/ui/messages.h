@@ -16,6 +16,7 @@ enum Message {
   MSG_NO_DISPLAY,             // no display to show the screen on, and how to get one
   MSG_LESSON_WRONG,           // "Lectie gresita"
   MSG_SIGNAL_INVERTED,        // "Semnal inversat"
+  MSG_CALIBRATION_REFUSED,    // "Calibrare refuzata"
   MSG_CLOSE_PENDING,          // "Inchidere ceruta: la revenirea in meniu"
   MESSAGE_COUNT
 };

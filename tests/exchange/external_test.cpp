@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/signal.h"
+#include "platform/biosignal.h"
 #include "platform/graphics.h"
 #include "support/analysis_screen.h"
 #include "ui/panel.h"
@@ -74,6 +75,38 @@ TEST_F(ExternalSignal, MissingFileSaysSoAndChangesNothing) {
   EXPECT_EQ(app_state.signal_filtered, 'd');
   EXPECT_EQ(app_state.indices_calculated, 'd');
   EXPECT_EQ(signal_cells(), (std::vector<std::string>{"Da", "Da", "Da", "Da"}));
+}
+
+// A format's magic number followed by 512 zero bytes: enough to crash,
+// hang or stop libbiosig in its own process; each is refused with the reason
+// and the signal in memory stays.
+TEST_F(ExternalSignal, ForeignFilesThatStopTheirReaderAreRefusedAndTheSignalStays) {
+  struct Stub {
+    const char* format;
+    std::string magic;
+  };
+  std::string scp = std::string("\0\0\x16\x02\0\0", 6) + std::string(10, '\0') + "SCPECG";
+  const Stub stubs[] = {
+      {"CFS", "CEDFILE\""},  {"CTF", std::string("MEG41CP\0", 8)}, {"Persyst", "[FileInfo]"},
+      {"EBS", "EBS\x94\x0a\x13\x1a\x0d"},   {"ISHNE", "ISHNE1.0"},  {"MFER", "@  MFER "},
+      {"TMS", "POLY SAMPLE FILEversion 2.03\x0d\x0a\x1a"}, {"ATF", "ATF\t1.0\n"},
+      {"SCP", scp},          {"GDF", "GDF 2.20"},
+  };
+  for (const Stub& stub : stubs) {
+    SCOPED_TRACE(stub.format);
+    std::string bytes = stub.magic + std::string(512, '\0');
+    if (std::string(stub.format) == "SCP") bytes[175] = ' ';  // not the Micromed mark
+    write_file(dir.file("sesiune.dat"), bytes);
+    BiosignalFile file;
+    std::string reason;
+    EXPECT_EQ(biosignal_open(dir.file("sesiune.dat"), &file, &reason), BIOSIGNAL_DAMAGED);
+    EXPECT_NE(reason, "");
+    app_state.chosen_path = dir.file("sesiune.dat");
+    cmd_external_signal();
+    EXPECT_EQ(signal(), std::vector<uint8_t>(SIGNAL_SAMPLES, 7));
+    EXPECT_EQ(read_text_over(MESSAGE_X, getmaxy() - 19, LIGHTGRAY).substr(0, 10), reason.substr(0, 10));
+    EXPECT_EQ(app_state.signal_filtered, 'd');
+  }
 }
 
 }  // namespace

@@ -15,6 +15,9 @@
 #include "exchange/import.h"
 #include "exchange/resample.h"
 #include "exchange/scaling.h"
+#include "platform/biosignal.h"
+#include "support/biosignal_files.h"
+#include "support/run.h"
 
 namespace {
 
@@ -117,14 +120,24 @@ TEST(ResampleReference, OtherRatesAndShortChannelsGiveTheSameBits) {
 TEST(ResampleReference, WholeChannelImportGivesTheSameBytes) {
   for (double rate : Rates) {
     for (const char* unit : {"mV", "l", "ml"}) {
+      // The channel as a WFDB record, read back piece by piece by the import.
+      ScratchDir dir;
+      WfdbTestSignal s{"RESP", 1, 1000, 0, unit, {}};
+      for (double v : channel(rate, 400, 17))
+        s.digital.push_back(static_cast<int>(std::lround(std::clamp(v * 1000, -32767.0, 32767.0))));
+      write_wfdb(dir.path, "c", 16, rate, {s});
+      BiosignalFile file;
+      std::string reason;
+      ASSERT_EQ(biosignal_open(dir.file("c.hea"), &file, &reason), BIOSIGNAL_OK) << reason;
+      std::vector<double> x;
+      double file_rate = 0;
+      ASSERT_TRUE(biosignal_read(file, 0, &x, &file_rate, &reason)) << reason;
       ImportChannel c;
-      c.samples = channel(rate, 400, 17);
-      c.rate = rate;
-      c.unit = unit;
-      long n = static_cast<long>(c.samples.size());
-      long start_s = 3, first = start_s * 100, length = resampled_length(n, rate, 100.0);
+      ASSERT_TRUE(open_import_channel(file, 0, &c, &reason)) << reason;
+      long n = static_cast<long>(x.size());
+      long start_s = 3, first = start_s * 100, length = resampled_length(n, file_rate, 100.0);
       std::vector<double> y(length - first);
-      reference_resample(c.samples.data(), n, rate, 100.0, first, length - first, y.data());
+      reference_resample(x.data(), n, file_rate, 100.0, first, length - first, y.data());
       std::vector<uint8_t> want(y.size());
       double ml = volume_unit_ml(unit);
       if (ml > 0) {
@@ -141,8 +154,7 @@ TEST(ResampleReference, WholeChannelImportGivesTheSameBytes) {
         }
       }
       std::vector<uint8_t> got;
-      std::string reason;
-      ASSERT_TRUE(stream_from(&c, start_s, &got, &reason)) << reason;
+      ASSERT_TRUE(stream_from(c, start_s, &got, &reason)) << reason;
       ASSERT_EQ(got, want) << rate << " Hz " << unit;
     }
   }

@@ -24,7 +24,7 @@ deb=$(ls "$work"/pkg/respiro_"$version"_*.deb 2>/dev/null | head -1)
 
 # Its contents: the program, the lab's files, the desktop entry, the icons, the manual page.
 dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents"
-for f in ./usr/bin/respiro ./usr/share/applications/respiro.desktop \
+for f in ./usr/bin/respiro ./usr/libexec/respiro/respiro-biosig ./usr/share/applications/respiro.desktop \
          ./usr/share/icons/hicolor/48x48/apps/respiro.png ./usr/share/icons/hicolor/128x128/apps/respiro.png \
          ./usr/share/icons/hicolor/256x256/apps/respiro.png ./usr/share/icons/hicolor/scalable/apps/respiro.svg \
          ./usr/share/man/man1/respiro.1.gz ./usr/share/doc/respiro/copyright \
@@ -91,6 +91,10 @@ fi
 "$work/root/usr/bin/respiro-serial-feed" --help 2>&1 | grep -q '^usage: respiro-serial-feed' ||
   fail "respiro-serial-feed does not answer --help"
 first_start "$work/root/usr/bin/respiro" "$work/root/usr/share/respiro/lab" tree
+# The installed tree's program finds its libbiosig helper (../libexec/respiro).
+printf 'GDF 2.20' >"$work/stub.gdf"; head -c 512 /dev/zero >>"$work/stub.gdf"
+got=$(cd "$work" && "$work/root/usr/bin/respiro" --import stub.gdf --out stub.dat 2>&1)
+case "$got" in *"fisier deteriorat: cititorul s-a oprit"*) ;; *) fail "the helper of the installed tree: $got" ;; esac
 
 # Installed for real, then removed: only on CI's own machine, as root.
 if [ "${CI:-}" = "true" ] && [ "$(id -u)" -eq 0 ]; then

@@ -115,6 +115,7 @@ const Step Walk[] = {
     {31, "v", "Optiuni/Optimizare"},
     {32, "n", "Optiuni/Auto Salvare"},
     {33, "c", "Optiuni/Fourier"},
+    {34, "{Esc}", "Optiuni/Calibrare"},
     {40, "{Esc}", "Indicatii/Aplicatii"},
     {41, "{Esc}", "Indicatii/Comenzi"},
     {42, "{Esc}", "Indicatii/Lectie"},
