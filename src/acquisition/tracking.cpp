@@ -58,6 +58,7 @@ struct Tracking {
   long last_second = 0, seconds = 0;
   int key = KEY_ENTER;
   uint8_t recorded_samples[SIGNAL_SAMPLES];  // the recording, handed over when complete
+  SignalMarkers markers;                     // the recording's markers, handed over with it
 };
 
 // The hundredths since midnight of a time of day.
@@ -181,6 +182,7 @@ void record_page(Tracking& t) {
     std::memcpy(t.recorded_samples + t.recorded, t.page + t.start_index,
                 static_cast<size_t>(SIGNAL_SAMPLES - t.recorded));
     std::memcpy(AnalysisSignal, t.recorded_samples, SIGNAL_SAMPLES);
+    signal_markers = t.markers;
     signal_scale = SCALE_CONVERTER;
     prompt_line(t, TrackPrompt);
     app_state.signal_stored = 'd';
@@ -259,10 +261,18 @@ void read_key(Tracking& t, long index) {
     }
     t.key = c;
   }
+  if (t.key >= '1' && t.key <= '9') {
+    // A marker: shown on the trace, kept with the recording when one is on.
+    draw_marker_at(static_cast<int>(index * t.width / PAGE_SAMPLES), t.key - '0');
+    if (t.recording)
+      markers_add(&t.markers, static_cast<int>(t.recorded + index - t.start_index), t.key - '0');
+    t.key = KEY_ENTER;
+  }
   if (t.key == KEY_SPACE) {
     prompt_line(t, RecordingPrompt);
     t.recording = true;
     t.recorded = 0;
+    t.markers = SignalMarkers{};
     t.start_index = index;
     // The recording is handed over at the end of the page in which its last sample falls.
     long pages = (SIGNAL_SAMPLES + index + PAGE_SAMPLES - 1) / PAGE_SAMPLES;

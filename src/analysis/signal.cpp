@@ -155,6 +155,33 @@ bool magnifier_mouse(MagnifierRect* m, const MouseEvent& e, int left, int top, i
   return m->x != before.x || m->y != before.y || m->w != before.w || m->h != before.h;
 }
 
+SignalMarkers signal_markers;
+
+bool markers_add(SignalMarkers* m, int sample, int digit) {
+  if (m->count >= MARKERS_MAX || sample < 0 || sample >= SIGNAL_SAMPLES || digit < 1 || digit > 9)
+    return false;
+  m->at[m->count++] = {sample, digit};
+  return true;
+}
+
+namespace {
+constexpr int MARKER_LINE = 8;  // a mark's length from the top of the plot
+}  // namespace
+
+void draw_marker_at(int x, int digit) {
+  int colour = getcolor();
+  setcolor(YELLOW);
+  line(x, 0, x, MARKER_LINE);
+  char text[2] = {static_cast<char>('0' + digit), 0};
+  outtextxy(x + 2, 1, text);
+  setcolor(colour);
+}
+
+void draw_markers(const SignalMarkers& m, int W) {
+  for (int i = 0; i < m.count; ++i)
+    draw_marker_at(static_cast<int>(m.at[i].sample * static_cast<double>(W) / SIGNAL_SAMPLES), m.at[i].digit);
+}
+
 void plot_signal(const uint8_t* samples, int left, int top, int right, int bottom) {
   setviewport(left, top, right, bottom, 1);
   clearviewport();
@@ -168,6 +195,7 @@ void plot_signal(const uint8_t* samples, int left, int top, int right, int botto
       int y = static_cast<int>(H - samples[index] / double{SIGNAL_TOP} * H);
       lineto(x, y);
     }
+    if (samples == AnalysisSignal && signal_markers.count > 0) draw_markers(signal_markers, W);
   }
   set_full_viewport();
 }

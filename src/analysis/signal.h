@@ -14,6 +14,29 @@ constexpr double SIGNAL_RATE = 100.0;            // samples per second
 
 extern uint8_t AnalysisSignal[SIGNAL_SAMPLES];
 
+// Event markers of the signal: the keys 1 to 9 pressed while recording mark
+// the sample they came at (labels in analysis/markers.h).
+constexpr int MARKERS_MAX = 64;
+
+struct SignalMarker {
+  int sample;  // in AnalysisSignal
+  int digit;   // 1..9
+};
+struct SignalMarkers {
+  int count = 0;
+  SignalMarker at[MARKERS_MAX];
+};
+// The markers of the signal in memory (none for a signal that has none).
+extern SignalMarkers signal_markers;
+
+// Adds a marker; false when the list is full or the sample is outside the signal.
+bool markers_add(SignalMarkers* m, int sample, int digit);
+// Draws the markers over a plot of the whole signal, W wide, in the current
+// viewport: a short line from the top and the digit beside it.
+void draw_markers(const SignalMarkers& m, int W);
+// Draws one marker at column x of a view.
+void draw_marker_at(int x, int digit);
+
 // Clears the rectangle and draws the whole signal across it.
 void plot_signal(const uint8_t* samples, int left, int top, int right, int bottom);
 // Draws the plot's scales in the margin outside its frame, which lies one

@@ -9,10 +9,13 @@
 
 #include "analysis/calibration.h"
 #include "analysis/indices.h"
+#include "analysis/markers.h"
 #include "analysis/signal.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/safe_file.h"
 #include "platform/speaker.h"
+#include "ui/messages.h"
 #include "ui/prompt.h"
 #include "ui/state.h"
 
@@ -70,13 +73,23 @@ EdfStart clock_start(void) {
 std::string export_csv_text(void) {
   static const char* const MarkNames[] = {"", "inceput", "sfarsit", "sfarsit+inceput"};
   std::string out = app_state.indices_calculated == 'd' ? indices_text() : "";
-  out += "timp (s),esantion,ml,respiratie\n";
+  // The markers' column comes only with markers.
+  bool marked = signal_markers.count > 0;
+  out += marked ? "timp (s),esantion,ml,respiratie,marcaj\n" : "timp (s),esantion,ml,respiratie\n";
   std::vector<int> marks = breath_marks();
+  std::vector<std::string> events(marked ? SIGNAL_SAMPLES : 0);
+  for (int k = 0; k < signal_markers.count; ++k) {
+    const SignalMarker& m = signal_markers.at[k];
+    std::string& e = events[m.sample];
+    e += (e.empty() ? "" : "; ") + std::to_string(m.digit) + " " + marker_label(m.digit);
+  }
   char row[96];
   for (int i = 0; i < SIGNAL_SAMPLES; ++i) {
-    std::snprintf(row, sizeof row, "%.2f,%d,%.1f,%s\n", i / static_cast<double>(RATE), AnalysisSignal[i],
-                  sample_ml(AnalysisSignal[i]), MarkNames[marks[i]]);
+    std::snprintf(row, sizeof row, marked ? "%.2f,%d,%.1f,%s," : "%.2f,%d,%.1f,%s\n",
+                  i / static_cast<double>(RATE), AnalysisSignal[i], sample_ml(AnalysisSignal[i]),
+                  MarkNames[marks[i]]);
     out += row;
+    if (marked) out += events[i] + "\n";
   }
   return out;
 }
@@ -95,12 +108,35 @@ std::vector<EdfAnnotation> breath_annotations(void) {
   return out;
 }
 
+std::vector<EdfAnnotation> marker_annotations(void) {
+  std::vector<EdfAnnotation> out;
+  for (int k = 0; k < signal_markers.count; ++k) {
+    EdfAnnotation a;
+    a.onset = signal_markers.at[k].sample / static_cast<double>(RATE);
+    a.text = "Marcaj " + std::to_string(signal_markers.at[k].digit) + ": " +
+             marker_label(signal_markers.at[k].digit);
+    out.push_back(a);
+  }
+  return out;
+}
+
 namespace {
 
-// Writes the CSV text as the whole file, atomically.
-bool write_csv(const std::string& path) {
-  std::string text = export_csv_text();
-  return write_file_atomic(path, text.data(), text.size());
+// The reason of a file that could not be written: its name and why.
+std::string failure(const std::string& path, int error) {
+  return "Eroare la scrierea fisierului " + std::filesystem::path(path).filename().string() + ": " +
+         error_reason(error);
+}
+
+}  // namespace
+
+namespace {
+
+// The breaths' annotations, then the markers'.
+std::vector<EdfAnnotation> export_annotations(void) {
+  std::vector<EdfAnnotation> all = breath_annotations(), markers = marker_annotations();
+  all.insert(all.end(), markers.begin(), markers.end());
+  return all;
 }
 
 }  // namespace
@@ -108,11 +144,40 @@ bool write_csv(const std::string& path) {
 bool export_signal(const std::string& base, std::string* reason) {
   std::vector<double> ml(SIGNAL_SAMPLES);
   for (int i = 0; i < SIGNAL_SAMPLES; ++i) ml[i] = sample_ml(AnalysisSignal[i]);
-  if (!edf_write_signal(base + ".edf", "Respiratie", "ml", ml.data(), SIGNAL_SAMPLES, RATE, sample_ml(0),
-                        sample_ml(SIGNAL_TOP), breath_annotations(), clock_start(), reason))
+  std::string text = export_csv_text();
+  std::string csv_path = base + ".csv", edf_path = base + ".edf";
+  // Both files are made whole beside their targets first (each exclusively,
+  // never through a link, flushed and checked); only then do both replace
+  // the old ones, which otherwise stay as they were.
+  FileReplacement csv, edf;
+  int error = replacement_begin(csv_path, &csv);
+  if (error != 0) {
+    *reason = failure(csv_path, error);
     return false;
-  if (!write_csv(base + ".csv")) {
-    *reason = "Eroare la scrierea fisierului .csv";
+  }
+  error = replacement_seal(&csv, text.data(), text.size());
+  if (error != 0) {
+    *reason = failure(csv_path, error);
+    return false;
+  }
+  error = replacement_begin(edf_path, &edf);
+  if (error == 0)
+    error = edf_write_replacement(&edf, "Respiratie", "ml", ml.data(), SIGNAL_SAMPLES, RATE, sample_ml(0),
+                                  sample_ml(SIGNAL_TOP), export_annotations(), clock_start());
+  if (error != 0) {
+    replacement_abandon(&csv);
+    *reason = failure(edf_path, error);
+    return false;
+  }
+  error = replacement_rename(&edf);
+  if (error != 0) {
+    replacement_abandon(&csv);
+    *reason = failure(edf_path, error);
+    return false;
+  }
+  error = replacement_rename(&csv);
+  if (error != 0) {
+    *reason = failure(csv_path, error);
     return false;
   }
   return true;

@@ -11,6 +11,8 @@
 std::string export_csv_text(void);
 // The breaths of a segmented signal as EDF+ annotations (onset, duration).
 std::vector<EdfAnnotation> breath_annotations(void);
+// One annotation for each marker of the signal: "Marcaj N: label" at its sample.
+std::vector<EdfAnnotation> marker_annotations(void);
 // Writes base + ".csv" and base + ".edf"; false with a reason.
 bool export_signal(const std::string& base, std::string* reason);
 // Exports to the chosen path (its .csv or .edf ending dropped) and says how it went.

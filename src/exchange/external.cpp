@@ -39,6 +39,7 @@ void cmd_external_signal(void) {
     std::fclose(f);
     signal_scale = SCALE_CONVERTER;
   }
+  signal_markers = SignalMarkers{};
   app_state.signal_stored = 'd';
   app_state.signal_filtered = 'n';
   app_state.signal_segmented = 'n';

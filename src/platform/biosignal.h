@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/safe_file.h"
+
 // What the recognition found.
 enum BiosignalStatus {
   BIOSIGNAL_OK,       // a standard file whose header reads: channels listed
@@ -74,6 +76,17 @@ struct EdfAnnotation {
 struct EdfStart {
   int year = 1985, month = 1, day = 1, hour = 0, minute = 0, second = 0;
 };
+
+// Writes the EDF+ file of edf_write_signal into the begun replacement r
+// (through its descriptor, never by a name that a link could take over),
+// reads it back through libedf (one signal of n samples rounded up to whole
+// records, every annotation) and seals it (flushed and closed), ready for
+// replacement_rename. 0, or an error number (ENOSPC when the disk is full,
+// EIO when what was read back is not whole); on an error the temporary file
+// is removed.
+int edf_write_replacement(FileReplacement* r, const char* label, const char* unit, const double* samples,
+                          long n, int rate, double phys_min, double phys_max,
+                          const std::vector<EdfAnnotation>& annotations, const EdfStart& start);
 
 // Writes an EDF+ file of one signal (samples in unit at rate, which must be
 // a whole number, between phys_min and phys_max) and its annotations,

@@ -2,6 +2,8 @@
 // EDF, EDF+, BDF and BDF+ through libedf: each signal at its own rate; and
 // the EDF+ writer of the exported signal.
 #include <edflib.h>
+#include <errno.h>
+#include <sys/statvfs.h>
 
 #include <cmath>
 #include <cstdio>
@@ -112,12 +114,13 @@ bool edf_read_span(const BiosignalFile& file, int channel, long long first, long
 
 namespace {
 
+// Data records of 64 samples' duration, so that 8192 samples fill whole records.
+constexpr int RECORD_SAMPLES = 64;
+
 // Writes the EDF+ file itself; false on any failure of libedf.
 bool write_edf(const std::string& path, const char* label, const char* unit, const double* samples, long n,
                int rate, double phys_min, double phys_max, const std::vector<EdfAnnotation>& annotations,
                const EdfStart& t) {
-  // Data records of 64 samples' duration, so that 8192 samples fill whole records.
-  constexpr int RECORD_SAMPLES = 64;
   int h = edfopen_file_writeonly(path.c_str(), EDFLIB_FILETYPE_EDFPLUS, 1);
   if (h < 0) return false;
   long records = (n + RECORD_SAMPLES - 1) / RECORD_SAMPLES;
@@ -149,21 +152,55 @@ bool write_edf(const std::string& path, const char* label, const char* unit, con
 
 }  // namespace
 
+namespace {
+
+// True when the file libedf wrote reads back whole: one signal of the
+// records meant, every annotation.
+bool reads_back(const std::string& path, long n, size_t annotations) {
+  auto hdr = std::make_unique<edf_hdr_struct>();
+  if (edfopen_file_readonly(path.c_str(), hdr.get(), EDFLIB_READ_ALL_ANNOTATIONS) != 0) return false;
+  long long records = (n + RECORD_SAMPLES - 1) / RECORD_SAMPLES;
+  bool whole = hdr->edfsignals == 1 && hdr->signalparam[0].smp_in_file == records * RECORD_SAMPLES &&
+               hdr->annotations_in_file == static_cast<long long>(annotations);
+  edfclose_file(hdr->handle);
+  return whole;
+}
+
+// Why a file on fd could not be written whole: a full disk, or else EIO.
+int write_failure(int fd) {
+  struct statvfs fs;
+  return fstatvfs(fd, &fs) == 0 && fs.f_bavail == 0 ? ENOSPC : EIO;
+}
+
+}  // namespace
+
+int edf_write_replacement(FileReplacement* r, const char* label, const char* unit, const double* samples,
+                          long n, int rate, double phys_min, double phys_max,
+                          const std::vector<EdfAnnotation>& annotations, const EdfStart& start) {
+  if (r->fd < 0) return EBADF;
+  // libedf opens the temporary file itself: through the descriptor's own
+  // name, so that it writes the file made exclusively and nothing else.
+  std::string path = "/proc/self/fd/" + std::to_string(r->fd);
+  bool ok = n > 0 && rate > 0 &&
+            write_edf(path, label, unit, samples, n, rate, phys_min, phys_max, annotations, start) &&
+            reads_back(path, n, annotations.size());
+  if (!ok) {
+    int error = n > 0 && rate > 0 ? write_failure(r->fd) : EINVAL;
+    replacement_abandon(r);
+    return error;
+  }
+  return replacement_seal(r, nullptr, 0);
+}
+
 bool edf_write_signal(const std::string& path, const char* label, const char* unit, const double* samples,
                       long n, int rate, double phys_min, double phys_max,
                       const std::vector<EdfAnnotation>& annotations, const EdfStart& start,
                       std::string* reason) {
-  std::string temp = path + ".tmp";
-  bool ok = n > 0 && rate > 0 &&
-            write_edf(temp, label, unit, samples, n, rate, phys_min, phys_max, annotations, start);
-  std::error_code ec;
-  if (ok) {
-    std::filesystem::rename(temp, path, ec);
-    ok = !ec;
-  }
-  if (!ok) {
-    std::filesystem::remove(temp, ec);
-    *reason = "Eroare la scrierea fisierului .edf";
-  }
-  return ok;
+  FileReplacement r;
+  int error = replacement_begin(path, &r);
+  if (error == 0)
+    error = edf_write_replacement(&r, label, unit, samples, n, rate, phys_min, phys_max, annotations, start);
+  if (error == 0) error = replacement_rename(&r);
+  if (error != 0) *reason = "Eroare la scrierea fisierului .edf";
+  return error == 0;
 }

@@ -2,7 +2,13 @@
 // The printer stream over CUPS or a plain file.
 #include "platform/printer.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
 
 #ifdef RESPIRO_HAVE_CUPS
 #include <cups/cups.h>
@@ -18,15 +24,29 @@ const char JobTitle[] = "respiro";
 
 // Appends the bytes to the file at path; false with the reason on failure.
 bool send_to_file(const std::string& path, const std::string& bytes, std::string* reason) {
-  FILE* f = std::fopen(path.c_str(), "ab");
-  if (!f) {
-    *reason = "cannot open " + path;
+  // The job is appended whole or not at all: a write that fails (a full
+  // disk) cuts the file back to what it held before.
+  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    *reason = "cannot open " + path + ": " + std::strerror(errno);
     return false;
   }
-  size_t n = std::fwrite(bytes.data(), 1, bytes.size(), f);
-  bool closed = std::fclose(f) == 0;
-  if (n != bytes.size() || !closed) {
-    *reason = "cannot write " + path;
+  struct stat st;
+  off_t before = fstat(fd, &st) == 0 ? st.st_size : -1;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bool ok = done == bytes.size() && fsync(fd) == 0;
+  int error = errno;
+  if (!ok && before >= 0 && ftruncate(fd, before) != 0) { /* nothing more can be undone */
+  }
+  if (close(fd) != 0 && ok) ok = false, error = errno;
+  if (!ok) {
+    *reason = "cannot write " + path + ": " + std::strerror(error);
     return false;
   }
   return true;

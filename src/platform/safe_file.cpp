@@ -133,30 +133,40 @@ int replacement_begin(const std::string& path, FileReplacement* r) {
   return 0;
 }
 
-int replacement_commit(FileReplacement* r, const void* data, size_t size) {
+int replacement_seal(FileReplacement* r, const void* data, size_t size) {
   if (r->fd < 0) return EBADF;
   int error = 0;
-  if (!write_all(r->fd, data, size) || injected_failure() || fsync(r->fd) != 0) error = errno;
+  if ((data && !write_all(r->fd, data, size)) || injected_failure() || fsync(r->fd) != 0) error = errno;
   bool close_fails = injected_failure();
   int close_error = errno;
   if (close(r->fd) != 0) close_fails = true, close_error = errno;  // the descriptor is gone either way
   r->fd = -1;
   if (close_fails && error == 0) error = close_error;
-  if (error == 0 && (injected_failure() || rename(r->temp.c_str(), r->target.c_str()) != 0)) error = errno;
   if (error != 0) {
     unlink(r->temp.c_str());
-  } else {
-    sync_directory(directory_of(r->target));
+    *r = FileReplacement{};
   }
+  return error;
+}
+
+int replacement_rename(FileReplacement* r) {
+  if (r->temp.empty()) return EBADF;
+  int error = 0;
+  if (injected_failure() || rename(r->temp.c_str(), r->target.c_str()) != 0) error = errno;
+  if (error != 0) unlink(r->temp.c_str());
+  else sync_directory(directory_of(r->target));
   *r = FileReplacement{};
   return error;
 }
 
+int replacement_commit(FileReplacement* r, const void* data, size_t size) {
+  int error = replacement_seal(r, data, size);
+  return error != 0 ? error : replacement_rename(r);
+}
+
 void replacement_abandon(FileReplacement* r) {
-  if (r->fd >= 0) {
-    close(r->fd);
-    unlink(r->temp.c_str());
-  }
+  if (r->fd >= 0) close(r->fd);
+  if (!r->temp.empty()) unlink(r->temp.c_str());
   *r = FileReplacement{};
 }
 

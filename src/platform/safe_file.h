@@ -47,6 +47,13 @@ int replacement_begin(const std::string& path, FileReplacement* r);
 // the target. 0, or the error number with the target left as it was. The
 // temporary file is gone either way.
 int replacement_commit(FileReplacement* r, const void* data, size_t size);
+// The two halves of replacement_commit, for files replaced together: the
+// temporary file written whole (when data is not null), flushed to disk and
+// closed, the target untouched (0 or the error number; on an error the
+// temporary file is removed); then renamed over the target (0 or the error
+// number, the temporary file removed on an error).
+int replacement_seal(FileReplacement* r, const void* data, size_t size);
+int replacement_rename(FileReplacement* r);
 // Gives the replacement up: the temporary file is removed, the target untouched.
 void replacement_abandon(FileReplacement* r);
 // replacement_begin and replacement_commit in one; 0 or the error number.

@@ -8,6 +8,7 @@
 
 #include "analysis/calibration.h"
 #include "analysis/indices.h"
+#include "analysis/markers.h"
 #include "analysis/signal.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
@@ -24,6 +25,7 @@
 #include "ui/state.h"
 
 const char SignalTempFile[] = "semnal.tmp";
+const char MarkersTempFile[] = "marcaje.tmp";
 
 namespace {
 
@@ -62,6 +64,7 @@ DiskSignal load_signal_from_disk() {
   (void)got;  // a shorter file fills only the front of the signal
   std::fclose(f);
   signal_scale = SCALE_CONVERTER;
+  signal_markers = SignalMarkers{};  // a plain signal file has no markers
   return DISK_READ;
 }
 
@@ -81,11 +84,15 @@ bool write_signal_file() {
 }  // namespace
 
 int run_archiver(const char* command, const std::string& archive) {
+  return run_archiver_on(command, archive, SignalTempFile);
+}
+
+int run_archiver_on(const char* command, const std::string& archive, const char* member) {
   // A name that begins with '-' would reach the archiver as a switch.
   std::string name = !archive.empty() && archive[0] == '-' ? "./" + archive : archive;
   std::string program = session_setting(ArchiverSetting, DefaultArchiver);
   std::string reason;
-  int status = spawn_wait(program, {command, command, name, SignalTempFile}, &reason);
+  int status = spawn_wait(program, {command, command, name, member}, &reason);
   if (status >= 0) {
     if (status != 0) session_log("archiver %s %s: status %d", command, name.c_str(), status);
     return status;
@@ -94,6 +101,39 @@ int run_archiver(const char* command, const std::string& archive) {
   std::fflush(stderr);
   wait_key();
   return -1;
+}
+
+bool archive_markers(const std::string& archive) {
+  if (signal_markers.count == 0) return true;
+  std::string text = markers_text(signal_markers);
+  FILE* f = create_scratch_file(MarkersTempFile);
+  if (!f) return false;
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  ok = std::fclose(f) == 0 && ok;
+  ok = ok && run_archiver_on("a", archive, MarkersTempFile) == 0;
+  std::remove(MarkersTempFile);
+  return ok;
+}
+
+void unarchive_markers(const std::string& archive) {
+  signal_markers = SignalMarkers{};
+  // Only an archive that lists the member is asked for it (arj keeps member names as written).
+  FILE* a = open_regular_file(archive, "rb");
+  if (!a) return;
+  std::string bytes(1 << 16, '\0');
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), a));
+  std::fclose(a);
+  if (bytes.find(MarkersTempFile) == std::string::npos) return;
+  std::remove(MarkersTempFile);
+  if (run_archiver_on("e", archive, MarkersTempFile) != 0) return;
+  FILE* f = open_regular_file(MarkersTempFile, "rb", false);
+  if (f) {
+    std::string text(4096, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), f));
+    std::fclose(f);
+    markers_parse(text, &signal_markers);
+  }
+  std::remove(MarkersTempFile);
 }
 
 const char* archiver_failure(int status) {
@@ -138,6 +178,7 @@ EntryResult enter_record(PatientRecord* record) {
   cleardevice();
   int status = run_archiver("a", archive);
   std::remove(SignalTempFile);
+  if (status == 0 && !archive_markers(archive)) status = 1;
   repaint_main_screen();
   // The archiver's word is not enough: the archive must be there, new or renewed.
   if (status != 0 || !file_renewed(archive, before)) {

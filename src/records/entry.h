@@ -27,6 +27,14 @@ EntryResult enter_record(PatientRecord* record);
 // error output and a key is awaited. Its exit status, or -1 when it was not
 // started.
 int run_archiver(const char* command, const std::string& archive);
+// The same for another member of the archive (the markers' "marcaje.tmp").
+int run_archiver_on(const char* command, const std::string& archive, const char* member);
+extern const char MarkersTempFile[];  // "marcaje.tmp"
+// Packs the signal's markers into the archive as a second member (nothing
+// when the signal has none); false when they could not be kept.
+bool archive_markers(const std::string& archive);
+// The markers the archive keeps (none when it has no markers' member).
+void unarchive_markers(const std::string& archive);
 
 // The words that say why the archiver's work is missing after a run that
 // ended with status (-1: not started).

@@ -93,6 +93,7 @@ void load_record() {
   std::remove(SignalTempFile);
   difference_decode(AnalysisSignal, SIGNAL_SAMPLES);
   signal_scale = SCALE_CONVERTER;
+  unarchive_markers(archive);
 
   app_state.signal_stored = 'd';
   app_state.signal_filtered = record.filtered_flag == 'd' ? 'd' : 'n';

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/calibration.h"
+#include "analysis/markers.h"
 #include "exchange/convert.h"
 #include "lesson/grades.h"
 #include "lesson/lesson.h"
@@ -82,6 +83,7 @@ int respiro_main(int argc, char** argv) {
   }
 
   calibration_load();
+  marker_labels_load();
   clrscr();
   srand(TheSession.seeded ? TheSession.seed : static_cast<unsigned>(clock_seconds()));
   int driver = DETECT, mode = 0;

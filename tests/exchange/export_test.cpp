@@ -5,6 +5,11 @@
 #include "exchange/export.h"
 
 #include <biosig.h>
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <sys/statvfs.h>
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +22,8 @@
 #include "analysis/indices.h"
 #include "analysis/signal.h"
 #include "support/run.h"
+#include "support/small_disk.h"
+#include "ui/messages.h"
 #include "support/screen.h"
 #include "ui/state.h"
 
@@ -131,13 +138,71 @@ TEST(Export, AWriteErrorIsReportedAndLeavesNoFile) {
   segmented_demo();
   std::string reason;
   EXPECT_FALSE(export_signal(dir.file("lipsa/proba"), &reason));
-  EXPECT_EQ(reason, "Eroare la scrierea fisierului .edf");
-  // The CSV's place taken by a directory: the EDF is written, the CSV refused.
+  EXPECT_EQ(reason, "Eroare la scrierea fisierului proba.csv: nu exista");
+  // The CSV's place taken by a directory: neither file is written.
   std::filesystem::create_directory(dir.file("ocupat.csv"));
   EXPECT_FALSE(export_signal(dir.file("ocupat"), &reason));
-  EXPECT_EQ(reason, "Eroare la scrierea fisierului .csv");
-  for (const auto& e : std::filesystem::directory_iterator(dir.path))
-    EXPECT_EQ(e.path().extension(), e.path().filename() == "ocupat.csv" ? ".csv" : ".edf") << e.path();
+  EXPECT_EQ(reason, "Eroare la scrierea fisierului ocupat.csv: este un director");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+}
+
+// The files in a directory, the filler of a small disk left out.
+std::vector<std::string> files_in(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename() != "filler") out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(Export, OnAFullDiskBothOldFilesStayAndTheFailedOneIsNamed) {
+  segmented_demo();
+  std::string reason;
+  {
+    // No room for either: the CSV fails first.
+    SmallDisk disk(16);
+    if (!disk.mounted) GTEST_SKIP() << "no tmpfs may be mounted here";
+    write_file(disk.file("proba.csv"), "OLD CSV");
+    write_file(disk.file("proba.edf"), "OLD EDF");
+    disk.fill();
+    EXPECT_FALSE(export_signal(disk.file("proba"), &reason));
+    EXPECT_EQ(reason, std::string("Eroare la scrierea fisierului proba.csv: ") + error_reason(ENOSPC));
+    EXPECT_EQ(read_file(disk.file("proba.csv")), "OLD CSV");
+    EXPECT_EQ(read_file(disk.file("proba.edf")), "OLD EDF");
+    EXPECT_EQ(files_in(disk.dir.path), (std::vector<std::string>{"proba.csv", "proba.edf"}));
+  }
+  {
+    // Room for the CSV only: libedf's writes fail where it sees none, the
+    // EDF read back is not whole, and neither old file is replaced.
+    SmallDisk disk(512);
+    if (!disk.mounted) GTEST_SKIP() << "no tmpfs may be mounted here";
+    write_file(disk.file("proba.csv"), "OLD CSV");
+    write_file(disk.file("proba.edf"), "OLD EDF");
+    struct statvfs fs;
+    ASSERT_EQ(statvfs(disk.dir.path.c_str(), &fs), 0);
+    long long room = static_cast<long long>(fs.f_bavail) * fs.f_frsize;
+    long long csv = static_cast<long long>(export_csv_text().size());
+    write_file(disk.file("filler"), std::string(static_cast<size_t>(room - csv - 8192), 'x'));
+    EXPECT_FALSE(export_signal(disk.file("proba"), &reason));
+    EXPECT_EQ(reason, std::string("Eroare la scrierea fisierului proba.edf: ") + error_reason(ENOSPC));
+    EXPECT_EQ(read_file(disk.file("proba.csv")), "OLD CSV");
+    EXPECT_EQ(read_file(disk.file("proba.edf")), "OLD EDF");
+    EXPECT_EQ(files_in(disk.dir.path), (std::vector<std::string>{"proba.csv", "proba.edf"}));
+  }
+}
+
+TEST(Export, APlantedLinkNeverTakesTheExportElsewhere) {
+  ScratchDir dir;
+  segmented_demo();
+  write_file(dir.file("altul.txt"), "ALTCUIVA");
+  // The old temporary name and the targets themselves as links to another's file.
+  std::filesystem::create_symlink(dir.file("altul.txt"), dir.file("proba.edf.tmp"));
+  std::filesystem::create_symlink(dir.file("altul.txt"), dir.file("proba.edf"));
+  std::string reason;
+  ASSERT_TRUE(export_signal(dir.file("proba"), &reason)) << reason;
+  EXPECT_EQ(read_file(dir.file("altul.txt")), "ALTCUIVA");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.file("proba.edf")));
+  EXPECT_EQ(read_file(dir.file("proba.edf")).substr(0, 8), "0       ");
 }
 
 // From the title screen to an item of "Semnal".

@@ -14,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 exit_keys='{Enter}{Right}{Right}{Right}{Right}{Right}{Enter}{Down}{Enter}'
-lab_files="nr.lab aplicati.hlp comenzi.hlp demo.sim demo.dat retea.ret lectie1.lec lectie2.lec lectie3.lec"
+lab_files="nr.lab aplicati.hlp comenzi.hlp demo.sim demo.dat retea.ret lectie1.lec lectie2.lec lectie3.lec marcaje.txt"
 
 # The package.
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 || {

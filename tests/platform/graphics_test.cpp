@@ -495,8 +495,9 @@ TEST(Font, EachCodeOfTheCodePageHasAGlyphOfItsOwn) {
   // single one, a Greek letter as a box piece).
   for (int a = 1; a < 256; ++a)
     for (int b = a + 1; b < 256; ++b)
-      if (a != 0x20 && b != 0xff)
+      if (a != 0x20 && b != 0xff) {
         EXPECT_NE(std::memcmp(FontGlyphs[a], FontGlyphs[b], 8), 0) << a << " and " << b;
+      }
 }
 
 TEST(Font, TheBoxAndBlockCodesAreWhereTheCodePageHasThem) {

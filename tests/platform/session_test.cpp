@@ -104,8 +104,9 @@ TEST(SessionFlags, TheManualPageNamesEveryFlagAndSettingThatHelpPrints) {
     EXPECT_TRUE(documented.count(name)) << name << " is not in doc/respiro.1";
   // And the page names no flag the program does not know.
   for (const std::string& name : documented)
-    if (name.rfind("--", 0) == 0)
+    if (name.rfind("--", 0) == 0) {
       EXPECT_TRUE(listed.count(name)) << name << " is in doc/respiro.1, not in --help";
+    }
 }
 
 TEST(SessionFlags, TheUsageAfterABadValueNamesEveryFlag) {
