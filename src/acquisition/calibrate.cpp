@@ -98,18 +98,23 @@ std::string today(void) {
   return text;
 }
 
+// The pumping's median swing; false (refused, or stopped) when there is none.
+bool pumped_swing(double* swing, bool* unplugged) {
+  std::vector<uint8_t> pumping;
+  show_message("Pompati volumul de 3-5 ori (15 s) ...");
+  if (!acquire(&pumping, PUMPING_SAMPLES, unplugged)) return false;
+  if (calibration_swing(pumping.data(), PUMPING_SAMPLES, SWINGS_AT_LEAST, SMALLEST_SWING, swing)) return true;
+  refuse(MSG_CALIBRATION_REFUSED, "cursa prea mica");
+  return false;
+}
+
 // A new calibration from the rest and the pumping; kept in the lab directory.
 void calibrate(double known_ml, bool* unplugged) {
-  std::vector<uint8_t> rest, pumping;
+  std::vector<uint8_t> rest;
   show_message("Repaus: nu pompati (5 s) ...");
   if (!acquire(&rest, REST_SAMPLES, unplugged)) return;
-  show_message("Pompati volumul de 3-5 ori (15 s) ...");
-  if (!acquire(&pumping, PUMPING_SAMPLES, unplugged)) return;
   double swing = 0;
-  if (!calibration_swing(pumping.data(), PUMPING_SAMPLES, SWINGS_AT_LEAST, SMALLEST_SWING, &swing)) {
-    refuse(MSG_CALIBRATION_REFUSED, "cursa prea mica");
-    return;
-  }
+  if (!pumped_swing(&swing, unplugged)) return;
   Calibration c{true, calibration_zero(rest.data(), REST_SAMPLES), known_ml / swing, today()};
   std::string text = calibration_text(c);
   if (replace_file(CALIBRATION_FILE, text.data(), text.size()) != 0) {
@@ -125,14 +130,8 @@ void calibrate(double known_ml, bool* unplugged) {
 
 // The check of the calibration: the known volume pumped again, measured.
 void check(double known_ml, bool* unplugged) {
-  std::vector<uint8_t> pumping;
-  show_message("Pompati volumul de 3-5 ori (15 s) ...");
-  if (!acquire(&pumping, PUMPING_SAMPLES, unplugged)) return;
   double swing = 0;
-  if (!calibration_swing(pumping.data(), PUMPING_SAMPLES, SWINGS_AT_LEAST, SMALLEST_SWING, &swing)) {
-    refuse(MSG_CALIBRATION_REFUSED, "cursa prea mica");
-    return;
-  }
+  if (!pumped_swing(&swing, unplugged)) return;
   double measured = swing * calibration.ml_per_unit;
   double off = (measured - known_ml) / known_ml;
   char shown[80];

@@ -4,10 +4,13 @@
 // AnalysisSignal.
 #include "acquisition/tracking.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "acquisition/converter.h"
 #include "analysis/calibration.h"
@@ -59,6 +62,10 @@ struct Tracking {
   int key = KEY_ENTER;
   uint8_t recorded_samples[SIGNAL_SAMPLES];  // the recording, handed over when complete
   SignalMarkers markers;                     // the recording's markers, handed over with it
+  long length = SIGNAL_SAMPLES;              // the samples a recording takes
+  std::vector<uint8_t> whole;                // a longer recording, handed over whole when complete
+  std::vector<SignalMarker> whole_markers;   // its markers
+  bool whole_done = false;                   // a longer recording completed: its window is asked
 };
 
 // The hundredths since midnight of a time of day.
@@ -174,6 +181,18 @@ bool convert(Tracking& t, long r) {
   return true;
 }
 
+// A complete recording is in AnalysisSignal: a converter's signal, stored;
+// the prompt line comes back and the recording ends.
+void hand_over(Tracking& t) {
+  signal_scale = SCALE_CONVERTER;
+  prompt_line(t, TrackPrompt);
+  app_state.signal_stored = 'd';
+  setviewport(0, 0, getmaxx(), getmaxy(), 1);
+  draw_signal_cell(ROW_STORED, app_state.signal_stored);
+  view_viewport(t);
+  t.recording = false;
+}
+
 // Copies the page into the recording; when the recording is full it becomes
 // AnalysisSignal, signal_stored is set and the prompt line comes back.
 void record_page(Tracking& t) {
@@ -183,13 +202,8 @@ void record_page(Tracking& t) {
                 static_cast<size_t>(SIGNAL_SAMPLES - t.recorded));
     std::memcpy(AnalysisSignal, t.recorded_samples, SIGNAL_SAMPLES);
     signal_markers = t.markers;
-    signal_scale = SCALE_CONVERTER;
-    prompt_line(t, TrackPrompt);
-    app_state.signal_stored = 'd';
-    setviewport(0, 0, getmaxx(), getmaxy(), 1);
-    draw_signal_cell(ROW_STORED, app_state.signal_stored);
-    view_viewport(t);
-    t.recording = false;
+    whole_recording = WholeRecording{};
+    hand_over(t);
   } else {
     std::memcpy(t.recorded_samples + t.recorded, t.page + t.start_index, static_cast<size_t>(take));
     t.recorded += take;
@@ -197,12 +211,38 @@ void record_page(Tracking& t) {
   }
 }
 
+// A recording longer than the window is complete: it is kept whole, its
+// first window becomes AnalysisSignal (the window is asked when tracking ends).
+void finish_whole(Tracking& t) {
+  whole_recording = WholeRecording{};
+  whole_recording.samples = t.whole;
+  whole_recording.markers = t.whole_markers;
+  take_recording_window(0);
+  hand_over(t);
+  t.whole_done = true;
+}
+
+// Copies the page's samples from the start index up to `upto` (excluded)
+// into a longer recording; it is complete once it holds its length.
+void record_whole(Tracking& t, long upto) {
+  long take = std::min(upto - t.start_index, t.length - t.recorded);
+  if (take > 0) std::memcpy(t.whole.data() + t.recorded, t.page + t.start_index, static_cast<size_t>(take));
+  t.recorded += take;
+  t.start_index = upto;
+  if (t.recorded >= t.length) finish_whole(t);
+}
+
 // Ends a page at time now: the recording takes it, a replay reads the next
 // one, the view is cleared. Returns false when the replay reached the end.
 bool complete_page(Tracking& t, long now) {
   if (!t.replay)
     for (long i = t.next_unheld; i < PAGE_SAMPLES; ++i) t.page[i] = t.last_sample;
-  if (t.recording) record_page(t);
+  if (t.recording && t.length > SIGNAL_SAMPLES) {
+    record_whole(t, PAGE_SAMPLES);
+    t.start_index = 0;
+  } else if (t.recording) {
+    record_page(t);
+  }
   if (t.replay && std::fread(t.page, 1, PAGE_SAMPLES, t.file) < static_cast<size_t>(PAGE_SAMPLES))
     return false;
   t.page_start = now;
@@ -220,10 +260,10 @@ void show_progress(Tracking& t, long r) {
   long tenths = done / 10;
   if (tenths == t.shown_tenths) return;
   t.shown_tenths = tenths;
-  long shown = done < SIGNAL_SAMPLES ? done : SIGNAL_SAMPLES;
+  long shown = done < t.length ? done : t.length;
   long left = (t.finish_after - done + HUNDREDTHS_PER_SECOND - 1) / HUNDREDTHS_PER_SECOND;
   char text[48];
-  std::snprintf(text, sizeof text, ProgressFormat, shown / SIGNAL_RATE, SIGNAL_SAMPLES / SIGNAL_RATE, left);
+  std::snprintf(text, sizeof text, ProgressFormat, shown / SIGNAL_RATE, t.length / SIGNAL_RATE, left);
   setviewport(0, 0, getmaxx(), getmaxy(), 1);
   fill_prompt_bar(PROGRESS_X);
   prompt_draw(PROGRESS_X, text);
@@ -264,8 +304,10 @@ void read_key(Tracking& t, long index) {
   if (t.key >= '1' && t.key <= '9') {
     // A marker: shown on the trace, kept with the recording when one is on.
     draw_marker_at(static_cast<int>(index * t.width / PAGE_SAMPLES), t.key - '0');
-    if (t.recording)
-      markers_add(&t.markers, static_cast<int>(t.recorded + index - t.start_index), t.key - '0');
+    long at = t.recorded + index - t.start_index;
+    if (t.recording && t.length > SIGNAL_SAMPLES)
+      t.whole_markers.push_back({static_cast<int>(at), t.key - '0'});
+    else if (t.recording) markers_add(&t.markers, static_cast<int>(at), t.key - '0');
     t.key = KEY_ENTER;
   }
   if (t.key == KEY_SPACE) {
@@ -273,10 +315,14 @@ void read_key(Tracking& t, long index) {
     t.recording = true;
     t.recorded = 0;
     t.markers = SignalMarkers{};
+    t.whole_markers.clear();
+    if (t.length > SIGNAL_SAMPLES) t.whole.assign(static_cast<size_t>(t.length), SIGNAL_ZERO);
     t.start_index = index;
     // The recording is handed over at the end of the page in which its last sample falls.
     long pages = (SIGNAL_SAMPLES + index + PAGE_SAMPLES - 1) / PAGE_SAMPLES;
     t.finish_after = pages * PAGE_SAMPLES - index;
+    // A longer recording ends when its length is reached, inside its page.
+    if (t.length > SIGNAL_SAMPLES) t.finish_after = t.length;
     t.shown_tenths = -1;
     show_progress(t, index);
     t.key = KEY_ENTER;
@@ -294,6 +340,17 @@ void end_tracking(Tracking& t) {
   farfree(t.page);
 }
 
+// Asks where along a longer recording the analysed window starts.
+void choose_recording_window(void) {
+  long last = whole_recording_last_second();
+  std::string q = "Secunda de inceput (0-" + std::to_string(last) + ") ?";
+  prompt_question(q.c_str());
+  long s = read_long();
+  clear_prompt_line();
+  if (s == LONG_CANCELLED) s = 0;
+  take_recording_window(std::min(s, last));
+}
+
 }  // namespace
 
 void cmd_track(char source, int left, int top, int right, int bottom) {
@@ -305,6 +362,8 @@ void cmd_track(char source, int left, int top, int right, int bottom) {
   t.width = right - left;
   t.height = bottom - top;
   t.replay = source == 'y';
+  if (app_state.option_recording_samples > SIGNAL_SAMPLES)
+    t.length = std::min(app_state.option_recording_samples, RECORDING_SAMPLES_MAX);
 
   set_full_viewport();
   show_message(TrackPrompt);
@@ -332,6 +391,8 @@ void cmd_track(char source, int left, int top, int right, int bottom) {
     } else {
       draw_pass(t, r);
       if (t.recording) show_progress(t, r);
+      if (t.recording && t.length > SIGNAL_SAMPLES && t.recorded + r + 1 - t.start_index >= t.length)
+        record_whole(t, r + 1);
     }
     // A Space in the pass that completes a page records from the new page's start.
     read_key(t, r >= PAGE_SAMPLES ? 0 : r);
@@ -339,4 +400,5 @@ void cmd_track(char source, int left, int top, int right, int bottom) {
   }
   end_tracking(t);
   if (t.unplugged) report_port_failure(MSG_NO_CONVERTER);
+  if (t.whole_done) choose_recording_window();
 }

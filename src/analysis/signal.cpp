@@ -156,6 +156,24 @@ bool magnifier_mouse(MagnifierRect* m, const MouseEvent& e, int left, int top, i
 }
 
 SignalMarkers signal_markers;
+WholeRecording whole_recording;
+
+long whole_recording_last_second(void) {
+  long n = static_cast<long>(whole_recording.samples.size());
+  return n < SIGNAL_SAMPLES ? -1 : (n - SIGNAL_SAMPLES) / static_cast<long>(SIGNAL_RATE);
+}
+
+bool take_recording_window(long s) {
+  if (s < 0 || s > whole_recording_last_second()) return false;
+  long start = s * static_cast<long>(SIGNAL_RATE);
+  for (int i = 0; i < SIGNAL_SAMPLES; ++i) AnalysisSignal[i] = whole_recording.samples[start + i];
+  whole_recording.window_start = start;
+  signal_markers = SignalMarkers{};
+  for (const SignalMarker& m : whole_recording.markers)
+    if (m.sample >= start && m.sample < start + SIGNAL_SAMPLES)
+      markers_add(&signal_markers, static_cast<int>(m.sample - start), m.digit);
+  return true;
+}
 
 bool markers_add(SignalMarkers* m, int sample, int digit) {
   if (m->count >= MARKERS_MAX || sample < 0 || sample >= SIGNAL_SAMPLES || digit < 1 || digit > 9)

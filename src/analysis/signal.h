@@ -2,6 +2,7 @@
 // The analysed signal, its plot and the magnifier.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/mouse.h"
 #include "ui/screen.h"
@@ -36,6 +37,21 @@ bool markers_add(SignalMarkers* m, int sample, int digit);
 void draw_markers(const SignalMarkers& m, int W);
 // Draws one marker at column x of a view.
 void draw_marker_at(int x, int digit);
+
+// A recording longer than the analysed window, kept whole beside it: its
+// samples and the markers pressed while it was made (samples of the whole).
+constexpr long RECORDING_SAMPLES_MAX = 60000;  // 10 minutes
+struct WholeRecording {
+  std::vector<uint8_t> samples;  // empty: the signal is no window of a longer recording
+  std::vector<SignalMarker> markers;
+  long window_start = 0;  // the sample where AnalysisSignal begins
+};
+extern WholeRecording whole_recording;
+// The last second a window of the whole recording can start at.
+long whole_recording_last_second(void);
+// Takes the window that starts at second s of the whole recording into
+// AnalysisSignal, with its markers; false when there is no such window.
+bool take_recording_window(long s);
 
 // Clears the rectangle and draws the whole signal across it.
 void plot_signal(const uint8_t* samples, int left, int top, int right, int bottom);

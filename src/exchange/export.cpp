@@ -132,6 +132,22 @@ std::string failure(const std::string& path, int error) {
 
 namespace {
 
+// The whole of a longer recording as NAME-complet.edf, with its markers.
+bool export_whole_recording(const std::string& path, std::string* reason) {
+  const std::vector<uint8_t>& w = whole_recording.samples;
+  std::vector<double> ml(w.size());
+  for (size_t i = 0; i < w.size(); ++i) ml[i] = sample_ml(w[i]);
+  std::vector<EdfAnnotation> marks;
+  for (const SignalMarker& m : whole_recording.markers) {
+    EdfAnnotation a;
+    a.onset = m.sample / static_cast<double>(RATE);
+    a.text = "Marcaj " + std::to_string(m.digit) + ": " + marker_label(m.digit);
+    marks.push_back(a);
+  }
+  return edf_write_signal(path, "Respiratie", "ml", ml.data(), static_cast<long>(w.size()), RATE,
+                          sample_ml(0), sample_ml(SIGNAL_TOP), marks, clock_start(), reason);
+}
+
 // The breaths' annotations, then the markers'.
 std::vector<EdfAnnotation> export_annotations(void) {
   std::vector<EdfAnnotation> all = breath_annotations(), markers = marker_annotations();
@@ -144,6 +160,8 @@ std::vector<EdfAnnotation> export_annotations(void) {
 bool export_signal(const std::string& base, std::string* reason) {
   std::vector<double> ml(SIGNAL_SAMPLES);
   for (int i = 0; i < SIGNAL_SAMPLES; ++i) ml[i] = sample_ml(AnalysisSignal[i]);
+  if (!whole_recording.samples.empty() && !export_whole_recording(base + "-complet.edf", reason))
+    return false;
   std::string text = export_csv_text();
   std::string csv_path = base + ".csv", edf_path = base + ".edf";
   // Both files are made whole beside their targets first (each exclusively,
@@ -199,5 +217,6 @@ void cmd_export_signal(void) {
     return;
   }
   std::string name = std::filesystem::path(base).filename().string();
-  show_message(("Exportat: " + name + ".csv, " + name + ".edf").c_str());
+  std::string whole = whole_recording.samples.empty() ? "" : ", " + name + "-complet.edf";
+  show_message(("Exportat: " + name + ".csv, " + name + ".edf" + whole).c_str());
 }

@@ -40,6 +40,7 @@ void cmd_external_signal(void) {
     signal_scale = SCALE_CONVERTER;
   }
   signal_markers = SignalMarkers{};
+  whole_recording = WholeRecording{};
   app_state.signal_stored = 'd';
   app_state.signal_filtered = 'n';
   app_state.signal_segmented = 'n';

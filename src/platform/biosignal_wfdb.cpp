@@ -28,6 +28,7 @@ struct WfdbSignal {
   int format = 0;
   int spf = 1;      // samples per frame
   long offset = 0;  // bytes before the first sample
+  long skew = 0;    // frames the signal was stored late: frame f's sample is stored in frame f + skew
   double gain = DEFAULT_GAIN;
   double baseline = 0;
   std::string unit = "mV";
@@ -55,7 +56,8 @@ bool parse_format(const std::string& t, WfdbSignal* s) {
     if (next == end || v < 0) return false;
     if (mark == 'x') s->spf = static_cast<int>(v < MAX_SPF ? v : MAX_SPF + 1);
     else if (mark == '+') s->offset = v;
-    else if (mark != ':') return false;
+    else if (mark == ':') s->skew = v < BIOSIGNAL_MAX_SAMPLES ? v : BIOSIGNAL_MAX_SAMPLES;
+    else return false;
     end = next;
   }
   return s->spf >= 1 && s->spf <= MAX_SPF && s->offset >= 0;
@@ -288,7 +290,15 @@ bool wfdb_open_header(const std::string& header_path, BiosignalFile* file, std::
     c.label = s.label;
     c.unit = s.unit;
     c.rate = h.frequency * s.spf;
-    c.samples = (h.frames >= 0 ? h.frames : in_file) * s.spf;
+    // A skewed signal is taken from frame skew on: it ends skew frames early
+    // unless its file holds them beyond the record's frames.
+    long long frames = h.frames >= 0 ? h.frames : in_file;
+    if (s.skew > 0 && s.skew >= frames) {
+      *reason = "Fisier deteriorat: decalajul semnalului depaseste datele";
+      return false;
+    }
+    if (s.skew > 0 && in_file < frames + s.skew) frames -= s.skew;
+    c.samples = frames * s.spf;
     file->channels.push_back(c);
   }
   return true;
@@ -363,7 +373,8 @@ bool read_stream(const std::string& header_path, const WfdbSignal& sig, long lon
   stream->reserve(static_cast<size_t>(groups * p.samples));
   decode(sig.format, bytes.data(), bytes.size(), stream);
   long long skip = differences ? 0 : first - group * p.samples;
-  stream->erase(stream->begin(), stream->begin() + std::min<long long>(skip, static_cast<long long>(stream->size())));
+  stream->erase(stream->begin(),
+                stream->begin() + std::min<long long>(skip, static_cast<long long>(stream->size())));
   return true;
 }
 
@@ -379,15 +390,17 @@ bool wfdb_read_span(const BiosignalFile& file, int channel, long long first, lon
     *reason = "Fisier deteriorat: antet gresit";
     return false;
   }
-  long long total = file.channels[channel].samples, spf = sig.spf;
+  long long total = file.channels[channel].samples, spf = sig.spf, shift = sig.skew;
   if (first >= total) first = total;
   if (count > total - first) count = total - first;
-  // Whole frames that hold the span.
-  long long f0 = first / spf, f1 = (first + count + spf - 1) / spf;
+  // Whole frames that hold the span, as stored (skew frames later).
+  long long f0 = first / spf + shift, f1 = (first + count + spf - 1) / spf + shift;
   bool differences = sig.format == 8;
   std::vector<int> stream;
-  if (!read_stream(file.path, sig, differences ? 0 : f0 * frame, (f1 - (differences ? 0 : f0)) * frame, &stream)) {
-    *reason = differences ? "Fisier deteriorat: fisier de date prea mare" : "Fisierul de date lipseste: " + sig.file;
+  if (!read_stream(file.path, sig, differences ? 0 : f0 * frame, (f1 - (differences ? 0 : f0)) * frame,
+                   &stream)) {
+    *reason = differences ? "Fisier deteriorat: fisier de date prea mare"
+                          : "Fisierul de date lipseste: " + sig.file;
     return false;
   }
   long long from = differences ? 0 : f0;
@@ -397,7 +410,8 @@ bool wfdb_read_span(const BiosignalFile& file, int channel, long long first, lon
   }
   int invalid = 0;
   bool has_invalid = invalid_value(sig.format, &invalid);
-  bool whole = first == 0 && count == total && h.frames >= 0;
+  // The checksum covers the stored frames, which a skewed signal does not read whole.
+  bool whole = first == 0 && count == total && h.frames >= 0 && shift == 0;
   int16_t sum = 0;
   int level = sig.initial;
   samples->clear();
@@ -407,7 +421,7 @@ bool wfdb_read_span(const BiosignalFile& file, int channel, long long first, lon
       int d = stream[static_cast<size_t>((f - from) * frame + at + k)];
       if (differences) d = level += d;
       sum = static_cast<int16_t>(sum + d);
-      long long index = f * spf + k;
+      long long index = (f - shift) * spf + k;
       if (index < first || index >= first + count) continue;
       samples->push_back(has_invalid && d == invalid ? NAN : (d - sig.baseline) / sig.gain);
     }

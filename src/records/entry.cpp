@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <sstream>
 
 #include "analysis/calibration.h"
 #include "analysis/indices.h"
@@ -26,6 +27,7 @@
 
 const char SignalTempFile[] = "semnal.tmp";
 const char MarkersTempFile[] = "marcaje.tmp";
+const char WholeTempFile[] = "inreg.tmp";
 
 namespace {
 
@@ -65,6 +67,7 @@ DiskSignal load_signal_from_disk() {
   std::fclose(f);
   signal_scale = SCALE_CONVERTER;
   signal_markers = SignalMarkers{};  // a plain signal file has no markers
+  whole_recording = WholeRecording{};
   return DISK_READ;
 }
 
@@ -103,37 +106,91 @@ int run_archiver_on(const char* command, const std::string& archive, const char*
   return -1;
 }
 
-bool archive_markers(const std::string& archive) {
-  if (signal_markers.count == 0) return true;
-  std::string text = markers_text(signal_markers);
-  FILE* f = create_scratch_file(MarkersTempFile);
+namespace {
+
+// Writes a member's text as a scratch file and packs it into the archive.
+bool archive_member(const std::string& archive, const char* member, const std::string& text) {
+  FILE* f = create_scratch_file(member);
   if (!f) return false;
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   ok = std::fclose(f) == 0 && ok;
-  ok = ok && run_archiver_on("a", archive, MarkersTempFile) == 0;
-  std::remove(MarkersTempFile);
+  ok = ok && run_archiver_on("a", archive, member) == 0;
+  std::remove(member);
   return ok;
+}
+
+// A member's text, unpacked from the archive; false when the archive does
+// not list it (arj keeps member names as written) or it cannot be had.
+bool unarchive_member(const std::string& archive, const char* member, size_t largest, std::string* text) {
+  FILE* a = open_regular_file(archive, "rb");
+  if (!a) return false;
+  std::string bytes(1 << 18, '\0');
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), a));
+  std::fclose(a);
+  if (bytes.find(member) == std::string::npos) return false;
+  std::remove(member);
+  if (run_archiver_on("e", archive, member) != 0) return false;
+  FILE* f = open_regular_file(member, "rb", false);
+  if (f) {
+    text->assign(largest + 1, '\0');
+    text->resize(std::fread(text->data(), 1, text->size(), f));
+    std::fclose(f);
+  }
+  std::remove(member);
+  return f && text->size() <= largest;
+}
+
+const char WholeHeader[] = "respiro inregistrare 1";
+
+}  // namespace
+
+bool archive_markers(const std::string& archive) {
+  return signal_markers.count == 0 || archive_member(archive, MarkersTempFile, markers_text(signal_markers));
 }
 
 void unarchive_markers(const std::string& archive) {
   signal_markers = SignalMarkers{};
-  // Only an archive that lists the member is asked for it (arj keeps member names as written).
-  FILE* a = open_regular_file(archive, "rb");
-  if (!a) return;
-  std::string bytes(1 << 16, '\0');
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), a));
-  std::fclose(a);
-  if (bytes.find(MarkersTempFile) == std::string::npos) return;
-  std::remove(MarkersTempFile);
-  if (run_archiver_on("e", archive, MarkersTempFile) != 0) return;
-  FILE* f = open_regular_file(MarkersTempFile, "rb", false);
-  if (f) {
-    std::string text(4096, '\0');
-    text.resize(std::fread(text.data(), 1, text.size(), f));
-    std::fclose(f);
-    markers_parse(text, &signal_markers);
+  std::string text;
+  if (unarchive_member(archive, MarkersTempFile, 4096, &text)) markers_parse(text, &signal_markers);
+}
+
+bool archive_whole_recording(const std::string& archive) {
+  const WholeRecording& w = whole_recording;
+  if (w.samples.empty()) return true;
+  std::string text = std::string(WholeHeader) + "\nfereastra " + std::to_string(w.window_start) +
+                     "\nmarcaje " + std::to_string(w.markers.size()) + "\n";
+  for (const SignalMarker& m : w.markers)
+    text += std::to_string(m.sample) + " " + std::to_string(m.digit) + "\n";
+  text += "esantioane " + std::to_string(w.samples.size()) + "\n";
+  text.append(w.samples.begin(), w.samples.end());
+  return archive_member(archive, WholeTempFile, text);
+}
+
+void unarchive_whole_recording(const std::string& archive) {
+  whole_recording = WholeRecording{};
+  std::string text;
+  if (!unarchive_member(archive, WholeTempFile, RECORDING_SAMPLES_MAX + 4096, &text)) return;
+  std::stringstream in(text);
+  std::string header, word;
+  long start = -1, count = -1, samples = -1;
+  if (!std::getline(in, header) || header != WholeHeader || !(in >> word >> start) || word != "fereastra" ||
+      !(in >> word >> count) || word != "marcaje" || count < 0 || count > RECORDING_SAMPLES_MAX)
+    return;
+  WholeRecording w;
+  for (long k = 0; k < count; ++k) {
+    SignalMarker m{};
+    if (!(in >> m.sample >> m.digit) || m.digit < 1 || m.digit > 9) return;
+    w.markers.push_back(m);
   }
-  std::remove(MarkersTempFile);
+  if (!(in >> word >> samples) || word != "esantioane" || samples <= SIGNAL_SAMPLES ||
+      samples > RECORDING_SAMPLES_MAX || in.get() != '\n')
+    return;
+  std::streampos at = in.tellg();
+  if (at < 0 || text.size() - static_cast<size_t>(at) != static_cast<size_t>(samples)) return;
+  if (start < 0 || start + SIGNAL_SAMPLES > samples) return;
+  w.samples.assign(text.begin() + at, text.end());
+  w.window_start = start;
+  whole_recording = w;
 }
 
 const char* archiver_failure(int status) {
@@ -178,7 +235,7 @@ EntryResult enter_record(PatientRecord* record) {
   cleardevice();
   int status = run_archiver("a", archive);
   std::remove(SignalTempFile);
-  if (status == 0 && !archive_markers(archive)) status = 1;
+  if (status == 0 && !(archive_markers(archive) && archive_whole_recording(archive))) status = 1;
   repaint_main_screen();
   // The archiver's word is not enough: the archive must be there, new or renewed.
   if (status != 0 || !file_renewed(archive, before)) {

@@ -35,6 +35,12 @@ extern const char MarkersTempFile[];  // "marcaje.tmp"
 bool archive_markers(const std::string& archive);
 // The markers the archive keeps (none when it has no markers' member).
 void unarchive_markers(const std::string& archive);
+extern const char WholeTempFile[];  // "inreg.tmp"
+// Packs the whole of a longer recording (its samples, markers and where the
+// window is) into the archive as a third member (nothing without one).
+bool archive_whole_recording(const std::string& archive);
+// The whole recording the archive keeps (none when it has no such member).
+void unarchive_whole_recording(const std::string& archive);
 
 // The words that say why the archiver's work is missing after a run that
 // ended with status (-1: not started).

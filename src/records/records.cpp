@@ -94,6 +94,7 @@ void load_record() {
   difference_decode(AnalysisSignal, SIGNAL_SAMPLES);
   signal_scale = SCALE_CONVERTER;
   unarchive_markers(archive);
+  unarchive_whole_recording(archive);
 
   app_state.signal_stored = 'd';
   app_state.signal_filtered = record.filtered_flag == 'd' ? 'd' : 'n';

@@ -130,6 +130,7 @@ const MenuItem MenuTable[MENU_COUNT][MENU_ENTRIES] = {
      {"Auto Salvare", cmd_option_autosave},
      {"Fourier", cmd_option_net_kind},
      {"Calibrare", cmd_calibrate},
+     {"Lungime", cmd_option_recording_length},
      {"\\"}},
     {{MENU_TITLES[4]},
      {"Aplicatii", help_applications},

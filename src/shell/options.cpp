@@ -2,6 +2,11 @@
 // The option toggles: one question each, the answer stored and shown in its cell.
 #include "shell/options.h"
 
+#include <cmath>
+#include <cstdio>
+
+#include "analysis/signal.h"
+#include "ui/messages.h"
 #include "ui/panel.h"
 #include "ui/prompt.h"
 #include "ui/state.h"
@@ -35,4 +40,23 @@ void cmd_option_autosave(void) {
 void cmd_option_net_kind(void) {
   toggle("Tip retea Frecventa/Timp/Combinat ? (f/t/c)", "ftc", "ftc", &app_state.option_net_kind,
          ROW_NET_KIND);
+}
+
+void cmd_option_recording_length(void) {
+  prompt_question("Lungime inregistrare (s) ? ");
+  double seconds = read_real();
+  if (seconds == REAL_CANCELLED) {
+    clear_prompt_line();
+    return;
+  }
+  long samples = std::lround(seconds * SIGNAL_RATE);
+  if (samples > RECORDING_SAMPLES_MAX) {
+    refuse(MSG_CANNOT_DO, "cel mult 600 s");
+    return;
+  }
+  app_state.option_recording_samples = samples > SIGNAL_SAMPLES ? samples : 0;
+  char text[48];
+  std::snprintf(text, sizeof text, "Inregistrare de %.2f s",
+                (samples > SIGNAL_SAMPLES ? samples : SIGNAL_SAMPLES) / SIGNAL_RATE);
+  show_message(text);
 }

@@ -8,6 +8,7 @@ struct AppState {
   char option_simulate_adc = 'y';  // 'y' replay a sample file, 'n' read the converter
   char option_autosave = 'y';      // 'y'/'n': automatic saving during training
   char option_net_kind = 't';      // 't' time, 'f' frequency, 'c' combined
+  long option_recording_samples = 0;  // a recording's length; 0: the analysed window's
   std::string current_dir;         // "/home/lab/data", or "" at the root
   std::string chosen_path;         // current_dir + "/" + the chosen name
   std::string chooser_name;        // the bare name last picked or typed

@@ -84,6 +84,33 @@ TEST_F(Biosignal, TheInvalidValueOfEachWfdbFormatIsAGap) {
   }
 }
 
+TEST_F(Biosignal, AWfdbSkewPutsTheSamplesBackInPlace) {
+  for (int format : {16, 212}) {
+    // The RESP signal stored 4 frames (32 ms at 125 Hz) late, as ":4" says.
+    std::vector<WfdbTestSignal> s = ecg_and_resp(2000);
+    std::vector<int> truth = s[1].digital;
+    s[1].digital.assign(4, 0);
+    s[1].digital.insert(s[1].digital.end(), truth.begin(), truth.end() - 4);
+    s[1].skew = 4;
+    write_wfdb(dir.path, "skew", format, 125, s);
+    ASSERT_EQ(open("skew.hea"), BIOSIGNAL_OK) << reason;
+    EXPECT_EQ(file.channels[1].samples, 1996);
+    double rate = 0;
+    std::vector<double> resp = channel(file, 1, &rate), ecg = channel(file, 0, &rate);
+    ASSERT_EQ(resp.size(), 1996u);
+    for (int i = 0; i < 1996; ++i) ASSERT_DOUBLE_EQ(resp[i], (truth[i] - 10) / 50.0) << format << " " << i;
+    ASSERT_EQ(ecg.size(), 8000u);  // an unskewed signal of the same file is left whole
+  }
+}
+
+TEST_F(Biosignal, AWfdbSkewBeyondTheDataIsRefused) {
+  std::vector<WfdbTestSignal> s = ecg_and_resp(20);
+  s[1].skew = 20;
+  write_wfdb(dir.path, "skew", 16, 125, s);
+  EXPECT_EQ(open("skew.hea"), BIOSIGNAL_DAMAGED);
+  EXPECT_EQ(reason, "Fisier deteriorat: decalajul semnalului depaseste datele");
+}
+
 TEST_F(Biosignal, AWfdbRecordIsCheckedAgainstItsHeader) {
   write_wfdb(dir.path, "sum", 212, 125, ecg_and_resp(300), 1);
   ASSERT_EQ(open("sum.hea"), BIOSIGNAL_OK);

@@ -116,6 +116,7 @@ const Step Walk[] = {
     {32, "n", "Optiuni/Auto Salvare"},
     {33, "c", "Optiuni/Fourier"},
     {34, "{Esc}", "Optiuni/Calibrare"},
+    {35, "{Esc}", "Optiuni/Lungime"},
     {40, "{Esc}", "Indicatii/Aplicatii"},
     {41, "{Esc}", "Indicatii/Comenzi"},
     {42, "{Esc}", "Indicatii/Lectie"},

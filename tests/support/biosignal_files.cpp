@@ -57,9 +57,10 @@ void write_wfdb(const std::string& dir, const std::string& name, int format, dou
     int16_t sum = 0;
     for (int v : s.digital) sum = static_cast<int16_t>(sum + v);
     if (i == 0) sum = static_cast<int16_t>(sum + checksum_delta);
-    hea << name << ".dat " << format << (s.spf > 1 ? "x" + std::to_string(s.spf) : "") << " " << s.gain << "("
-        << s.baseline << ")/" << s.unit << " 12 0 " << (s.digital.empty() ? 0 : s.digital[0]) << " " << sum
-        << " 0 " << s.label << "\n";
+    hea << name << ".dat " << format << (s.spf > 1 ? "x" + std::to_string(s.spf) : "")
+        << (s.skew > 0 ? ":" + std::to_string(s.skew) : "") << " " << s.gain << "(" << s.baseline << ")/"
+        << s.unit << " 12 0 " << (s.digital.empty() ? 0 : s.digital[0]) << " " << sum << " 0 " << s.label
+        << "\n";
   }
   write_file(dir + "/" + name + ".hea", hea.str());
 }

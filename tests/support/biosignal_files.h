@@ -13,7 +13,8 @@ struct WfdbTestSignal {
   double gain = 200;
   int baseline = 0;
   std::string unit = "mV";
-  std::vector<int> digital;  // frames * spf samples
+  std::vector<int> digital;  // frames * spf samples, as stored
+  int skew = 0;              // frames the signal is stored late (the header's ":skew")
 };
 
 // Writes dir/NAME.hea and dir/NAME.dat (format 16 or 212) at fs frames a
