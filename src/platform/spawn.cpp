@@ -35,61 +35,21 @@ void log_spawn(const std::vector<std::string>& args) {
     _exit(127);
   }
   if (null_fd != STDIN_FILENO) close(null_fd);
+  setpgid(0, 0);  // a group of its own: stopping it stops what it started
   execvp(program, argv);
   int e = errno;
   (void)!write(report_fd, &e, sizeof e);
   _exit(127);
 }
 
-// Waits for the child; returns its exit status or 128 + its signal.
-int wait_child(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
+// A child's wait status as an exit status, or 128 + its signal.
+int exit_status(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
 }
 
 }  // namespace
-
-int spawn_wait(const std::string& program, const std::vector<std::string>& args, std::string* reason) {
-  log_spawn(args);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) < 0) {
-    if (reason) *reason = std::strerror(errno);
-    return -1;
-  }
-  std::fflush(nullptr);  // nothing buffered is written twice
-  pid_t pid = fork();
-  if (pid < 0) {
-    int e = errno;
-    close(fds[0]);
-    close(fds[1]);
-    if (reason) *reason = std::strerror(e);
-    return -1;
-  }
-  if (pid == 0) run_child(program.c_str(), argv.data(), fds[1]);
-
-  close(fds[1]);
-  int child_errno = 0;
-  ssize_t got;
-  do {
-    got = read(fds[0], &child_errno, sizeof child_errno);
-  } while (got < 0 && errno == EINTR);
-  close(fds[0]);
-  int status = wait_child(pid);
-  if (got == static_cast<ssize_t>(sizeof child_errno)) {
-    if (reason) *reason = std::strerror(child_errno);
-    return -1;
-  }
-  return status;
-}
 
 namespace {
 
@@ -210,4 +170,73 @@ SpawnResult spawn_capture(const std::string& program, const std::vector<std::str
   close(report[0]);
   if (got == static_cast<ssize_t>(sizeof child_errno)) return {SPAWN_NOT_STARTED, child_errno};
   return result;
+}
+
+namespace {
+
+// Waits for the child, asking keep_going (when given) about every 50 ms;
+// its exit status, -1 when the wait fails, SPAWN_STOPPED when it was stopped.
+int wait_watched(pid_t pid, bool (*keep_going)(double, void*), void* context) {
+  double start = now_seconds();
+  int status = 0;
+  for (;;) {
+    pid_t r = waitpid(pid, &status, keep_going ? WNOHANG : 0);
+    if (r == pid) return exit_status(status);
+    if (r < 0 && errno != EINTR) return -1;
+    if (r == 0) {
+      if (!keep_going(now_seconds() - start, context)) {
+        kill(-pid, SIGKILL);
+        kill(pid, SIGKILL);
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return SPAWN_STOPPED;
+      }
+      usleep(50000);
+    }
+  }
+}
+
+}  // namespace
+
+int spawn_wait(const std::string& program, const std::vector<std::string>& args, std::string* reason) {
+  return spawn_wait_watched(program, args, reason, nullptr, nullptr);
+}
+
+int spawn_wait_watched(const std::string& program, const std::vector<std::string>& args, std::string* reason,
+                       bool (*keep_going)(double seconds, void* context), void* context) {
+  log_spawn(args);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) < 0) {
+    if (reason) *reason = std::strerror(errno);
+    return -1;
+  }
+  std::fflush(nullptr);  // nothing buffered is written twice
+  pid_t pid = fork();
+  if (pid < 0) {
+    int e = errno;
+    close(fds[0]);
+    close(fds[1]);
+    if (reason) *reason = std::strerror(e);
+    return -1;
+  }
+  if (pid == 0) run_child(program.c_str(), argv.data(), fds[1]);
+  setpgid(pid, pid);  // as the child does: whichever runs first
+
+  close(fds[1]);
+  int child_errno = 0;
+  ssize_t got;
+  do {
+    got = read(fds[0], &child_errno, sizeof child_errno);
+  } while (got < 0 && errno == EINTR);
+  close(fds[0]);
+  int status = wait_watched(pid, keep_going, context);
+  if (got == static_cast<ssize_t>(sizeof child_errno)) {
+    if (reason) *reason = std::strerror(child_errno);
+    return -1;
+  }
+  return status;
 }

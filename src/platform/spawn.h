@@ -11,6 +11,16 @@
 // text for the error in *reason.
 int spawn_wait(const std::string& program, const std::vector<std::string>& args, std::string* reason);
 
+// What spawn_wait_watched returns for a program that was stopped.
+constexpr int SPAWN_STOPPED = -2;
+
+// spawn_wait that keeps watching: while the program runs, keep_going is
+// asked about every 50 ms with the seconds it has run so far; when it says
+// false the program and whatever it started (its process group) are killed
+// and SPAWN_STOPPED is returned.
+int spawn_wait_watched(const std::string& program, const std::vector<std::string>& args, std::string* reason,
+                       bool (*keep_going)(double seconds, void* context), void* context);
+
 // The bounds of a program whose output is read.
 struct SpawnLimits {
   double seconds = 5;                    // wall-clock time before it is killed

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <sstream>
+#include <vector>
 
 #include "analysis/calibration.h"
 #include "analysis/indices.h"
@@ -33,6 +34,24 @@ namespace {
 
 const char ArchiverSetting[] = "RESPIRO_ARCHIVER";
 const char DefaultArchiver[] = "arj";
+
+// Seconds an archiver runs before the prompt line says so and Esc may stop it.
+constexpr double ARCHIVER_PATIENCE = 2.0;
+constexpr int ESC_KEY = 27;
+
+// While the archiver runs: past ARCHIVER_PATIENCE the notice (once), then
+// Esc stops it; keys before that stay for what comes after.
+bool archiver_keep_going(double seconds, void* context) {
+  bool* shown = static_cast<bool*>(context);
+  if (seconds < ARCHIVER_PATIENCE) return true;
+  if (!*shown) {
+    say(MSG_ARCHIVER_WORKING);
+    *shown = true;
+  }
+  while (kbhit())
+    if (getch() == ESC_KEY) return false;
+  return true;
+}
 
 // Asks one field of the record on the prompt line and reads it; false (the
 // field as it was) when Esc left it.
@@ -95,7 +114,14 @@ int run_archiver_on(const char* command, const std::string& archive, const char*
   std::string name = !archive.empty() && archive[0] == '-' ? "./" + archive : archive;
   std::string program = session_setting(ArchiverSetting, DefaultArchiver);
   std::string reason;
-  int status = spawn_wait(program, {command, command, name, member}, &reason);
+  std::vector<std::string> args{command, command, name};
+  if (*member) args.push_back(member);
+  bool shown = false;
+  int status = spawn_wait_watched(program, args, &reason, archiver_keep_going, &shown);
+  if (status == SPAWN_STOPPED) {
+    session_log("archiver %s %s: stopped", command, name.c_str());
+    return status;
+  }
   if (status >= 0) {
     if (status != 0) session_log("archiver %s %s: status %d", command, name.c_str(), status);
     return status;
@@ -194,6 +220,7 @@ void unarchive_whole_recording(const std::string& archive) {
 }
 
 const char* archiver_failure(int status) {
+  if (status == SPAWN_STOPPED) return "arhivatorul a fost oprit";
   if (status < 0) return "arhivatorul nu porneste";
   if (status != 0) return "arhivatorul a esuat";
   return "arhiva lipseste";
@@ -236,10 +263,17 @@ EntryResult enter_record(PatientRecord* record) {
   int status = run_archiver("a", archive);
   std::remove(SignalTempFile);
   if (status == 0 && !(archive_markers(archive) && archive_whole_recording(archive))) status = 1;
+  // The archiver's word is not enough: the archive must be there, new or
+  // renewed, and pass the archiver's own test.
+  bool renewed = status == 0 && file_renewed(archive, before);
+  int tested = renewed ? run_archiver_on("t", archive, "") : 0;
   repaint_main_screen();
-  // The archiver's word is not enough: the archive must be there, new or renewed.
-  if (status != 0 || !file_renewed(archive, before)) {
+  if (status != 0 || !renewed) {
     refuse(MSG_CANNOT_DO, archiver_failure(status));
+    return ENTRY_NOT_ARCHIVED;
+  }
+  if (tested != 0) {
+    refuse(MSG_CANNOT_DO, tested == SPAWN_STOPPED ? archiver_failure(tested) : "arhiva deteriorata");
     return ENTRY_NOT_ARCHIVED;
   }
 

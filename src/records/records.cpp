@@ -87,10 +87,17 @@ void load_record() {
     else refuse(MSG_CANNOT_OPEN, archiver_failure(status));
     return;
   }
-  size_t got = std::fread(AnalysisSignal, 1, SIGNAL_SAMPLES, f);
-  (void)got;  // a shorter file fills only the front of the signal
+  // Only a whole signal replaces the one in memory: an unpack that left
+  // other than 8192 bytes comes from a damaged archive.
+  uint8_t unpacked[SIGNAL_SAMPLES + 1];
+  size_t got = std::fread(unpacked, 1, sizeof unpacked, f);
   std::fclose(f);
   std::remove(SignalTempFile);
+  if (got != SIGNAL_SAMPLES) {
+    refuse(MSG_CANNOT_OPEN, "arhiva deteriorata");
+    return;
+  }
+  std::memcpy(AnalysisSignal, unpacked, SIGNAL_SAMPLES);
   difference_decode(AnalysisSignal, SIGNAL_SAMPLES);
   signal_scale = SCALE_CONVERTER;
   unarchive_markers(archive);
