@@ -7,7 +7,6 @@
 // its own start (each measured alone in a child process).
 #include <benchmark/benchmark.h>
 #include <edflib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -99,29 +98,29 @@ long status_kb(const char* key) {
   return kb;
 }
 
-// The peak resident memory of work above the process's own at its start, in
-// kB, measured in a child process whose peak is first reset to what it holds.
-long peak_above_start_kb(bool (*work)(const std::string&), const std::string& path) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    FILE* clear = std::fopen("/proc/self/clear_refs", "w");
-    if (clear) {
-      std::fputs("5", clear);
-      std::fclose(clear);
-    }
-    long start = status_kb("VmRSS:");
-    long kb = work(path) ? status_kb("VmHWM:") - start : -1;
-    if (write(fds[1], &kb, sizeof kb) != sizeof kb) _exit(1);
-    _exit(0);
-  }
-  close(fds[1]);
+// The peak resident memory of one work above the process's own at its
+// start, in kB: measured in a fresh run of this program (--peak-of WORK FILE).
+long peak_above_start_kb(const char* work, const std::string& path) {
+  char self[4096];
+  ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return -1;
+  self[length] = '\0';
+  std::string command = "'" + std::string(self) + "' --peak-of " + work + " '" + path + "'";
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return -1;
   long kb = -1;
-  if (read(fds[0], &kb, sizeof kb) != sizeof kb) kb = -1;
-  close(fds[0]);
-  waitpid(pid, nullptr, 0);
+  if (std::fscanf(p, "%ld", &kb) != 1) kb = -1;
+  pclose(p);
   return kb;
+}
+
+// The fresh run of --peak-of: the work once, then its peak above the start.
+int measure_peak(const char* work, const char* path) {
+  long start = status_kb("VmRSS:");
+  bool ok = std::strcmp(work, "edflib") == 0 ? edflib_read(path) : respiro_import(path);
+  if (!ok) return 1;
+  std::printf("%ld\n", status_kb("VmHWM:") - start);
+  return 0;
 }
 
 // Keeps every benchmark's real time per iteration (the least of the repetitions).
@@ -142,6 +141,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--peak-of") == 0) {
+    std::string path = argv[3];
+    Folder = path.substr(0, path.rfind('/'));
+    return measure_peak(argv[2], argv[3]);
+  }
   for (const Length& l : Lengths) {
     benchmark::RegisterBenchmark((std::string("edflib_read/") + l.name).c_str(), BM_EdflibRead, l)
         ->Unit(benchmark::kMillisecond);
@@ -162,8 +166,7 @@ int main(int argc, char** argv) {
     std::string e = std::string("edflib_read/") + l.name, i = std::string("import/") + l.name;
     auto& r = reporter.ns;
     if (!r.count(e) || !r.count(i)) continue;
-    long em = peak_above_start_kb(edflib_read, file_of(l)),
-         im = peak_above_start_kb(respiro_import, file_of(l));
+    long em = peak_above_start_kb("edflib", file_of(l)), im = peak_above_start_kb("import", file_of(l));
     std::printf("%-6s %12.1f %12.1f %7.2f %14.1f %14.1f %7.2f\n", l.name, r[e], r[i], r[i] / r[e],
                 em / 1024.0, im / 1024.0, static_cast<double>(im) / em);
   }

@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
   heap_set_budget(9999999);
   app_state = AppState{};
   app_state.option_optimize = 'v';
-  app_state.option_autosave = 'n';
+  app_state.option_autosave = false;
   net.n_inputs = 64;
   net.n_hidden1 = 20;
   net.n_hidden2 = 10;

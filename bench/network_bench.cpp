@@ -3,18 +3,25 @@
 // beside a library doing the same work (FANN's fann_run in double precision
 // on the same layers, FFTW's real transform), with the ratios printed at the end.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "analysis/fourier.h"
+#include "analysis/signal.h"
 #include "analysis/transform.h"
 #include "bench_flags.h"
 #include "network/creation.h"
 #include "network/forward.h"
 #include "network/storage.h"
+#include "platform/graphics.h"
+#include "platform/session.h"
 
 #if __has_include(<doublefann.h>)
 #include <doublefann.h>
@@ -99,13 +106,73 @@ void BM_fftw_r2c(benchmark::State& state) {
 }
 #endif
 
+// A breathing-like signal of 8192 samples with noise, as the precise filter gets it.
+std::vector<uint8_t> filter_signal(void) {
+  std::vector<uint8_t> s(SIGNAL_SAMPLES);
+  std::srand(7);
+  for (int j = 0; j < SIGNAL_SAMPLES; ++j)
+    s[j] = static_cast<uint8_t>(128 + 60 * std::sin(2 * M_PI * 0.25 * j / 100) + std::rand() % 21 - 10);
+  return s;
+}
+
+// The precise filter as "Filtrare precisa" runs it: the transform of the
+// signal, the significant band through "fourier.tmp" (in the current
+// directory: the bench works in a scratch directory) and back.
+void BM_precise_filter(benchmark::State& state) {
+  TheSession.headless = true;
+  graphics_set_mode_height(480);
+  graphics_reset();
+  const std::vector<uint8_t> source = filter_signal();
+  for (auto _ : state) {
+    std::copy(source.begin(), source.end(), AnalysisSignal);
+    precise_filter_mode = 1;
+    spectrum_transform(AnalysisSignal, SIGNAL_SAMPLES, nullptr);
+    precise_filter_mode = 0;
+    benchmark::DoNotOptimize(AnalysisSignal[1]);
+  }
+  if (precise_filter_failed) state.SkipWithError("fourier.tmp failed");
+}
+
+#ifdef BENCH_HAVE_FFTW
+// The same filter with FFTW: r2c, the bins up to the last one above a
+// hundredth of the largest amplitude kept, c2r, the samples rounded back.
+void BM_fftw_filter(benchmark::State& state) {
+  const int n = SIGNAL_SAMPLES;
+  std::vector<double> in(n), back(n);
+  std::vector<fftw_complex> spectrum(n / 2 + 1);
+  fftw_plan forward = fftw_plan_dft_r2c_1d(n, in.data(), spectrum.data(), FFTW_MEASURE);
+  fftw_plan inverse = fftw_plan_dft_c2r_1d(n, spectrum.data(), back.data(), FFTW_MEASURE);
+  const std::vector<uint8_t> source = filter_signal();
+  std::vector<uint8_t> out(n);
+  for (auto _ : state) {
+    for (int j = 0; j < n; ++j) in[j] = source[j] - 128.0;
+    fftw_execute(forward);
+    // Squared amplitudes against the squared threshold: no square root.
+    double top = 0;
+    for (int k = 0; k < n / 2; ++k)
+      top = std::max(top, spectrum[k][0] * spectrum[k][0] + spectrum[k][1] * spectrum[k][1]);
+    int bins = 1;
+    for (int k = 0; k < n / 2; ++k)
+      if (spectrum[k][0] * spectrum[k][0] + spectrum[k][1] * spectrum[k][1] > top / 10000) bins = k + 1;
+    for (int k = bins; k <= n / 2; ++k) spectrum[k][0] = spectrum[k][1] = 0;
+    fftw_execute(inverse);
+    for (int j = 0; j < n; ++j) out[j] = static_cast<uint8_t>(std::clamp(back[j] / n + 128.5, 0.0, 255.0));
+    benchmark::DoNotOptimize(out[1]);
+  }
+  fftw_destroy_plan(forward);
+  fftw_destroy_plan(inverse);
+}
+#endif
+
 BENCHMARK(BM_forward_pass)->DenseRange(0, 2);
 #ifdef BENCH_HAVE_FANN
 BENCHMARK(BM_fann_run)->DenseRange(0, 2);
 #endif
 BENCHMARK(BM_spectrum_transform);
+BENCHMARK(BM_precise_filter);
 #ifdef BENCH_HAVE_FFTW
 BENCHMARK(BM_fftw_r2c);
+BENCHMARK(BM_fftw_filter);
 #endif
 
 // The console report, keeping every run's time per iteration by name.
@@ -130,6 +197,9 @@ void print_ratio(const RatioReporter& r, const std::string& ours, const std::str
 
 int main(int argc, char** argv) {
   if (benchmark_flags_refused(&argc, argv)) return 2;
+  // The precise filter's "fourier.tmp" goes to a scratch directory.
+  char scratch[] = "/tmp/respiro-network-bench-XXXXXX";
+  if (!mkdtemp(scratch) || chdir(scratch) != 0) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nratio (respiro / library), time per call:\n");
@@ -139,6 +209,9 @@ int main(int argc, char** argv) {
     print_ratio(reporter, "BM_forward_pass" + arg, "BM_fann_run" + arg, names[i]);
   }
   print_ratio(reporter, "BM_spectrum_transform", "BM_fftw_r2c", "spectrum 8192 / FFTW r2c");
+  print_ratio(reporter, "BM_precise_filter", "BM_fftw_filter", "precise filter / FFTW");
+  std::remove((std::string(scratch) + "/" + FOURIER_SCRATCH).c_str());
+  rmdir(scratch);
   if (network_defined == 1) network_release();
   benchmark::Shutdown();
   return 0;

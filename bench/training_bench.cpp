@@ -116,7 +116,7 @@ void BM_WholeStep(benchmark::State& state, Topology t, char optimize, char kind)
   app_state = AppState{};
   app_state.option_optimize = optimize;
   app_state.option_net_kind = kind;
-  app_state.option_autosave = 'n';
+  app_state.option_autosave = false;
   for (auto _ : state) train_network(STEPS_PER_RUN);
   state.SetItemsProcessed(state.iterations() * STEPS_PER_RUN);
   release_network();

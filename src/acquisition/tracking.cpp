@@ -186,7 +186,7 @@ bool convert(Tracking& t, long r) {
 void hand_over(Tracking& t) {
   signal_scale = SCALE_CONVERTER;
   prompt_line(t, TrackPrompt);
-  app_state.signal_stored = 'd';
+  app_state.signal_stored = true;
   setviewport(0, 0, getmaxx(), getmaxy(), 1);
   draw_signal_cell(ROW_STORED, app_state.signal_stored);
   view_viewport(t);
@@ -353,7 +353,7 @@ void choose_recording_window(void) {
 
 }  // namespace
 
-void cmd_track(char source, int left, int top, int right, int bottom) {
+void cmd_track(bool replay, int left, int top, int right, int bottom) {
   Tracking t;
   t.left = left;
   t.top = top;
@@ -361,7 +361,7 @@ void cmd_track(char source, int left, int top, int right, int bottom) {
   t.bottom = bottom;
   t.width = right - left;
   t.height = bottom - top;
-  t.replay = source == 'y';
+  t.replay = replay;
   if (app_state.option_recording_samples > SIGNAL_SAMPLES)
     t.length = std::min(app_state.option_recording_samples, RECORDING_SAMPLES_MAX);
 

@@ -2,6 +2,6 @@
 // Live tracking of the converter (or a replayed sample file) and recording.
 #pragma once
 
-// source 'y' replays chosen_path; any other value reads the converter. The
+// replay: chosen_path is replayed, else the converter is read. The
 // rectangle is the upper work area in screen coordinates.
-void cmd_track(char source, int left, int top, int right, int bottom);
+void cmd_track(bool replay, int left, int top, int right, int bottom);

@@ -136,7 +136,7 @@ bool filter_dialog(void) {
   set_full_viewport();
   clear_prompt_line();
   setcolor(getmaxcolor());
-  if (app_state.signal_filtered == 'd') {
+  if (app_state.signal_filtered) {
     const char insist[] = "Semnal filtrat. Insistati? (d/n) ";
     prompt_message(insist);
     int answer = read_answer(insist, MESSAGE_X, "dn");
@@ -162,7 +162,7 @@ bool filter_dialog(void) {
   clear_prompt_line();
   // A precise filter that could not use its scratch file says so after the line is cleared.
   if (key == 'p' && precise_filter_failed) prompt_message(message_text(MSG_CANNOT_DO));
-  app_state.signal_filtered = 'd';
+  app_state.signal_filtered = true;
   draw_signal_cell(ROW_FILTERED, app_state.signal_filtered);
   return true;
 }

@@ -60,7 +60,7 @@ bool segment_signal(void) {
     key = find_extremes(u.left, u.top, u.right, u.bottom);
   } while (key != 'd' && key != KEY_ESC);
   if (key == KEY_ESC) return false;
-  app_state.signal_segmented = 'y';
+  app_state.signal_segmented = true;
   set_full_viewport();
   draw_signal_cell(ROW_SEGMENTED, app_state.signal_segmented);
   return true;
@@ -151,7 +151,7 @@ bool compute_checked_indices(IndexValues* v, IndexCheck* c) {
 
 void show_indices(int left, int top, int right, int bottom) {
   IndexValues v;
-  bool computed = app_state.indices_calculated != 'd';
+  bool computed = !app_state.indices_calculated;
   IndexCheck check;
   if (!computed) {
     v = stored_index_values(respiratory_indices);
@@ -172,7 +172,7 @@ void show_indices(int left, int top, int right, int bottom) {
   if (computed) respiratory_indices = round_indices(v);
   if (getch() == 0) getch();
   clear_prompt_line();
-  app_state.indices_calculated = 'd';
+  app_state.indices_calculated = true;
   draw_signal_cell(ROW_CALCULATED, app_state.indices_calculated);
   set_work_viewport(lower_work_area());
   clearviewport();

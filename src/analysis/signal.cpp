@@ -304,18 +304,18 @@ void magnifier(int left, int top, int right, int bottom) {
 }
 
 void invert_samples(uint8_t* samples, int n) {
-  for (int i = 0; i < n; ++i) samples[i] = static_cast<uint8_t>(255 - samples[i]);
+  for (int i = 0; i < n; ++i) samples[i] = static_cast<uint8_t>(SIGNAL_TOP - samples[i]);
 }
 
 void cmd_invert_signal(void) {
-  if (app_state.signal_stored != 'd') {
+  if (!app_state.signal_stored) {
     refuse(MSG_NO_SIGNAL);
     return;
   }
   invert_samples(AnalysisSignal, SIGNAL_SAMPLES);
-  app_state.signal_filtered = 'n';
-  app_state.signal_segmented = 'n';
-  app_state.indices_calculated = 'n';
+  app_state.signal_filtered = false;
+  app_state.signal_segmented = false;
+  app_state.indices_calculated = false;
   set_full_viewport();
   setfillstyle(SOLID_FILL, getbkcolor());
   setcolor(getmaxcolor());

@@ -29,7 +29,7 @@ double sample_ml(int v) { return level_ml(v); }
 // The breath mark of each sample: 1 a breath starts, 2 one ends, 3 both.
 std::vector<int> breath_marks(void) {
   std::vector<int> marks(SIGNAL_SAMPLES, 0);
-  if (app_state.signal_segmented != 'y') return marks;
+  if (!app_state.signal_segmented) return marks;
   int n = breath_count();
   for (int b = 0; b < n; ++b) {
     int start = MinimaList[b], end = MinimaList[b + 1];
@@ -72,7 +72,7 @@ EdfStart clock_start(void) {
 
 std::string export_csv_text(void) {
   static const char* const MarkNames[] = {"", "inceput", "sfarsit", "sfarsit+inceput"};
-  std::string out = app_state.indices_calculated == 'd' ? indices_text() : "";
+  std::string out = app_state.indices_calculated ? indices_text() : "";
   // The markers' column comes only with markers.
   bool marked = signal_markers.count > 0;
   out += marked ? "timp (s),esantion,ml,respiratie,marcaj\n" : "timp (s),esantion,ml,respiratie\n";
@@ -96,7 +96,7 @@ std::string export_csv_text(void) {
 
 std::vector<EdfAnnotation> breath_annotations(void) {
   std::vector<EdfAnnotation> out;
-  if (app_state.signal_segmented != 'y') return out;
+  if (!app_state.signal_segmented) return out;
   int n = breath_count();
   for (int b = 0; b < n; ++b) {
     EdfAnnotation a;

@@ -41,10 +41,10 @@ void cmd_external_signal(void) {
   }
   signal_markers = SignalMarkers{};
   whole_recording = WholeRecording{};
-  app_state.signal_stored = 'd';
-  app_state.signal_filtered = 'n';
-  app_state.signal_segmented = 'n';
-  app_state.indices_calculated = 'n';
+  app_state.signal_stored = true;
+  app_state.signal_filtered = false;
+  app_state.signal_segmented = false;
+  app_state.indices_calculated = false;
   set_full_viewport();
   setfillstyle(SOLID_FILL, getbkcolor());
   setcolor(getmaxcolor());

@@ -40,11 +40,22 @@ void scale_volume(const double* ml, long n, uint8_t* out) {
   for (long i = 0; i < n; ++i) out[i] = to_unit(SIGNAL_ZERO + ml[i] * SIGNAL_TOP / SIGNAL_FULL_SCALE_ML);
 }
 
-NETWORK_LOOP_CLONES void scale_volume_units(const double* x, long n, double ml_per_unit, uint8_t* out) {
+namespace {
+
+// The loop of scale_volume_units, cloned for AVX2 (clang resolves a clone
+// only inside its own file, so the callers of other files reach it through
+// the plain function below).
+NETWORK_LOOP_CLONES void volume_units_loop(const double* x, long n, double ml_per_unit, uint8_t* out) {
   for (long i = 0; i < n; ++i) {
     const double ml = x[i] * ml_per_unit;
     out[i] = to_unit(SIGNAL_ZERO + ml * SIGNAL_TOP / SIGNAL_FULL_SCALE_ML);
   }
+}
+
+}  // namespace
+
+void scale_volume_units(const double* x, long n, double ml_per_unit, uint8_t* out) {
+  volume_units_loop(x, n, ml_per_unit, out);
 }
 
 namespace {
@@ -119,8 +130,16 @@ double percentile(const double* x, long n, double p) {
   return s_i + (at - i) * (s_next - s_i);
 }
 
-NETWORK_LOOP_CLONES void scale_percentile(const double* x, long n, uint8_t* out) {
-  double lo = percentile(x, n, 1.0), hi = percentile(x, n, 99.0);
+namespace {
+
+// The loop of scale_percentile, cloned for AVX2 (see volume_units_loop).
+NETWORK_LOOP_CLONES void percentile_loop(const double* x, long n, double lo, double hi, uint8_t* out) {
   for (long i = 0; i < n; ++i)
     out[i] = hi > lo ? to_unit(SPAN_LOW + (x[i] - lo) * (SPAN_HIGH - SPAN_LOW) / (hi - lo)) : SIGNAL_ZERO;
+}
+
+}  // namespace
+
+void scale_percentile(const double* x, long n, uint8_t* out) {
+  percentile_loop(x, n, percentile(x, n, 1.0), percentile(x, n, 99.0), out);
 }

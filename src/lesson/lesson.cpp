@@ -177,12 +177,12 @@ bool step_done(void) {
   switch (L.lesson.steps[L.step].kind) {
     case STEP_RECORD:
     case STEP_LOAD:
-      if (app_state.signal_stored != 'd' || !changed) return false;
+      if (!app_state.signal_stored || !changed) return false;
       if (take_recording()) return true;
       show_message("Semnalul din memorie nu este al lectiei");
       return false;
-    case STEP_FILTER: return app_state.signal_filtered == 'd';
-    case STEP_CALCULATE: return app_state.indices_calculated == 'd';
+    case STEP_FILTER: return app_state.signal_filtered;
+    case STEP_CALCULATE: return app_state.indices_calculated;
     case STEP_TRAIN: return network_defined == 1 && net.steps_done > L.steps_at_step;
     default: return false;
   }
@@ -385,7 +385,7 @@ bool begin_lesson(const std::string& path) {
       return false;
     }
     // The breathing comes through the converter, as from a subject.
-    app_state.option_simulate_adc = 'n';
+    app_state.option_simulate_adc = false;
     draw_option_cell(ROW_SIMULATE, app_state.option_simulate_adc);
   }
   L.active = true;

@@ -304,7 +304,7 @@ void mean_error_add(MeanError* m, int32_t step, double momentary) {
 void train_network(int32_t steps_requested) {
   TrainingRun run;
   run.steps_requested = steps_requested;
-  run.autosave = app_state.option_autosave == 'y';
+  run.autosave = app_state.option_autosave;
   prompt_question("Reteaua se antreneaza ! Apasati ESC pentru a opri");
   draw_box(run.steps_requested);
   if (run.autosave) run.results_file = open_log();
@@ -330,7 +330,7 @@ void cmd_train(void) {
   clear_prompt_line();
   if (typed == LONG_CANCELLED) return;  // Esc: no training
   int32_t steps_requested = static_cast<int32_t>(typed > STEPS_MAX ? STEPS_MAX : typed);
-  if (app_state.option_autosave == 'y') {
+  if (app_state.option_autosave) {
     prompt_draw(PROMPT_X, "Fisierul pentru salvare :");
     unsigned char existing = 0;
     if (choose_file("*.ret", CHOOSE_SAVE, &existing) == CHOSEN_CANCELLED) return;

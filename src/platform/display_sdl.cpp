@@ -17,6 +17,7 @@
 #include "platform/display.h"
 #include "platform/graphics.h"
 #include "platform/icon.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -76,16 +77,16 @@ void key_down(const SDL_KeyboardEvent& k) {
   bool ctrl = (k.keysym.mod & KMOD_CTRL) != 0;
   switch (k.keysym.sym) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: D.keys.push_back(13); break;
-    case SDLK_ESCAPE: D.keys.push_back(27); break;
-    case SDLK_TAB: D.keys.push_back(9); break;
-    case SDLK_BACKSPACE: D.keys.push_back(8); break;
-    case SDLK_UP: push_extended(ctrl ? 141 : 72); break;
-    case SDLK_DOWN: push_extended(ctrl ? 145 : 80); break;
-    case SDLK_LEFT: push_extended(ctrl ? 115 : 75); break;
-    case SDLK_RIGHT: push_extended(ctrl ? 116 : 77); break;
-    case SDLK_PAGEUP: push_extended(73); break;
-    case SDLK_PAGEDOWN: push_extended(81); break;
+    case SDLK_KP_ENTER: D.keys.push_back(KEY_ENTER); break;
+    case SDLK_ESCAPE: D.keys.push_back(KEY_ESC); break;
+    case SDLK_TAB: D.keys.push_back(KEY_TAB); break;
+    case SDLK_BACKSPACE: D.keys.push_back(KEY_BACKSPACE); break;
+    case SDLK_UP: push_extended(ctrl ? SCAN_CTRL_UP : SCAN_UP); break;
+    case SDLK_DOWN: push_extended(ctrl ? SCAN_CTRL_DOWN : SCAN_DOWN); break;
+    case SDLK_LEFT: push_extended(ctrl ? SCAN_CTRL_LEFT : SCAN_LEFT); break;
+    case SDLK_RIGHT: push_extended(ctrl ? SCAN_CTRL_RIGHT : SCAN_RIGHT); break;
+    case SDLK_PAGEUP: push_extended(SCAN_PGUP); break;
+    case SDLK_PAGEDOWN: push_extended(SCAN_PGDN); break;
     default:
       if (ctrl && k.keysym.sym >= SDLK_a && k.keysym.sym <= SDLK_z)
         D.keys.push_back(k.keysym.sym - SDLK_a + 1);

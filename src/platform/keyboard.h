@@ -3,25 +3,8 @@
 // scan code; keys come from the window or from the key script.
 #pragma once
 
+#include "platform/keys.h"
 #include "platform/mouse.h"
-
-enum KeyCodes {
-  KEY_BACKSPACE = 8,
-  KEY_TAB = 9,
-  KEY_ENTER = 13,
-  KEY_ESC = 27,
-  KEY_SPACE = 32,
-  SCAN_UP = 72,
-  SCAN_DOWN = 80,
-  SCAN_LEFT = 75,
-  SCAN_RIGHT = 77,
-  SCAN_PGUP = 73,
-  SCAN_PGDN = 81,
-  SCAN_CTRL_LEFT = 115,
-  SCAN_CTRL_RIGHT = 116,
-  SCAN_CTRL_UP = 141,
-  SCAN_CTRL_DOWN = 145
-};
 
 // A poll: true while a key is waiting.
 int kbhit(void);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/keys.h"
 #include "platform/picture.h"
 
 namespace {
@@ -32,21 +33,21 @@ struct NamedKey {
   int code;
 };
 const NamedKey NamedKeys[] = {
-    {"Enter", ScriptItem::KEY, 13},
-    {"Esc", ScriptItem::KEY, 27},
-    {"Tab", ScriptItem::KEY, 9},
-    {"Bksp", ScriptItem::KEY, 8},
-    {"Space", ScriptItem::KEY, 32},
-    {"Up", ScriptItem::EXTENDED, 72},
-    {"Down", ScriptItem::EXTENDED, 80},
-    {"Left", ScriptItem::EXTENDED, 75},
-    {"Right", ScriptItem::EXTENDED, 77},
-    {"PgUp", ScriptItem::EXTENDED, 73},
-    {"PgDn", ScriptItem::EXTENDED, 81},
-    {"CtrlLeft", ScriptItem::EXTENDED, 115},
-    {"CtrlRight", ScriptItem::EXTENDED, 116},
-    {"CtrlUp", ScriptItem::EXTENDED, 141},
-    {"CtrlDown", ScriptItem::EXTENDED, 145},
+    {"Enter", ScriptItem::KEY, KEY_ENTER},
+    {"Esc", ScriptItem::KEY, KEY_ESC},
+    {"Tab", ScriptItem::KEY, KEY_TAB},
+    {"Bksp", ScriptItem::KEY, KEY_BACKSPACE},
+    {"Space", ScriptItem::KEY, KEY_SPACE},
+    {"Up", ScriptItem::EXTENDED, SCAN_UP},
+    {"Down", ScriptItem::EXTENDED, SCAN_DOWN},
+    {"Left", ScriptItem::EXTENDED, SCAN_LEFT},
+    {"Right", ScriptItem::EXTENDED, SCAN_RIGHT},
+    {"PgUp", ScriptItem::EXTENDED, SCAN_PGUP},
+    {"PgDn", ScriptItem::EXTENDED, SCAN_PGDN},
+    {"CtrlLeft", ScriptItem::EXTENDED, SCAN_CTRL_LEFT},
+    {"CtrlRight", ScriptItem::EXTENDED, SCAN_CTRL_RIGHT},
+    {"CtrlUp", ScriptItem::EXTENDED, SCAN_CTRL_UP},
+    {"CtrlDown", ScriptItem::EXTENDED, SCAN_CTRL_DOWN},
 };
 
 // Reads a whole decimal number in [lo, hi]; false when the text is not one.

@@ -277,8 +277,8 @@ EntryResult enter_record(PatientRecord* record) {
     return ENTRY_NOT_ARCHIVED;
   }
 
-  if (app_state.signal_filtered == 'd') record->filtered_flag = 'd';
-  if (app_state.indices_calculated == 'd') {
+  if (app_state.signal_filtered) record->filtered_flag = 'd';
+  if (app_state.indices_calculated) {
     record->indices_flag = 'd';
     record->indices = respiratory_indices;
   }

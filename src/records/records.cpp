@@ -103,10 +103,10 @@ void load_record() {
   unarchive_markers(archive);
   unarchive_whole_recording(archive);
 
-  app_state.signal_stored = 'd';
-  app_state.signal_filtered = record.filtered_flag == 'd' ? 'd' : 'n';
-  app_state.signal_segmented = 'n';
-  app_state.indices_calculated = record.indices_flag == 'd' ? 'd' : 'n';
+  app_state.signal_stored = true;
+  app_state.signal_filtered = record.filtered_flag == 'd';
+  app_state.signal_segmented = false;
+  app_state.indices_calculated = record.indices_flag == 'd';
   draw_signal_cells();
   respiratory_indices = record.indices;
 }

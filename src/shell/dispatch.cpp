@@ -40,14 +40,14 @@ void help(int which) {
 // Follows the signal in the upper work area, from the converter or a chosen ".sim" file.
 void track_signal(void) {
   unsigned char existing = 0;
-  if (app_state.option_simulate_adc == 'y' && !chosen("*.sim", CHOOSE_OPEN, &existing)) return;
+  if (app_state.option_simulate_adc && !chosen("*.sim", CHOOSE_OPEN, &existing)) return;
   WorkArea u = upper_work_area();
   cmd_track(app_state.option_simulate_adc, u.left, u.top, u.right, u.bottom);
 }
 
 // The workbench, once a signal is stored; without one it says so.
 void analyse_signal(void) {
-  if (app_state.signal_stored == 'd') cmd_analysis();
+  if (app_state.signal_stored) cmd_analysis();
   else refuse(MSG_NO_SIGNAL);
 }
 
@@ -91,7 +91,7 @@ void external_signal(void) {
 // Exports the signal under a chosen name; with no signal it says so before the chooser opens.
 void export_signal(void) {
   unsigned char existing = 0;
-  if (app_state.signal_stored != 'd') refuse(MSG_NO_SIGNAL);
+  if (!app_state.signal_stored) refuse(MSG_NO_SIGNAL);
   else if (chosen("*.csv", CHOOSE_SAVE, &existing)) cmd_export_signal();
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "analysis/signal.h"
+#include "platform/keys.h"
 #include "ui/messages.h"
 #include "ui/panel.h"
 #include "ui/prompt.h"
@@ -22,10 +23,19 @@ void toggle(const char* question, const char* answers, const char* values, char*
   clear_prompt_line();
 }
 
+// Asks a yes-or-no question ("d"/"n"), stores the answer and redraws the
+// cell; Esc keeps the option as it was.
+void toggle_yes_no(const char* question, bool* option, int row) {
+  char key = ask_question(question, "dn");
+  if (key != KEY_ESC) *option = key == 'd';
+  draw_yes_no_cell(row, *option);
+  clear_prompt_line();
+}
+
 }  // namespace
 
 void cmd_option_simulate(void) {
-  toggle("Simulare CAN ? (d/n)", "dn", "yn", &app_state.option_simulate_adc, ROW_SIMULATE);
+  toggle_yes_no("Simulare CAN ? (d/n)", &app_state.option_simulate_adc, ROW_SIMULATE);
 }
 
 void cmd_option_optimize(void) {
@@ -34,7 +44,7 @@ void cmd_option_optimize(void) {
 }
 
 void cmd_option_autosave(void) {
-  toggle("Salvare Automata ? (d/n)", "dn", "yn", &app_state.option_autosave, ROW_AUTOSAVE);
+  toggle_yes_no("Salvare Automata ? (d/n)", &app_state.option_autosave, ROW_AUTOSAVE);
 }
 
 void cmd_option_net_kind(void) {

@@ -45,13 +45,11 @@ const PanelText Headings[] = {{35, "RETEA"}, {175, "SEMNAL"}, {255, "OPTIUNI"}, 
 // the rows 9 apart, the last clear of the frame at maxy - 5.
 constexpr int EGA_MEMORY_HEADING_Y = 315, EGA_MEMORY_ROW_LIFT = 31;
 
-// The cell text of an option value.
+// The cell text of an option value (optimisation or network kind).
 const char* option_text(char value) {
   switch (value) {
     case 'v': return "Viteza";
     case 'c': return "Claritate";
-    case 'y': return "Da";
-    case 'n': return "Nu";
     case 'f': return "Frecventa";
     case 't': return "Timp";
     default: return "";
@@ -77,7 +75,10 @@ void draw_steps_cell(long steps) {
   outtextxy(getmaxx() - STEPS_VALUE_DX, ROW_STEPS, text);
 }
 
-void draw_signal_cell(int y, char flag) { draw_cell(SIGNAL_VALUE_DX, y, flag == 'n' ? "Nu" : "Da"); }
+// "Da" or "Nu".
+const char* yes_no_text(bool yes) { return yes ? "Da" : "Nu"; }
+
+void draw_signal_cell(int y, bool flag) { draw_cell(SIGNAL_VALUE_DX, y, yes_no_text(flag)); }
 
 void draw_signal_cells(void) {
   draw_signal_cell(ROW_STORED, app_state.signal_stored);
@@ -92,6 +93,12 @@ void draw_option_cell(int y, char value) {
   setcolor(WHITE);
   outtextxy(getmaxx() - option_value_dx(y), y,
             y == ROW_NET_KIND && value == 'c' ? "Combinat" : option_text(value));
+}
+
+void draw_yes_no_cell(int y, bool yes) {
+  clear_panel_cell(OPTION_VALUE_DX, y);
+  setcolor(WHITE);
+  outtextxy(getmaxx() - option_value_dx(y), y, yes_no_text(yes));
 }
 
 int option_value_dx(int y) {
@@ -206,14 +213,13 @@ void draw_main_screen(void) {
     outtextxy(maxx - PANEL_HEADING_DX, h.y == MEMORY_HEADING_Y ? memory_section_y(h.y) : h.y, h.text);
 
   setcolor(WHITE);
-  auto flag_text = [](char f) { return f == 'n' ? "Nu" : "Da"; };
-  outtextxy(maxx - SIGNAL_VALUE_DX, ROW_STORED, flag_text(app_state.signal_stored));
-  outtextxy(maxx - SIGNAL_VALUE_DX, ROW_FILTERED, flag_text(app_state.signal_filtered));
-  outtextxy(maxx - SIGNAL_VALUE_DX, ROW_SEGMENTED, flag_text(app_state.signal_segmented));
-  outtextxy(maxx - SIGNAL_VALUE_DX, ROW_CALCULATED, flag_text(app_state.indices_calculated));
+  outtextxy(maxx - SIGNAL_VALUE_DX, ROW_STORED, yes_no_text(app_state.signal_stored));
+  outtextxy(maxx - SIGNAL_VALUE_DX, ROW_FILTERED, yes_no_text(app_state.signal_filtered));
+  outtextxy(maxx - SIGNAL_VALUE_DX, ROW_SEGMENTED, yes_no_text(app_state.signal_segmented));
+  outtextxy(maxx - SIGNAL_VALUE_DX, ROW_CALCULATED, yes_no_text(app_state.indices_calculated));
   outtextxy(maxx - OPTION_VALUE_DX, ROW_OPTIMIZE, option_text(app_state.option_optimize));
-  outtextxy(maxx - option_value_dx(ROW_SIMULATE), ROW_SIMULATE, option_text(app_state.option_simulate_adc));
-  outtextxy(maxx - option_value_dx(ROW_AUTOSAVE), ROW_AUTOSAVE, option_text(app_state.option_autosave));
+  outtextxy(maxx - option_value_dx(ROW_SIMULATE), ROW_SIMULATE, yes_no_text(app_state.option_simulate_adc));
+  outtextxy(maxx - option_value_dx(ROW_AUTOSAVE), ROW_AUTOSAVE, yes_no_text(app_state.option_autosave));
   outtextxy(maxx - OPTION_VALUE_DX, ROW_NET_KIND,
             app_state.option_net_kind == 'c' ? "Combinat" : option_text(app_state.option_net_kind));
   char memory[16];

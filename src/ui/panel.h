@@ -56,12 +56,14 @@ void repaint_main_screen(void);
 void draw_cell(int dx, int y, const char* text);
 // Clears the steps cell and shows the steps done ("%6ld").
 void draw_steps_cell(long steps);
-// Redraws a signal cell: "Nu" for 'n', "Da" otherwise.
-void draw_signal_cell(int y, char flag);
+// Redraws a signal cell: "Da" or "Nu".
+void draw_signal_cell(int y, bool flag);
 // Redraws the four signal cells from the signal flags.
 void draw_signal_cells(void);
 // Redraws an option cell with the text of the option's value.
 void draw_option_cell(int y, char value);
+// Redraws a yes-or-no option cell ("Simulare", "Salvare"): "Da" or "Nu".
+void draw_yes_no_cell(int y, bool yes);
 // Where an option row's value stands, as an offset from getmaxx().
 int option_value_dx(int y);
 // Shows the current free memory in the "Momentan" cell.

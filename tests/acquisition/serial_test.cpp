@@ -120,7 +120,7 @@ class SerialConverter : public ::testing::Test {
     TheDevice = &device;
     clock_on_virtual_tick(device_tick);
     long long start = clock_hundredths();
-    cmd_track('n', LEFT, TOP, RIGHT, BOTTOM);
+    cmd_track(false, LEFT, TOP, RIGHT, BOTTOM);
     clock_on_virtual_tick(nullptr);
     EXPECT_FALSE(device.stuck) << "the pseudo-terminal did not take the bytes";
     return static_cast<long>(since(start)) - 1;
@@ -147,7 +147,7 @@ TEST_F(SerialConverter, RecordingEqualsTheBytesSentExceptHeldIndices) {
     fresh_start(c.bytes);
     long s = c.polls + 1;
     EXPECT_EQ(track(space_after(c.polls) + "{poll:20000}{Esc}"), s + 20001);
-    ASSERT_EQ(app_state.signal_stored, 'd') << c.polls;
+    ASSERT_TRUE(app_state.signal_stored) << c.polls;
     int held = 0;
     std::string expected = converted_recording(c.bytes, s, &held);
     EXPECT_EQ(held, c.held);
@@ -164,7 +164,7 @@ TEST_F(SerialConverter, DeviceTenTimesTooFastGivesTheNewestByte) {
   fresh_start(pattern(200000, 23));
   device.rate = 10;
   EXPECT_EQ(track(space_after(99) + "{poll:20000}{Esc}"), 100 + 20001);
-  ASSERT_EQ(app_state.signal_stored, 'd');
+  ASSERT_TRUE(app_state.signal_stored);
   int held = 0;
   EXPECT_TRUE(recorded() == converted_recording(device.bytes, 100, &held, 10));
   EXPECT_EQ(held, 1);
@@ -180,7 +180,7 @@ TEST_F(SerialConverter, DeviceThatStopsSendingHoldsTheLastSample) {
     device.stop_at = c.stop_at;
     int beeps_before = beeps();
     EXPECT_EQ(track(space_after(99) + "{poll:20000}{Esc}"), 100 + 20001) << c.stop_at;
-    ASSERT_EQ(app_state.signal_stored, 'd');
+    ASSERT_TRUE(app_state.signal_stored);
     EXPECT_EQ(beeps(), beeps_before);
     // Pass p reads byte p - 1; the last byte sent, c.stop_at - 1, arrives in pass c.stop_at.
     std::string got = recorded();
@@ -214,7 +214,7 @@ TEST_F(SerialConverter, DeviceThatGoesAwayEndsTheTracking) {
   for (const auto& c : cases) {
     fresh_start(bytes);
     device.vanish_at = c.vanish_at;
-    if (c.stored_before) app_state.signal_stored = 'd';
+    if (c.stored_before) app_state.signal_stored = true;
     std::string before = recorded();
     int beeps_before = beeps();
     long passes = track(space_after(99) + "{poll:20000}{Esc}");
@@ -227,10 +227,10 @@ TEST_F(SerialConverter, DeviceThatGoesAwayEndsTheTracking) {
     EXPECT_EQ(farcoreleft(), 4000000u);
     if (c.completed) {
       int held = 0;
-      EXPECT_EQ(app_state.signal_stored, 'd');
+      EXPECT_TRUE(app_state.signal_stored);
       EXPECT_TRUE(recorded() == converted_recording(bytes, 100, &held)) << c.vanish_at;
     } else {
-      EXPECT_EQ(app_state.signal_stored, c.stored_before ? 'd' : 'n') << c.vanish_at;
+      EXPECT_EQ(app_state.signal_stored, c.stored_before) << c.vanish_at;
       EXPECT_TRUE(recorded() == before) << c.vanish_at;
     }
   }
@@ -277,7 +277,7 @@ TEST_F(SerialConverter, PortThatCannotBeOpenedSaysWhy) {
     EXPECT_EQ(prompt_region(now), prompt_showing(c.text)) << c.setting;
     EXPECT_EQ(region(now, LEFT, TOP, RIGHT, BOTTOM), ports) << c.setting;
     EXPECT_EQ(farcoreleft(), 4000000u) << c.setting;
-    EXPECT_EQ(app_state.signal_stored, 'n');
+    EXPECT_FALSE(app_state.signal_stored);
   }
 }
 

@@ -24,20 +24,20 @@ class Tracking : public ::testing::Test {
   long replay(const std::string& bytes, const std::string& script) {
     write_file(dir.file("rec.sim"), bytes);
     app_state.chosen_path = dir.file("rec.sim");
-    return run('y', script);
+    return run(true, script);
   }
 
   // Tracks the virtual converter playing bytes; returns the passes made.
   long convert(const std::string& bytes, const std::string& script) {
     write_file(dir.file("input.sim"), bytes);
     setenv("RESPIRO_PARPORT", ("sim:" + dir.file("input.sim")).c_str(), 1);
-    return run('n', script);
+    return run(false, script);
   }
 
-  long run(char source, const std::string& script) {
+  long run(bool replay, const std::string& script) {
     install_keys(script);
     long long start = clock_hundredths();
-    cmd_track(source, LEFT, TOP, RIGHT, BOTTOM);
+    cmd_track(replay, LEFT, TOP, RIGHT, BOTTOM);
     return static_cast<long>(since(start)) - 1;  // the page start's reading is no pass
   }
 
@@ -57,7 +57,7 @@ TEST_F(Tracking, ReplayShowsWholePagesAndEndsAtTheEndOfTheFile) {
   for (const auto& c : cases) {
     reset_world();
     EXPECT_EQ(replay(pattern(c.bytes), ""), c.passes) << c.bytes << " bytes";
-    EXPECT_EQ(app_state.signal_stored, 'n');
+    EXPECT_FALSE(app_state.signal_stored);
   }
 }
 
@@ -93,7 +93,7 @@ TEST_F(Tracking, FirstPageShorterThanAPageShowsTheZeroLineAfterItsEnd) {
   EXPECT_TRUE(trace_in_column(s.pixels, 4000 * w / PAGE, row_of(128), row_of(128)));
   EXPECT_TRUE(trace_in_column(s.pixels, 5800 * w / PAGE, row_of(128), row_of(128)));
   EXPECT_FALSE(trace_in_column(s.pixels, 5800 * w / PAGE, row_of(220), row_of(220)));
-  EXPECT_EQ(app_state.signal_stored, 'n');
+  EXPECT_FALSE(app_state.signal_stored);
 }
 
 // Space at a known point of a replay records the 8192 bytes of the file from
@@ -115,7 +115,7 @@ TEST_F(Tracking, RecordingCopiesTheReplayFromTheSpacePoint) {
   for (const auto& c : cases) {
     reset_world();
     EXPECT_EQ(replay(bytes, space_after(c.polls)), 30000) << c.polls;
-    EXPECT_EQ(app_state.signal_stored, 'd') << c.polls;
+    EXPECT_TRUE(app_state.signal_stored) << c.polls;
     EXPECT_EQ(recorded(), bytes.substr(c.from, SIGNAL_SAMPLES)) << "Space after " << c.polls << " polls";
   }
 }
@@ -123,7 +123,7 @@ TEST_F(Tracking, RecordingCopiesTheReplayFromTheSpacePoint) {
 TEST_F(Tracking, SpaceDuringARecordingStartsItAgain) {
   std::string bytes = pattern(30000, 13);
   replay(bytes, "{poll:99}{Space}{poll:1000}{Space}");  // Space in pass 100, again in pass 1101
-  EXPECT_EQ(app_state.signal_stored, 'd');
+  EXPECT_TRUE(app_state.signal_stored);
   EXPECT_EQ(recorded(), bytes.substr(1101, SIGNAL_SAMPLES));
 }
 
@@ -173,7 +173,7 @@ TEST_F(Tracking, RecordingShowsTheSecondsRecordedAndHowLongUntilItIsDone) {
   ASSERT_FALSE(a.empty());
   EXPECT_EQ(read_text_over(a, 50, 460, LIGHTGRAY), "Urmarire ! Spatiu/ESC inregistrare/oprire ?");
   // The status panel's "Memorat" cell says so.
-  EXPECT_EQ(app_state.signal_stored, 'd');
+  EXPECT_TRUE(app_state.signal_stored);
   EXPECT_TRUE(text_shown(a, 639 - 60, 195, "Da"));
 }
 
@@ -182,25 +182,25 @@ TEST_F(Tracking, EscIsIgnoredWhileRecordingAndHonouredAfterwards) {
   // Space in pass 100, Esc in pass 201 (recording), Esc in pass 12202 (the
   // recording completed at pass 12000).
   EXPECT_EQ(replay(bytes, "{poll:99}{Space}{poll:100}{Esc}{poll:12000}{Esc}"), 12202);
-  EXPECT_EQ(app_state.signal_stored, 'd');
+  EXPECT_TRUE(app_state.signal_stored);
   EXPECT_EQ(recorded(), bytes.substr(100, SIGNAL_SAMPLES));
 
   reset_world();
   EXPECT_EQ(replay(bytes, "{poll:50}{Esc}"), 51);  // no recording: Esc ends at once
-  EXPECT_EQ(app_state.signal_stored, 'n');
+  EXPECT_FALSE(app_state.signal_stored);
 }
 
 TEST_F(Tracking, RecordingCutShortByTheEndOfTheReplayKeepsTheSignal) {
-  app_state.signal_stored = 'd';  // a signal loaded before
+  app_state.signal_stored = true;  // a signal loaded before
   std::string before = recorded();
   // Space in the first page; the file ends after the second page.
   EXPECT_EQ(replay(pattern(12000), "{poll:4999}{Space}"), 12000);
-  EXPECT_EQ(app_state.signal_stored, 'd');
+  EXPECT_TRUE(app_state.signal_stored);
   EXPECT_EQ(recorded(), before);
 
   reset_world();
   EXPECT_EQ(replay(pattern(12000), "{poll:4999}{Space}"), 12000);
-  EXPECT_EQ(app_state.signal_stored, 'n');
+  EXPECT_FALSE(app_state.signal_stored);
 }
 
 TEST_F(Tracking, RecordingFromTheRealRecordings) {
@@ -220,7 +220,7 @@ TEST_F(Tracking, RecordingFromTheRealRecordings) {
     ASSERT_EQ(sim.size(), 30000u);
     ASSERT_EQ(dat.size(), static_cast<size_t>(SIGNAL_SAMPLES));
     EXPECT_EQ(replay(sim, space_after(c.polls)), 30000);
-    EXPECT_EQ(app_state.signal_stored, 'd') << c.dat;
+    EXPECT_TRUE(app_state.signal_stored) << c.dat;
     EXPECT_EQ(recorded(), dat) << c.dat;
   }
 }
@@ -238,7 +238,7 @@ TEST_F(Tracking, RecordingThroughTheConverterEqualsItsInputExceptHeldIndices) {
     reset_world();
     long s = c.polls + 1;  // the start index in the first page
     EXPECT_EQ(convert(bytes, space_after(c.polls) + "{poll:20000}{Esc}"), s + 20001);
-    ASSERT_EQ(app_state.signal_stored, 'd');
+    ASSERT_TRUE(app_state.signal_stored);
     int held = 0;
     std::string expected = converted_recording(bytes, s, &held);
     EXPECT_EQ(held, c.held);
@@ -256,12 +256,12 @@ TEST_F(Tracking, PageOverMidnightGoesOnCounting) {
   std::string bytes = pattern(30000, 5);
   reset_world(23, 59, 50);
   EXPECT_EQ(replay(bytes, "{poll:99}{Space}{poll:20000}{Esc}"), 20101);
-  EXPECT_EQ(app_state.signal_stored, 'd');
+  EXPECT_TRUE(app_state.signal_stored);
   EXPECT_EQ(recorded(), bytes.substr(100, SIGNAL_SAMPLES));
 
   reset_world(23, 59, 50);
   EXPECT_EQ(convert(bytes, "{poll:99}{Space}{poll:20000}{Esc}"), 20101);
-  EXPECT_EQ(app_state.signal_stored, 'd');
+  EXPECT_TRUE(app_state.signal_stored);
   int held = 0;
   EXPECT_EQ(recorded(), converted_recording(bytes, 100, &held));
 }
@@ -283,7 +283,7 @@ TEST_F(Tracking, SampleFileThatCannotBeOpened) {
   app_state.chosen_path = dir.file("missing.sim");
   int beeps_before = beeps();
   install_keys("{Space}");
-  cmd_track('y', LEFT, TOP, RIGHT, BOTTOM);
+  cmd_track(true, LEFT, TOP, RIGHT, BOTTOM);
   std::vector<uint8_t> prompt = prompt_region(screen_now().pixels);
   EXPECT_EQ(beeps(), beeps_before);
   EXPECT_EQ(prompt, prompt_showing("Fisierul nu se poate deschide: nu exista"));
@@ -308,13 +308,13 @@ TEST_F(Tracking, ConverterThatCannotBeOpened) {
     setenv("RESPIRO_PARPORT", name.c_str(), 1);
     int beeps_before = beeps();
     install_keys("{Space}");
-    cmd_track('n', LEFT, TOP, RIGHT, BOTTOM);
+    cmd_track(false, LEFT, TOP, RIGHT, BOTTOM);
     std::vector<uint8_t> prompt = prompt_region(screen_now().pixels);
     EXPECT_EQ(beeps(), beeps_before + 1) << name;
     EXPECT_EQ(prompt, prompt_showing(c.shown)) << name;
     EXPECT_NE(read_file(log_path()).find("port " + name + " refused: "), std::string::npos) << name;
     EXPECT_EQ(farcoreleft(), 4000000u) << name;
-    EXPECT_EQ(app_state.signal_stored, 'n');
+    EXPECT_FALSE(app_state.signal_stored);
   }
 }
 

@@ -56,7 +56,7 @@ TEST_F(Automatic, CapitalAIsTheAutomaticFilterAndTheMarksAreOnePerHalfBreath) {
   filter_dialog();
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(std::vector<uint8_t>(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES), expected);
-  EXPECT_EQ(app_state.signal_filtered, 'd');
+  EXPECT_TRUE(app_state.signal_filtered);
   install_keys("d");
   EXPECT_EQ(find_extremes(u.left, u.top, u.right, u.bottom), 'd');
   int16_t mx[EXTREMES_MAX], mn[EXTREMES_MAX];
@@ -119,7 +119,7 @@ TEST_F(Automatic, NoBreathingGivesNoIndicesAndNothingStored) {
   show_indices(l.left, l.top, l.right, l.bottom);
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(region(prompt_area()), prompt_with_message("Nu se poate realiza"));
-  EXPECT_EQ(app_state.indices_calculated, 'n');
+  EXPECT_FALSE(app_state.indices_calculated);
   EXPECT_EQ(respiratory_indices.freq_mean_x10, 123);
   EXPECT_EQ(breath_count(), 0);
 }
@@ -168,7 +168,7 @@ TEST_P(StoredIndices, CheckComesFromTheLoadedSignal) {
   forget_automatic_filter();
   InScratchDir scratch;
   load_shared("rest_000.dat");
-  app_state.indices_calculated = 'd';
+  app_state.indices_calculated = true;
   respiratory_indices = GetParam().r;
   install_keys("{dump:" + scratch.dir.file("stored.pgm") + "}{Enter}");
   WorkArea l = lower_work_area();
@@ -225,14 +225,14 @@ class Inversion : public ::testing::Test {
 TEST_F(Inversion, TurnsTheSignalUpsideDownAndTheLaterStagesAreToBeDoneAgain) {
   load_shared("rest_000.dat");
   std::vector<uint8_t> before(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES);
-  app_state.signal_stored = app_state.signal_filtered = app_state.signal_segmented = 'd';
-  app_state.indices_calculated = 'd';
+  app_state.signal_stored = app_state.signal_filtered = app_state.signal_segmented = true;
+  app_state.indices_calculated = true;
   EXPECT_EQ(dispatch(25), DISPATCH_DONE);
   for (int i = 0; i < SIGNAL_SAMPLES; ++i) ASSERT_EQ(AnalysisSignal[i], 255 - before[i]) << i;
-  EXPECT_EQ(app_state.signal_stored, 'd');
-  EXPECT_EQ(app_state.signal_filtered, 'n');
-  EXPECT_EQ(app_state.signal_segmented, 'n');
-  EXPECT_EQ(app_state.indices_calculated, 'n');
+  EXPECT_TRUE(app_state.signal_stored);
+  EXPECT_FALSE(app_state.signal_filtered);
+  EXPECT_FALSE(app_state.signal_segmented);
+  EXPECT_FALSE(app_state.indices_calculated);
   EXPECT_EQ(region(prompt_area()), prompt_with_message("Semnal inversat"));
   dispatch(25);
   EXPECT_EQ(std::vector<uint8_t>(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES), before);
@@ -241,7 +241,7 @@ TEST_F(Inversion, TurnsTheSignalUpsideDownAndTheLaterStagesAreToBeDoneAgain) {
 TEST_F(Inversion, WithoutASignalRefusesAndLeavesMemoryAlone) {
   load_shared("rest_000.dat");
   std::vector<uint8_t> before(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES);
-  app_state.signal_stored = 'n';
+  app_state.signal_stored = false;
   int beeps = beep_count();
   dispatch(25);
   EXPECT_EQ(beep_count(), beeps + 1);
@@ -254,7 +254,7 @@ TEST_F(Inversion, AnUpsideDownRecordingIsNamedAndTurnedBackIsNot) {
   load_shared("rest_000.dat");
   invert_samples(AnalysisSignal, SIGNAL_SAMPLES);
   EXPECT_TRUE(signal_facts(AnalysisSignal, SIGNAL_SAMPLES).inverted);
-  app_state.signal_stored = 'd';
+  app_state.signal_stored = true;
   dispatch(25);
   EXPECT_FALSE(signal_facts(AnalysisSignal, SIGNAL_SAMPLES).inverted);
 }

@@ -39,7 +39,7 @@ struct Outcome {
 // Loads the signal, filters it with the answers, marks it as "Calcul" does and computes the checked indices.
 Outcome analyse(const PlacedBreathing& p, const Analysis& a) {
   std::memcpy(AnalysisSignal, p.samples.data(), SIGNAL_SAMPLES);
-  app_state.signal_filtered = 'n';
+  app_state.signal_filtered = false;
   forget_automatic_filter();
   install_keys(a.keys);
   filter_dialog();
@@ -113,7 +113,7 @@ TEST_P(NamedWarning, ShownExactlyWhenTheSignalHoldsIt) {
   const Named& n = GetParam();
   PlacedBreathing p = place_breathing(n.c);
   std::memcpy(AnalysisSignal, p.samples.data(), SIGNAL_SAMPLES);
-  app_state.signal_filtered = 'n';
+  app_state.signal_filtered = false;
   std::string dump = scratch.dir.file("check.pgm");
   install_keys(std::string(n.keys) + "d{dump:" + dump + "}{Enter}");
   WorkArea l = lower_work_area();

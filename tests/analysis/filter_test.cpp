@@ -165,13 +165,13 @@ TEST_F(RapidFilter, DialogWithTheRapidFilterSetsTheFlagAndItsCell) {
   EXPECT_TRUE(filter_dialog());
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(signal(), s);
-  EXPECT_EQ(app_state.signal_filtered, 'd');
+  EXPECT_TRUE(app_state.signal_filtered);
   EXPECT_EQ(read_text_over(getmaxx() - 60, ROW_FILTERED, BLACK), "Da");
   EXPECT_EQ(region(prompt_area()), prompt_with_message(""));
 }
 
 TEST_F(RapidFilter, AlreadyFilteredAndNoReturnsAtOnce) {
-  app_state.signal_filtered = 'd';
+  app_state.signal_filtered = true;
   std::vector<uint8_t> s = signal();
   install_keys("xNn");  // upper case counts too: 'N' answers at once, 'n' stays unread
   filter_dialog();
@@ -180,11 +180,11 @@ TEST_F(RapidFilter, AlreadyFilteredAndNoReturnsAtOnce) {
   filter_dialog();
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(signal(), s);
-  EXPECT_EQ(app_state.signal_filtered, 'd');
+  EXPECT_TRUE(app_state.signal_filtered);
 }
 
 TEST_F(RapidFilter, AlreadyFilteredAndYesFiltersAgain) {
-  app_state.signal_filtered = 'd';
+  app_state.signal_filtered = true;
   std::vector<uint8_t> s = signal(), expected(N);
   rapid_smooth(s.data(), expected.data(), 5);
   install_keys("dR5{Enter}d");
@@ -199,7 +199,7 @@ TEST_F(RapidFilter, EscInTheRapidFilterStillMarksTheSignalFiltered) {
   filter_dialog();
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(signal(), s);
-  EXPECT_EQ(app_state.signal_filtered, 'd');
+  EXPECT_TRUE(app_state.signal_filtered);
 }
 
 }  // namespace

@@ -183,9 +183,9 @@ TEST_F(ShowIndices, ComputesShowsAndStores) {
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(stored(respiratory_indices),
             (std::vector<int>{150, 150, 150, 3137, 3137, 3137, 1569, 1569, 471, 471, 50}));
-  EXPECT_EQ(app_state.signal_filtered, 'd');
-  EXPECT_EQ(app_state.signal_segmented, 'y');
-  EXPECT_EQ(app_state.indices_calculated, 'd');
+  EXPECT_TRUE(app_state.signal_filtered);
+  EXPECT_TRUE(app_state.signal_segmented);
+  EXPECT_TRUE(app_state.indices_calculated);
   EXPECT_EQ(read_text_over(getmaxx() - 60, ROW_SEGMENTED, BLACK), "Da");
   EXPECT_EQ(read_text_over(getmaxx() - 60, ROW_CALCULATED, BLACK), "Da");
   Screen s = read_pgm(shown);
@@ -226,7 +226,7 @@ TEST_F(ShowIndices, SecondCallShowsTheStoredValuesAtOnce) {
 TEST_F(ShowIndices, StoredIndicesOfNoVolumeShowATiffeneauIndexOfZero) {
   // A record whose indices are all 0: the index divides by a maximum volume of 0.
   respiratory_indices = RespiratoryIndices{};
-  app_state.indices_calculated = 'd';
+  app_state.indices_calculated = true;
   std::string shown = scratch.dir.file("zero.pgm");
   run("{dump:" + shown + "}x");
   EXPECT_TRUE(keys_used_up());
@@ -241,8 +241,8 @@ TEST_F(ShowIndices, EscAtTheConfirmationKeepsFlagsAndIndices) {
   run("r0{Enter}d{Esc}");
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(respiratory_indices.volume_max_ml, 77);
-  EXPECT_EQ(app_state.signal_segmented, 'n');
-  EXPECT_EQ(app_state.indices_calculated, 'n');
+  EXPECT_FALSE(app_state.signal_segmented);
+  EXPECT_FALSE(app_state.indices_calculated);
   // The lists hold the new extremes.
   EXPECT_EQ(entries(MinimaList), (std::vector<int>{100, 500, 900, 1300}));
 }
@@ -252,7 +252,7 @@ TEST_F(ShowIndices, OtherAnswerFiltersAndSegmentsAgain) {
   // 'D' is not 'd': the filter question comes again ("Insistati?" now), then the marks.
   run("r0{Enter}dDnd{Enter}");
   EXPECT_TRUE(keys_used_up());
-  EXPECT_EQ(app_state.indices_calculated, 'd');
+  EXPECT_TRUE(app_state.indices_calculated);
   EXPECT_EQ(respiratory_indices.freq_mean_x10, 150);
 }
 
@@ -262,7 +262,7 @@ TEST_F(ShowIndices, FewerThanTwoMinimaShowAndStoreNothing) {
   run("r0{Enter}dd");
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(respiratory_indices.volume_max_ml, 77);
-  EXPECT_EQ(app_state.indices_calculated, 'n');
+  EXPECT_FALSE(app_state.indices_calculated);
   EXPECT_EQ(read_text_over(MESSAGE_X, getmaxy() - 19, LIGHTGRAY), "Nu se poate realiza");
   EXPECT_EQ(lit_pixels(lower_work_area()), 0);
 }

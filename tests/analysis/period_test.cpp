@@ -97,7 +97,7 @@ TEST_F(PeriodInput, NoNetworkBeepsAndAsksNothing) {
   choose_period(u.left, u.top, u.right, u.bottom);
   EXPECT_EQ(beep_count(), beeps + 1);
   EXPECT_EQ(read_text_over(MESSAGE_X, getmaxy() - 19, LIGHTGRAY), "Definiti mai intai o retea !!");
-  EXPECT_EQ(app_state.signal_segmented, 'n');
+  EXPECT_FALSE(app_state.signal_segmented);
 }
 
 TEST_F(PeriodInput, ArrowsStopAtTheEndsAndEnterTakesTheFramedPeriod) {
@@ -109,7 +109,7 @@ TEST_F(PeriodInput, ArrowsStopAtTheEndsAndEnterTakesTheFramedPeriod) {
   install_keys("r0{Enter}dd{Left}{Right}{Right}{Right}{dump:" + framed + "}{Left}{Enter}{Esc}");
   choose_period(u.left, u.top, u.right, u.bottom);
   EXPECT_TRUE(keys_used_up());
-  EXPECT_EQ(app_state.signal_segmented, 'y');
+  EXPECT_TRUE(app_state.signal_segmented);
   // Period 1 runs from the minimum 38 at 500 to the minimum 48 at 900: 4 s, 31 points.
   EXPECT_DOUBLE_EQ(net.example_input[0], (38 - 128.0) / 128.0);
   EXPECT_DOUBLE_EQ(net.example_input[31], (48 - 128.0) / 128.0);
@@ -181,7 +181,7 @@ TEST_F(PeriodInput, EscAtTheConfirmationLeavesBeforeTheFrame) {
   WorkArea u = upper_work_area();
   choose_period(u.left, u.top, u.right, u.bottom);
   EXPECT_TRUE(keys_used_up());
-  EXPECT_EQ(app_state.signal_segmented, 'n');
+  EXPECT_FALSE(app_state.signal_segmented);
   for (double v : example_inputs()) EXPECT_EQ(v, 99.0);
 }
 

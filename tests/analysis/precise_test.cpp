@@ -56,7 +56,7 @@ TEST_F(PreciseDialog, SlowWaveLosesItsAlternation) {
   }
   EXPECT_LT(std::abs(alternation), 100);
   EXPECT_EQ(precise_filter_mode, 0);
-  EXPECT_EQ(app_state.signal_filtered, 'd');
+  EXPECT_TRUE(app_state.signal_filtered);
   EXPECT_EQ(read_text_over(getmaxx() - 60, ROW_FILTERED, BLACK), "Da");
   ASSERT_TRUE(std::filesystem::exists(FOURIER_SCRATCH));
   EXPECT_EQ(std::filesystem::file_size(FOURIER_SCRATCH), 65536u);

@@ -236,12 +236,12 @@ TEST(HowGood, IndicesOfTheDemoRecordingAgreeWithTheMagnifierWithinAPixel) {
   fresh_screen();
   app_state.chosen_path = source_dir() + "/lab/demo.dat";
   cmd_external_signal();
-  ASSERT_EQ(app_state.signal_stored, 'd');
+  ASSERT_TRUE(app_state.signal_stored);
   // "Calcul" with the rapid filter of half-width 75, the marks confirmed.
   install_keys("{Down}{Down}{Down}{Enter}r75{Enter}dd{Enter}{Esc}");
   cmd_analysis();
   ASSERT_TRUE(keys_used_up());
-  ASSERT_EQ(app_state.indices_calculated, 'd');
+  ASSERT_TRUE(app_state.indices_calculated);
   Measured m = measure_breaths_with_the_magnifier();
   ASSERT_GE(m.periods_s.size(), 10u);
   auto mean = [](const std::vector<double>& v) {

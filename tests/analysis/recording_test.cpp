@@ -152,12 +152,12 @@ TEST(RecordingInProcess, IndicesOfTheFirstRestingWindow) {
   fresh_screen();
   app_state.chosen_path = recording("rest_000.dat");
   cmd_external_signal();
-  ASSERT_EQ(app_state.signal_stored, 'd');
+  ASSERT_TRUE(app_state.signal_stored);
   double rate = counted_rate(read_file(app_state.chosen_path));
   install_keys("{Down}{Down}{Down}{Enter}r50{Enter}dd{Enter}{Esc}");
   cmd_analysis();
   EXPECT_TRUE(keys_used_up());
-  EXPECT_EQ(app_state.indices_calculated, 'd');
+  EXPECT_TRUE(app_state.indices_calculated);
   double mean = respiratory_indices.freq_mean_x10 / 10.0;
   EXPECT_NEAR(mean, rate, 1.5);
   EXPECT_GE(respiratory_indices.freq_min_x10, 80);

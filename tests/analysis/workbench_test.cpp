@@ -33,7 +33,7 @@ class Workbench : public ::testing::Test {
   void SetUp() override {
     fresh_screen();
     the_clean_wave();
-    app_state.signal_stored = 'd';
+    app_state.signal_stored = true;
   }
   InScratchDir scratch;
   std::string dump(const std::string& name) { return scratch.dir.file(name + ".pgm"); }
@@ -107,7 +107,7 @@ TEST_F(Workbench, ActionsReturnSAndStopOrUnknownEntriesReturnEsc) {
   EXPECT_EQ(workbench_action(0), 's');  // the magnifier, left with Esc
   install_keys("r0{Enter}d");
   EXPECT_EQ(workbench_action(1), 's');  // the rapid filter, h = 0
-  EXPECT_EQ(app_state.signal_filtered, 'd');
+  EXPECT_TRUE(app_state.signal_filtered);
   install_keys("");
   EXPECT_EQ(workbench_action(4), 's');  // no network: the period choice refuses
   EXPECT_TRUE(keys_used_up());
@@ -117,7 +117,7 @@ TEST_F(Workbench, SecondCalculShowsTheSameValuesWithoutAskingAboutFiltering) {
   install_keys("{Down}{Down}{Down}{Enter}r0{Enter}dd{Enter}{Enter}x{Esc}");
   workbench_menu();
   EXPECT_TRUE(keys_used_up());
-  EXPECT_EQ(app_state.indices_calculated, 'd');
+  EXPECT_TRUE(app_state.indices_calculated);
   EXPECT_EQ(respiratory_indices.freq_mean_x10, 150);
   EXPECT_EQ(respiratory_indices.volume_max_ml, 3137);
 }

@@ -43,9 +43,9 @@ void segmented_demo(void) {
   MinimaList[1] = 530;
   MinimaList[2] = 1000;
   app_state = AppState();
-  app_state.signal_stored = 'd';
-  app_state.signal_segmented = 'y';
-  app_state.indices_calculated = 'd';
+  app_state.signal_stored = true;
+  app_state.signal_segmented = true;
+  app_state.indices_calculated = true;
   respiratory_indices = RespiratoryIndices();
   respiratory_indices.freq_max_x10 = 152;
   respiratory_indices.volume_max_ml = 640;
@@ -125,8 +125,8 @@ TEST(Export, TheCsvHasTheIndicesThenOneRowPerSampleWithTheBreathMarks) {
   EXPECT_EQ(lines.back().rfind("81.91,", 0), 0u);
 
   // Not segmented, no indices: only the samples.
-  app_state.signal_segmented = 'n';
-  app_state.indices_calculated = 'n';
+  app_state.signal_segmented = false;
+  app_state.indices_calculated = false;
   ASSERT_TRUE(export_signal(dir.file("simplu"), &reason)) << reason;
   lines = lines_of(read_file(dir.file("simplu.csv")));
   ASSERT_EQ(lines.size(), 1u + SIGNAL_SAMPLES);

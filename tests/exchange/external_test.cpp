@@ -29,10 +29,10 @@ class ExternalSignal : public ::testing::Test {
  protected:
   void SetUp() override {
     fresh_screen();
-    app_state.signal_stored = 'd';
-    app_state.signal_filtered = 'd';
-    app_state.signal_segmented = 'y';
-    app_state.indices_calculated = 'd';
+    app_state.signal_stored = true;
+    app_state.signal_filtered = true;
+    app_state.signal_segmented = true;
+    app_state.indices_calculated = true;
     draw_signal_cells();
     for (int i = 0; i < SIGNAL_SAMPLES; ++i) AnalysisSignal[i] = 7;
   }
@@ -49,10 +49,10 @@ TEST_F(ExternalSignal, LoadsTheFirst8192BytesAndResetsTheAnalysisFlags) {
   app_state.chosen_path = dir.file("semnal.dat");
   cmd_external_signal();
   for (int i = 0; i < SIGNAL_SAMPLES; ++i) ASSERT_EQ(AnalysisSignal[i], static_cast<uint8_t>(i * 7)) << i;
-  EXPECT_EQ(app_state.signal_stored, 'd');
-  EXPECT_EQ(app_state.signal_filtered, 'n');
-  EXPECT_EQ(app_state.signal_segmented, 'n');
-  EXPECT_EQ(app_state.indices_calculated, 'n');
+  EXPECT_TRUE(app_state.signal_stored);
+  EXPECT_FALSE(app_state.signal_filtered);
+  EXPECT_FALSE(app_state.signal_segmented);
+  EXPECT_FALSE(app_state.indices_calculated);
   EXPECT_EQ(signal_cells(), (std::vector<std::string>{"Da", "Nu", "Nu", "Nu"}));
 }
 
@@ -63,7 +63,7 @@ TEST_F(ExternalSignal, ShortFileFillsOnlyTheFront) {
   std::vector<uint8_t> s = signal();
   for (int i = 0; i < 100; ++i) EXPECT_EQ(s[i], 0x50) << i;
   for (int i = 100; i < SIGNAL_SAMPLES; ++i) ASSERT_EQ(s[i], 7) << i;
-  EXPECT_EQ(app_state.signal_filtered, 'n');
+  EXPECT_FALSE(app_state.signal_filtered);
 }
 
 TEST_F(ExternalSignal, MissingFileSaysSoAndChangesNothing) {
@@ -72,8 +72,8 @@ TEST_F(ExternalSignal, MissingFileSaysSoAndChangesNothing) {
   cmd_external_signal();
   EXPECT_EQ(signal(), s);
   EXPECT_EQ(read_text_over(MESSAGE_X, getmaxy() - 19, LIGHTGRAY), "Fisierul nu se poate deschide: nu exista");
-  EXPECT_EQ(app_state.signal_filtered, 'd');
-  EXPECT_EQ(app_state.indices_calculated, 'd');
+  EXPECT_TRUE(app_state.signal_filtered);
+  EXPECT_TRUE(app_state.indices_calculated);
   EXPECT_EQ(signal_cells(), (std::vector<std::string>{"Da", "Da", "Da", "Da"}));
 }
 
@@ -105,7 +105,7 @@ TEST_F(ExternalSignal, ForeignFilesThatStopTheirReaderAreRefusedAndTheSignalStay
     cmd_external_signal();
     EXPECT_EQ(signal(), std::vector<uint8_t>(SIGNAL_SAMPLES, 7));
     EXPECT_EQ(read_text_over(MESSAGE_X, getmaxy() - 19, LIGHTGRAY).substr(0, 10), reason.substr(0, 10));
-    EXPECT_EQ(app_state.signal_filtered, 'd');
+    EXPECT_TRUE(app_state.signal_filtered);
   }
 }
 

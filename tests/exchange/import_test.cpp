@@ -45,9 +45,9 @@ class Import : public ::testing::Test {
  protected:
   void SetUp() override {
     fresh_screen();
-    app_state.signal_stored = 'd';
-    app_state.signal_filtered = 'd';
-    app_state.indices_calculated = 'd';
+    app_state.signal_stored = true;
+    app_state.signal_filtered = true;
+    app_state.indices_calculated = true;
     for (int i = 0; i < SIGNAL_SAMPLES; ++i) AnalysisSignal[i] = 7;
   }
   // "Extern" on a file of the scratch directory, answering with the keys.
@@ -59,8 +59,8 @@ class Import : public ::testing::Test {
   }
   void expect_unchanged(void) {
     for (int i = 0; i < SIGNAL_SAMPLES; ++i) ASSERT_EQ(AnalysisSignal[i], 7) << i;
-    EXPECT_EQ(app_state.signal_filtered, 'd');
-    EXPECT_EQ(app_state.indices_calculated, 'd');
+    EXPECT_TRUE(app_state.signal_filtered);
+    EXPECT_TRUE(app_state.indices_calculated);
   }
   ScratchDir dir;
 };
@@ -82,9 +82,9 @@ TEST_F(Import, AWfdbRespirationChannelAt125HzComesInAsWritten) {
     worst = std::max(worst, static_cast<int>(std::lround(std::fabs(AnalysisSignal[i] - want) * 10)));
   }
   EXPECT_LE(worst, 10) << "tenths of a unit";
-  EXPECT_EQ(app_state.signal_stored, 'd');
-  EXPECT_EQ(app_state.signal_filtered, 'n');
-  EXPECT_EQ(app_state.indices_calculated, 'n');
+  EXPECT_TRUE(app_state.signal_stored);
+  EXPECT_FALSE(app_state.signal_filtered);
+  EXPECT_FALSE(app_state.indices_calculated);
   EXPECT_EQ(message(), "Incarcat din " + dir.file("rsp.dat"));  // volume: no scaling to tell of
 
   load("rsp.hea", "1{Enter}{Enter}");  // the flat ECG
@@ -183,7 +183,7 @@ TEST_F(Import, AFileOfNoKnownFormatIsStillAPlainSignalFile) {
   load("note.txt", "");
   for (size_t i = 0; i < text.size(); ++i) ASSERT_EQ(AnalysisSignal[i], static_cast<uint8_t>(text[i]));
   EXPECT_EQ(AnalysisSignal[text.size()], 7);
-  EXPECT_EQ(app_state.signal_filtered, 'n');
+  EXPECT_FALSE(app_state.signal_filtered);
 }
 
 }  // namespace

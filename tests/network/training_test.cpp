@@ -335,7 +335,7 @@ TEST_F(Training, NoLogWithoutAutomaticSaving) {
   make();
   InScratchDir here;
   app_state.chosen_path = here.dir.file("retea.ret");
-  app_state.option_autosave = 'n';
+  app_state.option_autosave = false;
   train_network(250);
   EXPECT_EQ(net.steps_done, 250);
   EXPECT_EQ(read_file(app_state.chosen_path), "") << "no save either";

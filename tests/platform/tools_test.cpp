@@ -33,9 +33,9 @@ int run_in(const std::string& dir, const std::string& program, const std::string
 }
 
 TEST(Tools, HelpAnswersAndUnknownFlagsOrStrayArgumentsAreRefused) {
-  const char* programs[] = {"learning_check",  "network_bench",       "training_bench", "drawing_bench",
-                            "breathing_bench", "script_memory_bench", "make_recording", "fontgen",
-                            "make_icon",       "respiro-serial-feed"};
+  const char* programs[] = {"learning_check",  "network_bench",       "training_bench",     "drawing_bench",
+                            "breathing_bench", "script_memory_bench", "import_bench",       "make_recording",
+                            "fontgen",         "make_icon",           "respiro-serial-feed"};
   for (const char* name : programs) {
     std::string program = built(name);
     if (!exists(program)) continue;  // the sanitizer build has no benchmarks

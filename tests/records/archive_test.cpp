@@ -45,18 +45,18 @@ TEST_F(Archive, SaveAndLoadRestoreEverySampleThroughTheArchiver) {
   run_record(0, 0, "{Enter}");
   EXPECT_EQ(std::memcmp(AnalysisSignal, saved, sizeof saved), 0);
   EXPECT_FALSE(exists(dir.file("semnal.tmp")));
-  EXPECT_EQ(app_state.signal_stored, 'd');
+  EXPECT_TRUE(app_state.signal_stored);
 }
 
 TEST_F(Archive, ALoadSetsTheFlagsAndIndicesOfTheRecord) {
   fill_wild_signal();
-  app_state.signal_filtered = 'd';
-  app_state.indices_calculated = 'd';
+  app_state.signal_filtered = true;
+  app_state.indices_calculated = true;
   respiratory_indices.volume_max_ml = 3137;
   respiratory_indices.tiffeneau_pct = 50;
   save("Filtrat", "Calculat", "1", false);
-  app_state.signal_filtered = 'n';
-  app_state.indices_calculated = 'n';
+  app_state.signal_filtered = false;
+  app_state.indices_calculated = false;
   respiratory_indices.volume_max_ml = 1;
   save("Brut", "Nimic", "2", true);
   std::vector<PatientRecord> all = read_list();
@@ -69,12 +69,12 @@ TEST_F(Archive, ALoadSetsTheFlagsAndIndicesOfTheRecord) {
   EXPECT_EQ(all[1].indices.volume_max_ml, 0);
 
   // Brut (2) is the head: row 0; Filtrat (1) on row 1.
-  app_state.signal_segmented = 'y';
+  app_state.signal_segmented = true;
   run_record(0, 0, "{Down}{Enter}");
-  EXPECT_EQ(app_state.signal_stored, 'd');
-  EXPECT_EQ(app_state.signal_filtered, 'd');
-  EXPECT_EQ(app_state.signal_segmented, 'n');
-  EXPECT_EQ(app_state.indices_calculated, 'd');
+  EXPECT_TRUE(app_state.signal_stored);
+  EXPECT_TRUE(app_state.signal_filtered);
+  EXPECT_FALSE(app_state.signal_segmented);
+  EXPECT_TRUE(app_state.indices_calculated);
   EXPECT_EQ(respiratory_indices.volume_max_ml, 3137);
   EXPECT_EQ(respiratory_indices.tiffeneau_pct, 50);
   // The panel was drawn again with the flags: the same as drawing them now.
@@ -83,8 +83,8 @@ TEST_F(Archive, ALoadSetsTheFlagsAndIndicesOfTheRecord) {
   EXPECT_EQ(screen(), shown);
 
   run_record(0, 0, "{Enter}");
-  EXPECT_EQ(app_state.signal_filtered, 'n');
-  EXPECT_EQ(app_state.indices_calculated, 'n');
+  EXPECT_FALSE(app_state.signal_filtered);
+  EXPECT_FALSE(app_state.indices_calculated);
   EXPECT_EQ(respiratory_indices.volume_max_ml, 0);  // copied whatever the flag says
 }
 
@@ -165,7 +165,7 @@ TEST_F(Archive, TheArchiverMissingIsReportedAndNoRecordIsKept) {
   EXPECT_EQ(err, "Eroare lansare arj: No such file or directory\n");
   EXPECT_FALSE(exists(dir.file("semnal.tmp")));
   EXPECT_EQ(AnalysisSignal[100], 77);
-  EXPECT_EQ(app_state.signal_stored, 'n');
+  EXPECT_FALSE(app_state.signal_stored);
   shown = screen();
   show_message("Fisierul nu se poate deschide: arhivatorul nu porneste");
   EXPECT_EQ(screen(), shown);

@@ -79,13 +79,13 @@ TEST_F(ArchiverWatch, AnUnpackOfOtherThanAWholeSignalLeavesTheSignalInMemory) {
   for (const char* body : {"printf 'xx' > semnal.tmp; exit 0", "head -c 9000 /dev/zero > semnal.tmp; exit 0"}) {
     setenv("RESPIRO_ARCHIVER", stand_in(tools, body).c_str(), 1);
     std::memset(AnalysisSignal, 33, sizeof AnalysisSignal);
-    app_state.signal_stored = 'n';
+    app_state.signal_stored = false;
     clear_prompt_line();
     run_record(0, 0, "{Enter}");
     EXPECT_TRUE(shows("Fisierul nu se poate deschide: arhiva deteriorata")) << body;
     EXPECT_EQ(AnalysisSignal[0], 33) << body;
     EXPECT_EQ(AnalysisSignal[SIGNAL_SAMPLES - 1], 33) << body;
-    EXPECT_EQ(app_state.signal_stored, 'n') << body;
+    EXPECT_FALSE(app_state.signal_stored) << body;
   }
   setenv("RESPIRO_ARCHIVER", "arj", 1);
   run_record(0, 0, "{Enter}");

@@ -142,14 +142,14 @@ TEST_F(DamagedList, ATypedNameOfAListThatCannotBeReadIsRefusedNotReplaced) {
 TEST_F(DamagedList, ADirectoryIsNoPlainSignalFile) {
   // "Extern" with an empty typed name or an empty row: the path names the directory.
   for (const std::string& path : {dir.path + "/", dir.path}) {
-    app_state.signal_stored = 'n';
-    app_state.signal_filtered = 'd';
+    app_state.signal_stored = false;
+    app_state.signal_filtered = true;
     draw_signal_cells();
     std::memset(AnalysisSignal, 7, sizeof AnalysisSignal);
     app_state.chosen_path = path;
     cmd_external_signal();
-    EXPECT_EQ(app_state.signal_stored, 'n') << path;
-    EXPECT_EQ(app_state.signal_filtered, 'd') << path;
+    EXPECT_FALSE(app_state.signal_stored) << path;
+    EXPECT_TRUE(app_state.signal_filtered) << path;
     EXPECT_EQ(AnalysisSignal[0], 7) << path;
     std::vector<uint8_t> shown = screen();
     show_message("Fisierul nu se poate deschide: este un director");

@@ -80,7 +80,7 @@ TEST(ReportText, TenthsAndZeros) {
 using Report = RecordsTest;
 
 TEST_F(Report, ASaveAnsweredWithDPrintsTheReportOfTheRecord) {
-  app_state.indices_calculated = 'd';
+  app_state.indices_calculated = true;
   respiratory_indices = clean_wave_indices();
   run_record(1, 0, "Popescu{Enter}Ion{Enter}45{Enter}mxD");
   EXPECT_EQ(read_file(dir.file("printer.out")), CleanWaveReport);

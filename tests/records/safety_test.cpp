@@ -182,12 +182,12 @@ TEST_F(SafeList, ALoadWhoseArchiverFailsKeepsTheSignal) {
   for (const Case& c : cases) {
     setenv("RESPIRO_ARCHIVER", stand_in(tools, "arhivator", c.body).c_str(), 1);
     std::memset(AnalysisSignal, 33, sizeof AnalysisSignal);
-    app_state.signal_stored = 'n';
+    app_state.signal_stored = false;
     clear_prompt_line();
     run_record(0, 0, "{Enter}");
     EXPECT_EQ(AnalysisSignal[0], 33) << c.what;
     EXPECT_EQ(AnalysisSignal[SIGNAL_SAMPLES - 1], 33) << c.what;
-    EXPECT_EQ(app_state.signal_stored, 'n') << c.what;
+    EXPECT_FALSE(app_state.signal_stored) << c.what;
     EXPECT_TRUE(shows(c.message)) << c.what;
     EXPECT_FALSE(exists(dir.file("semnal.tmp"))) << c.what;
   }

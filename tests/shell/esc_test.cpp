@@ -66,7 +66,7 @@ class EscInAPrompt : public MainScreenTest {
     net.steps_done = 1234;
     draw_network_fields();
     for (int i = 0; i < SIGNAL_SAMPLES; ++i) AnalysisSignal[i] = static_cast<uint8_t>(128 + (i / 50) % 40);
-    app_state.signal_stored = 'd';
+    app_state.signal_stored = true;
     draw_signal_cells();
   }
   void TearDown() override {
@@ -153,13 +153,13 @@ TEST_F(EscInAPrompt, AtTheRapidFilterHalfWidthActsAsTheFiltersOwnEsc) {
   std::vector<uint8_t> signal(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES);
   // Esc at the half-width, first time and after a trial answered 'n'.
   for (const char* keys : {"r{Esc}", "r40{Enter}nr{Esc}", "r40{Enter}n{Esc}"}) {
-    app_state.signal_filtered = 'n';
+    app_state.signal_filtered = false;
     install_keys(keys);
     filter_dialog();
     EXPECT_FALSE(script_kbhit()) << keys;
     EXPECT_EQ(std::vector<uint8_t>(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES), signal) << keys;
     // As after the filter's own Esc: the flag is set, the lower area cleared, the prompt line clear.
-    EXPECT_EQ(app_state.signal_filtered, 'd') << keys;
+    EXPECT_TRUE(app_state.signal_filtered) << keys;
     EXPECT_TRUE(text_shown(getmaxx() - 60, 205, "Da")) << keys;
     EXPECT_EQ(read_text_over(20, getmaxy() - 19, LIGHTGRAY), "") << keys;
     WorkArea l = lower_work_area();

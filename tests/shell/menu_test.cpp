@@ -283,7 +283,7 @@ TEST_F(Menus, AnalizaWithoutAStoredSignalSaysSo) {
 
 TEST(Dispatch, CodesWithoutACommandDoNothingAndGoOn) {
   graphics_reset();
-  app_state.signal_stored = 'n';
+  app_state.signal_stored = false;
   const std::vector<uint8_t> before(framebuffer_pixels(), framebuffer_pixels() + SCREEN_WIDTH * 480);
   for (int code : {0, 3, 6, 9, 15, 19, 26, 29, 36, 39, 43, 49, 52, 59, 60, 99, -1, 1000})
     EXPECT_EQ(dispatch(code), 's') << "code " << code;

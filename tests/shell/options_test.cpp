@@ -14,8 +14,9 @@ using namespace dialog_test;
 
 struct ToggleCase {
   int code;
-  const char* keys;  // ignored keys, then the answer
-  char AppState::*option;
+  const char* keys;        // ignored keys, then the answer
+  char AppState::*option;  // a letter option, or
+  bool AppState::*flag;    // a yes-or-no option ('y' or 'n' in value)
   char value;
   const char* cell;
   int row;
@@ -23,20 +24,20 @@ struct ToggleCase {
 };
 
 const ToggleCase Toggles[] = {
-    {30, "n", &AppState::option_simulate_adc, 'n', "Nu", ROW_SIMULATE, "Simulare CAN ? (d/n)"},
-    {30, "{Enter}{Up}xD", &AppState::option_simulate_adc, 'y', "Da", ROW_SIMULATE,
+    {30, "n", nullptr, &AppState::option_simulate_adc, 'n', "Nu", ROW_SIMULATE, "Simulare CAN ? (d/n)"},
+    {30, "{Enter}{Up}xD", nullptr, &AppState::option_simulate_adc, 'y', "Da", ROW_SIMULATE,
      "Simulare CAN ? (d/n)"},
-    {31, "v", &AppState::option_optimize, 'v', "Viteza", ROW_OPTIMIZE,
+    {31, "v", &AppState::option_optimize, nullptr, 'v', "Viteza", ROW_OPTIMIZE,
      "Optimizare pentru : viteza/claritate ? (v/c)"},
-    {31, "dnC", &AppState::option_optimize, 'c', "Claritate", ROW_OPTIMIZE,
+    {31, "dnC", &AppState::option_optimize, nullptr, 'c', "Claritate", ROW_OPTIMIZE,
      "Optimizare pentru : viteza/claritate ? (v/c)"},
-    {32, "N", &AppState::option_autosave, 'n', "Nu", ROW_AUTOSAVE, "Salvare Automata ? (d/n)"},
-    {32, "{Down}d", &AppState::option_autosave, 'y', "Da", ROW_AUTOSAVE, "Salvare Automata ? (d/n)"},
-    {33, "F", &AppState::option_net_kind, 'f', "Frecventa", ROW_NET_KIND,
+    {32, "N", nullptr, &AppState::option_autosave, 'n', "Nu", ROW_AUTOSAVE, "Salvare Automata ? (d/n)"},
+    {32, "{Down}d", nullptr, &AppState::option_autosave, 'y', "Da", ROW_AUTOSAVE, "Salvare Automata ? (d/n)"},
+    {33, "F", &AppState::option_net_kind, nullptr, 'f', "Frecventa", ROW_NET_KIND,
      "Tip retea Frecventa/Timp/Combinat ? (f/t/c)"},
-    {33, "{Enter}dt", &AppState::option_net_kind, 't', "Timp", ROW_NET_KIND,
+    {33, "{Enter}dt", &AppState::option_net_kind, nullptr, 't', "Timp", ROW_NET_KIND,
      "Tip retea Frecventa/Timp/Combinat ? (f/t/c)"},
-    {33, "c", &AppState::option_net_kind, 'c', "Combinat", ROW_NET_KIND,
+    {33, "c", &AppState::option_net_kind, nullptr, 'c', "Combinat", ROW_NET_KIND,
      "Tip retea Frecventa/Timp/Combinat ? (f/t/c)"},
 };
 
@@ -53,11 +54,17 @@ TEST(Options, EachToggleAsksStoresAndShowsTheAnswer) {
     char other = c.row == ROW_OPTIMIZE   ? (c.value == 'c' ? 'v' : 'c')
                  : c.row == ROW_NET_KIND ? (c.value == 't' ? 'f' : 't')
                                          : (c.value == 'y' ? 'n' : 'y');
-    app_state.*c.option = other;
-    draw_option_cell(c.row, other);
+    if (c.flag) {
+      app_state.*c.flag = other == 'y';
+      draw_yes_no_cell(c.row, other == 'y');
+    } else {
+      app_state.*c.option = other;
+      draw_option_cell(c.row, other);
+    }
     install_keys("{dump:" + out.file("q.pgm") + "}" + c.keys);
     EXPECT_EQ(dispatch(c.code), 's') << c.keys;
-    EXPECT_EQ(app_state.*c.option, c.value) << c.code << " " << c.keys;
+    if (c.flag) EXPECT_EQ(app_state.*c.flag, c.value == 'y') << c.code << " " << c.keys;
+    else EXPECT_EQ(app_state.*c.option, c.value) << c.code << " " << c.keys;
     Screen asked = read_pgm(out.file("q.pgm"));
     EXPECT_EQ(prompt_text(asked, 20, 50), c.question);
     Screen after = screen_now();

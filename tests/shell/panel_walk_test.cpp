@@ -41,13 +41,13 @@ void expect_panel_tells_the_truth(const std::string& note) {
   int maxx = s.width - 1;
   const struct {
     int row;
-    char flag;
+    bool flag;
   } signal[] = {{ROW_STORED, app_state.signal_stored},
                 {ROW_FILTERED, app_state.signal_filtered},
                 {ROW_SEGMENTED, app_state.signal_segmented},
                 {ROW_CALCULATED, app_state.indices_calculated}};
   for (const auto& c : signal) {
-    const char* text = c.flag == 'n' ? "Nu" : "Da";
+    const char* text = c.flag ? "Da" : "Nu";
     EXPECT_TRUE(text_shown(s, maxx - SIGNAL_VALUE_DX, c.row, text))
         << "row " << c.row << " not " << text << " " << note;
   }
@@ -55,8 +55,8 @@ void expect_panel_tells_the_truth(const std::string& note) {
     int row;
     char value;
   } options[] = {{ROW_OPTIMIZE, app_state.option_optimize},
-                 {ROW_SIMULATE, app_state.option_simulate_adc},
-                 {ROW_AUTOSAVE, app_state.option_autosave},
+                 {ROW_SIMULATE, app_state.option_simulate_adc ? 'y' : 'n'},
+                 {ROW_AUTOSAVE, app_state.option_autosave ? 'y' : 'n'},
                  {ROW_NET_KIND, app_state.option_net_kind}};
   for (const auto& c : options) {
     const char* text = option_shown(c.row, c.value);
@@ -161,7 +161,7 @@ TEST_F(PanelWalk, EveryFlagAgreesWithItsCellAfterEveryMenuItem) {
     }
   }
   // What the walk did: a recording and a loaded network are left.
-  EXPECT_EQ(app_state.signal_stored, 'd');
+  EXPECT_TRUE(app_state.signal_stored);
   EXPECT_EQ(network_defined, 1);
 }
 
