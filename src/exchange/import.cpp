@@ -110,7 +110,7 @@ bool scale_to_units(const double* x, long count, const std::string& unit, uint8_
 namespace {
 
 // The most input samples read at a time for a sample file.
-constexpr double STREAM_PIECE_INPUT = 1 << 20;
+constexpr double STREAM_PIECE_INPUT = 1 << 18;
 
 // count samples at 100 Hz from output index first, from the input samples
 // they reach only; false with a reason.

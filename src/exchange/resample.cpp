@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <vector>
 
 #include "network/forward.h"
@@ -228,40 +227,4 @@ void resample_part(const double* x, long origin, long n, long total, double in_r
   Kernel k = kernel_of(in_rate, out_rate);
   PhaseCache cache = cache_for(k);
   resample_run(x, origin, total, k, cache, first, count, out);
-}
-
-bool resample_in_place(std::vector<double>* x, double in_rate, double out_rate, long first, long count) {
-  if (count <= 0) {
-    x->clear();
-    return true;
-  }
-  const long n = static_cast<long>(x->size());
-  if (in_rate < out_rate || count > n) return false;
-  Kernel k = kernel_of(in_rate, out_rate);
-  PhaseCache cache = cache_for(k);
-  double* data = x->data();
-  // Outputs wait here until no later output reads the input they replace.
-  std::deque<double> waiting;
-  long written = 0;  // outputs stored in x
-  constexpr long RUN = 4096;
-  double run[RUN];
-  for (long m = 0; m < count; m += RUN) {
-    long c = count - m < RUN ? count - m : RUN;
-    resample_run(data, 0, n, k, cache, first + m, c, run);
-    waiting.insert(waiting.end(), run, run + c);
-    // The first input the next output reads (the taps only move forward; a tap
-    // (one past the end reads the last).
-    long needed = m + c < count ? tap_of(k, first + m + c).lo : n;
-    if (needed > n - 1 && m + c < count) needed = n - 1;
-    while (!waiting.empty() && written < needed) {
-      data[written++] = waiting.front();
-      waiting.pop_front();
-    }
-  }
-  while (!waiting.empty()) {
-    data[written++] = waiting.front();
-    waiting.pop_front();
-  }
-  x->resize(static_cast<size_t>(count));
-  return true;
 }

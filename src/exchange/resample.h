@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Gaps and rate conversion of a sampled channel (pure computation over arrays).
 #pragma once
-#include <vector>
 
 // Replaces every gap (a NaN or infinite sample) by the last valid sample
 // before it; gaps at the very start take the first valid sample. Returns
@@ -29,10 +28,3 @@ void resample_reach(long total, double in_rate, double out_rate, long first, lon
 // output asked; gives what resample over the whole signal gives.
 void resample_part(const double* x, long origin, long n, long total, double in_rate, double out_rate,
                    long first, long count, double* out);
-
-// The same conversion in place: x's samples give way to the count outputs
-// from output index first, each input sample overwritten once no later
-// output reads it, so the channel is never held twice. Only when the rate is
-// not raised (in_rate >= out_rate, count at most the samples); false (x
-// untouched) otherwise.
-bool resample_in_place(std::vector<double>* x, double in_rate, double out_rate, long first, long count);

@@ -86,17 +86,6 @@ TEST(ResampleReference, EveryRateGivesTheSameBits) {
     reference_resample(x.data(), n, rate, 100.0, first, count, w.data());
     resample(x.data(), n, rate, 100.0, first, count, g.data());
     ASSERT_EQ(std::memcmp(w.data(), g.data(), sizeof(double) * count), 0) << rate << " Hz from " << first;
-    // In place, from the start and from the odd start, where the rate is not raised.
-    for (long from : {0L, first}) {
-      std::vector<double> y = x;
-      bool done = resample_in_place(&y, rate, 100.0, from, length - from);
-      ASSERT_EQ(done, rate >= 100.0) << rate;
-      if (!done) continue;
-      ASSERT_EQ(y.size(), static_cast<size_t>(length - from));
-      const double* want_from = from == 0 ? want.data() : w.data();
-      ASSERT_EQ(std::memcmp(want_from, y.data(), sizeof(double) * y.size()), 0)
-          << rate << " Hz in place from " << from;
-    }
   }
 }
 
