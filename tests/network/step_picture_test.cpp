@@ -159,8 +159,13 @@ TEST(StepPicture, EscEndsTheRunWithTheSameScreens) {
 // The demonstration of lab/retea.ret (64 inputs), 4 steps per class and a
 // pause of 1 s (no time on the virtual clock): the examples 1, 2 and 6, the
 // last one, the screen after the sweep, and a sweep ended by Esc at example 3.
-std::string demo_script(const ScratchDir& dir, const std::string& ends_by_esc) {
+// A case "sweep_f" or "sweep_c" first chooses that input kind under "Optiuni".
+std::string demo_script(const ScratchDir& dir, const std::string& which) {
+  std::string ends_by_esc = which.substr(0, which.find('_'));
   std::string keys = "x{Right}{Enter}{Enter}{Tab}retea.ret{Enter}{Left}{Enter}{Down}{Enter}1{Enter}4{Enter}";
+  if (which.size() > 2 && which[which.size() - 2] == '_')
+    keys = std::string("x{Right}{Right}{Right}{Enter}{Down}{Enter}v{Enter}{Down}{Down}{Down}{Enter}") +
+           which.back() + "{Left}{Left}" + keys.substr(std::string("x{Right}").size());
   if (ends_by_esc == "esc") {
     return keys + "{poll:2}{dump:" + dir.file("example_3.pgm") + "}{Esc}{dump:" + dir.file("after_esc.pgm") +
            "}" + "{Right}";
@@ -178,14 +183,24 @@ TEST(StepPicture, DemonstrationScreensEqualDrawingEveryExample) {
   const Case cases[] = {
       {"sweep", {"example_1.pgm", "example_2.pgm", "example_6.pgm", "after_sweep.pgm"}},
       {"esc", {"example_3.pgm", "after_esc.pgm"}},
+      {"sweep_f", {"example_1.pgm", "example_2.pgm", "example_6.pgm", "after_sweep.pgm"}},
+      {"sweep_c", {"example_1.pgm", "example_2.pgm", "example_6.pgm", "after_sweep.pgm"}},
+      {"esc_f", {"example_3.pgm", "after_esc.pgm"}},
   };
+  std::vector<Screen> first_examples;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ends);
     Outcome every = run(true, c.names, demo_script, c.ends);
     Outcome seen = run(false, c.names, demo_script, c.ends);
     expect_same(every, seen, c.names);
     EXPECT_GT(differences(seen.screens[0], seen.screens[1]), 0);
+    if (c.names[0] == "example_1.pgm") first_examples.push_back(seen.screens[0]);
   }
+  // The kinds 'f' and 'c' draw their input over the example: other screens than the time kind's.
+  ASSERT_EQ(first_examples.size(), 3u);
+  EXPECT_GT(differences(first_examples[0], first_examples[1]), 0);
+  EXPECT_GT(differences(first_examples[0], first_examples[2]), 0);
+  EXPECT_GT(differences(first_examples[1], first_examples[2]), 0);
 }
 
 }  // namespace
