@@ -20,7 +20,8 @@ if command -v clang++ >/dev/null 2>&1; then
   CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRESPIRO_FUZZ=ON >/dev/null
   cmake --build build-fuzz -j "$jobs"
   seconds=${RESPIRO_FUZZ_SECONDS:-20}
-  targets=(network_file list_file help_pages key_script signal_path precise_filter)
+  targets=(network_file list_file help_pages key_script signal_path precise_filter biosignal_edf biosignal_wfdb
+    biosignal_child)
   echo "== fuzzing ${targets[*]} for $seconds s, side by side"
   scratch=$(mktemp -d)
   declare -A running

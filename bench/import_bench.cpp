@@ -76,6 +76,22 @@ bool respiro_import(const std::string& path) {
   return import_command(5, argv) == 0;
 }
 
+// The 8192-sample window from the middle of the channel (NAME.dat), as the
+// command line makes it: only the samples the window reaches are read.
+bool respiro_window(const std::string& path) {
+  std::string out = Folder + "/out.dat";
+  std::string in = path;
+  char* argv[] = {const_cast<char*>("respiro"), const_cast<char*>("--import"), in.data(),
+                  const_cast<char*>("--start"), const_cast<char*>("3600"),   const_cast<char*>("--out"),
+                  out.data(),                   nullptr};
+  return import_command(7, argv) == 0;
+}
+
+void BM_Window(benchmark::State& state, Length l) {
+  for (auto _ : state)
+    if (!respiro_window(file_of(l))) state.SkipWithError("the window import failed");
+}
+
 void BM_EdflibRead(benchmark::State& state, Length l) {
   for (auto _ : state)
     if (!edflib_read(file_of(l))) state.SkipWithError("EDFlib could not read the file");
@@ -117,7 +133,9 @@ long peak_above_start_kb(const char* work, const std::string& path) {
 // The fresh run of --peak-of: the work once, then its peak above the start.
 int measure_peak(const char* work, const char* path) {
   long start = status_kb("VmRSS:");
-  bool ok = std::strcmp(work, "edflib") == 0 ? edflib_read(path) : respiro_import(path);
+  bool ok = std::strcmp(work, "edflib") == 0   ? edflib_read(path)
+            : std::strcmp(work, "window") == 0 ? respiro_window(path)
+                                                 : respiro_import(path);
   if (!ok) return 1;
   std::printf("%ld\n", status_kb("VmHWM:") - start);
   return 0;
@@ -151,6 +169,8 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((std::string("import/") + l.name).c_str(), BM_Import, l)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("window/") + l.name).c_str(), BM_Window, l)
+        ->Unit(benchmark::kMillisecond);
   }
   if (benchmark_flags_refused(&argc, argv)) return 2;
   char folder[] = "/tmp/respiro-import-bench-XXXXXX";
@@ -170,8 +190,20 @@ int main(int argc, char** argv) {
     std::printf("%-6s %12.1f %12.1f %7.2f %14.1f %14.1f %7.2f\n", l.name, r[e], r[i], r[i] / r[e],
                 em / 1024.0, im / 1024.0, static_cast<double>(im) / em);
   }
+  std::printf("\nThe 8192-sample window from second 3600 (NAME.dat) over EDFlib's read of the channel\n");
+  std::printf("%-6s %12s %12s %7s %14s %14s %7s\n", "file", "edflib ms", "window ms", "time", "edflib MB",
+              "window MB", "memory");
+  for (const Length& l : Lengths) {
+    std::string e = std::string("edflib_read/") + l.name, w = std::string("window/") + l.name;
+    auto& r = reporter.ns;
+    if (!r.count(e) || !r.count(w)) continue;
+    long em = peak_above_start_kb("edflib", file_of(l)), wm = peak_above_start_kb("window", file_of(l));
+    std::printf("%-6s %12.1f %12.3f %7.4f %14.1f %14.1f %7.4f\n", l.name, r[e], r[w], r[w] / r[e],
+                em / 1024.0, wm / 1024.0, static_cast<double>(wm) / em);
+  }
   for (const Length& l : Lengths) std::remove(file_of(l).c_str());
   std::remove((Folder + "/out.sim").c_str());
+  std::remove((Folder + "/out.dat").c_str());
   rmdir(folder);
   benchmark::Shutdown();
   return 0;

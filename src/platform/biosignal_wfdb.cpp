@@ -20,7 +20,9 @@ constexpr double DEFAULT_FREQUENCY = 250.0;  // a record line without a frequenc
 constexpr double DEFAULT_GAIN = 200.0;       // a gain of 0 or none
 constexpr int MAX_SPF = 1000;                // samples per frame of one signal
 // Format 8 is read from its start: its signal file may be no longer than this.
-constexpr long long MAX_DIFFERENCE_FILE = 64LL << 20;
+constexpr long long MAX_DIFFERENCE_FILE = 4LL << 20;
+// The most samples of a signal file decoded at a time.
+constexpr long long PIECE_SAMPLES = 1LL << 18;
 
 // One signal line of a header.
 struct WfdbSignal {
@@ -365,7 +367,12 @@ bool read_stream(const std::string& header_path, const WfdbSignal& sig, long lon
   bool differences = sig.format == 8;
   long long group = differences ? 0 : first / p.samples;
   long long groups = differences ? (first + count) : (first + count + p.samples - 1) / p.samples - group;
-  if (differences && file_bytes(path) > MAX_DIFFERENCE_FILE) return false;
+  long long size = file_bytes(path);
+  if (differences && size > MAX_DIFFERENCE_FILE) return false;
+  // No more than the file holds from there (a header may claim any length).
+  long long left = size - sig.offset - group * p.bytes;
+  long long held = left > 0 ? (left + p.bytes - 1) / p.bytes : 0;
+  if (groups > held) groups = held;
   std::vector<unsigned char> bytes(static_cast<size_t>(groups * p.bytes));
   in.seekg(sig.offset + group * p.bytes);
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -393,21 +400,12 @@ bool wfdb_read_span(const BiosignalFile& file, int channel, long long first, lon
   long long total = file.channels[channel].samples, spf = sig.spf, shift = sig.skew;
   if (first >= total) first = total;
   if (count > total - first) count = total - first;
-  // Whole frames that hold the span, as stored (skew frames later).
-  long long f0 = first / spf + shift, f1 = (first + count + spf - 1) / spf + shift;
+  // Whole frames that hold the span, as stored (skew frames later), read a
+  // piece at a time (format 8, whose differences run from the start, in one
+  // piece from its start).
   bool differences = sig.format == 8;
-  std::vector<int> stream;
-  if (!read_stream(file.path, sig, differences ? 0 : f0 * frame, (f1 - (differences ? 0 : f0)) * frame,
-                   &stream)) {
-    *reason = differences ? "Fisier deteriorat: fisier de date prea mare"
-                          : "Fisierul de date lipseste: " + sig.file;
-    return false;
-  }
-  long long from = differences ? 0 : f0;
-  if (static_cast<long long>(stream.size()) < (f1 - from) * frame) {
-    *reason = "Fisier deteriorat: date incomplete";
-    return false;
-  }
+  long long f0 = differences ? 0 : first / spf + shift, f1 = (first + count + spf - 1) / spf + shift;
+  long long piece = differences ? f1 - f0 : std::max<long long>(1, PIECE_SAMPLES / frame);
   int invalid = 0;
   bool has_invalid = invalid_value(sig.format, &invalid);
   // The checksum covers the stored frames, which a skewed signal does not read whole.
@@ -416,14 +414,29 @@ bool wfdb_read_span(const BiosignalFile& file, int channel, long long first, lon
   int level = sig.initial;
   samples->clear();
   samples->reserve(static_cast<size_t>(count));
-  for (long long f = from; f < f1; ++f) {
-    for (long long k = 0; k < spf; ++k) {
-      int d = stream[static_cast<size_t>((f - from) * frame + at + k)];
-      if (differences) d = level += d;
-      sum = static_cast<int16_t>(sum + d);
-      long long index = (f - shift) * spf + k;
-      if (index < first || index >= first + count) continue;
-      samples->push_back(has_invalid && d == invalid ? NAN : (d - sig.baseline) / sig.gain);
+  std::vector<int> stream;
+  for (long long from = f0; from < f1; from += piece) {
+    long long frames = std::min(piece, f1 - from);
+    stream.clear();
+    if (!read_stream(file.path, sig, from * frame, frames * frame, &stream)) {
+      *reason = differences ? "Fisier deteriorat: fisier de date prea mare"
+                            : "Fisierul de date lipseste: " + sig.file;
+      return false;
+    }
+    if (static_cast<long long>(stream.size()) < frames * frame) {
+      *reason = "Fisier deteriorat: date incomplete";
+      samples->clear();
+      return false;
+    }
+    for (long long f = from; f < from + frames; ++f) {
+      for (long long k = 0; k < spf; ++k) {
+        int d = stream[static_cast<size_t>((f - from) * frame + at + k)];
+        if (differences) d = level += d;
+        sum = static_cast<int16_t>(sum + d);
+        long long index = (f - shift) * spf + k;
+        if (index < first || index >= first + count) continue;
+        samples->push_back(has_invalid && d == invalid ? NAN : (d - sig.baseline) / sig.gain);
+      }
     }
   }
   if (whole && sig.has_checksum && sum != static_cast<int16_t>(sig.checksum)) {

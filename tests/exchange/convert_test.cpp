@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -110,6 +112,64 @@ TEST_F(Convert, HelpTellsOfTheConverter) {
   EXPECT_NE(read_file(dir.file("help.txt"))
                 .find("\n  --import FILE [--channel N] [--start S] --out NAME.dat|NAME.sim\n"),
             std::string::npos);
+}
+
+// A plain EDF of one 16-bit signal written field by field: records of
+// duration seconds holding spr samples each, a sine of period 4 s at 100 Hz
+// in its first records; the rest of the file (up to records of them) is left
+// sparse (reads as zeros).
+void write_edf_records(const std::string& path, long long records, const char* duration, int spr,
+                       long long filled_records) {
+  auto field = [](const std::string& t, size_t n) { return (t + std::string(n, ' ')).substr(0, n); };
+  std::string h = field("0", 8) + field("X X X X", 80) + field("Startdate X", 80) + "05.03.9410.00.00" +
+                  field("512", 8) + field("", 44) + field(std::to_string(records), 8) + field(duration, 8) +
+                  field("1", 4);
+  h += field("Resp", 16) + field("", 80) + field("ml", 8) + field("-2000", 8) + field("2000", 8) +
+       field("-32768", 8) + field("32767", 8) + field("", 80) + field(std::to_string(spr), 8) + field("", 32);
+  std::string data;
+  for (long long i = 0; i < filled_records * spr; ++i) {
+    int16_t v = static_cast<int16_t>(std::lround(16000 * std::sin(2 * M_PI * i / 400.0)));
+    data.push_back(static_cast<char>(v & 0xFF));
+    data.push_back(static_cast<char>((v >> 8) & 0xFF));
+  }
+  write_file(path, h + data);
+  std::filesystem::resize_file(path, h.size() + static_cast<size_t>(records) * spr * 2);
+}
+
+TEST_F(Convert, LongRecordsAndLargeFilesGiveABoundedResultOrARefusal) {
+  // An hourly trend file (records of 3600 s, one sample each): the window is
+  // made from the few samples it reaches; a day-long sample file is refused.
+  write_edf_records(dir.file("ore.edf"), 100, "3600", 1, 100);
+  Converted c = convert(dir, "--import ore.edf --start 7200 --out ore.dat");
+  ASSERT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(read_file(dir.file("ore.dat")).size(), 8192u);
+  c = convert(dir, "--import ore.edf --out ore.sim");
+  EXPECT_EQ(c.status, 2);
+  EXPECT_EQ(c.err, "respiro: canalul este mai lung de 24 h de la secunda 0\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("ore.sim")));
+  // Records of 8,388,608 s (a sample in 97 days): refused before any arithmetic.
+  write_edf_records(dir.file("lung.edf"), 1, "8388608", 1, 1);
+  for (const char* out : {"lung.dat", "lung.sim"}) {
+    c = convert(dir, std::string("--import lung.edf --out ") + out);
+    EXPECT_EQ(c.status, 2) << out;
+    EXPECT_EQ(c.err, "respiro: fisier deteriorat: frecventa de esantionare in afara domeniului\n") << out;
+    EXPECT_FALSE(std::filesystem::exists(dir.file(out)));
+  }
+  // A 2 GB file (sparse here) at 100 Hz: the window is read from its bytes alone.
+  write_edf_records(dir.file("mare.edf"), 10000000, "1", 100, 200);
+  c = convert(dir, "--import mare.edf --start 50 --out mare.dat");
+  ASSERT_EQ(c.status, 0) << c.err;
+  std::string out = read_file(dir.file("mare.dat"));
+  ASSERT_EQ(out.size(), 8192u);
+  EXPECT_NE(out.find_first_not_of(out[0]), std::string::npos) << "the sine is there";
+  // A start second whose multiplication would wrap: refused, nothing written.
+  c = convert(dir, "--import mare.edf --start 92233720368547759 --out mare2.dat");
+  EXPECT_EQ(c.status, 2);
+  EXPECT_EQ(c.err.rfind("respiro: canal prea scurt de la secunda 92233720368547759", 0), 0u) << c.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("mare2.dat")));
+  c = convert(dir, "--import mare.edf --start 92233720368547759 --out mare2.sim");
+  EXPECT_EQ(c.status, 2);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("mare2.sim")));
 }
 
 }  // namespace
