@@ -81,9 +81,9 @@ bool respiro_import(const std::string& path) {
 bool respiro_window(const std::string& path) {
   std::string out = Folder + "/out.dat";
   std::string in = path;
-  char* argv[] = {const_cast<char*>("respiro"), const_cast<char*>("--import"), in.data(),
-                  const_cast<char*>("--start"), const_cast<char*>("3600"),   const_cast<char*>("--out"),
-                  out.data(),                   nullptr};
+  char* argv[] = {
+      const_cast<char*>("respiro"), const_cast<char*>("--import"), in.data(),  const_cast<char*>("--start"),
+      const_cast<char*>("3600"),    const_cast<char*>("--out"),    out.data(), nullptr};
   return import_command(7, argv) == 0;
 }
 
@@ -135,7 +135,7 @@ int measure_peak(const char* work, const char* path) {
   long start = status_kb("VmRSS:");
   bool ok = std::strcmp(work, "edflib") == 0   ? edflib_read(path)
             : std::strcmp(work, "window") == 0 ? respiro_window(path)
-                                                 : respiro_import(path);
+                                               : respiro_import(path);
   if (!ok) return 1;
   std::printf("%ld\n", status_kb("VmHWM:") - start);
   return 0;

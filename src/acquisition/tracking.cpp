@@ -15,6 +15,7 @@
 #include "acquisition/converter.h"
 #include "analysis/calibration.h"
 #include "analysis/signal.h"
+#include "analysis/stages.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
@@ -186,15 +187,17 @@ bool convert(Tracking& t, long r) {
 void hand_over(Tracking& t) {
   signal_scale = SCALE_CONVERTER;
   prompt_line(t, TrackPrompt);
-  app_state.signal_stored = true;
+  // A new recording: nothing of the analysis of the signal before stays.
+  signal_arrived(false, nullptr);
   setviewport(0, 0, getmaxx(), getmaxy(), 1);
-  draw_signal_cell(ROW_STORED, app_state.signal_stored);
+  draw_signal_cells();
   view_viewport(t);
   t.recording = false;
 }
 
 // Copies the page into the recording; when the recording is full it becomes
-// AnalysisSignal, signal_stored is set and the prompt line comes back.
+// AnalysisSignal (the new recording: stored "Da", the later stages "Nu")
+// and the prompt line comes back.
 void record_page(Tracking& t) {
   long take = PAGE_SAMPLES - t.start_index;
   if (t.recorded + take >= SIGNAL_SAMPLES) {
@@ -349,6 +352,8 @@ void choose_recording_window(void) {
   clear_prompt_line();
   if (s == LONG_CANCELLED) s = 0;
   take_recording_window(std::min(s, last));
+  // The window chosen is the recording the analysis starts from.
+  signal_arrived(false, nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "analysis/automatic.h"
 #include "analysis/fourier.h"
 #include "analysis/signal.h"
+#include "analysis/stages.h"
 #include "analysis/transform.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
@@ -99,18 +100,19 @@ void rapid_smooth(const uint8_t* s, uint8_t* out, int h) {
   }
 }
 
-void rapid_filter(void) {
+int rapid_filter(void) {
   set_full_viewport();
   uint8_t* trial = static_cast<uint8_t*>(farmalloc(SIGNAL_SAMPLES));
   if (!trial) {
     refuse(MSG_CANNOT_DO);
-    return;
+    return -1;
   }
   setfillstyle(SOLID_FILL, getmaxcolor() / 2);
   setcolor(getmaxcolor());
   int key = KEY_ESC;
+  int h = -1;
   do {
-    int h = ask_half_width();
+    h = ask_half_width();
     if (h < 0) {  // Esc at the half-width ends the filter as its own Esc does
       key = KEY_ESC;
       break;
@@ -130,6 +132,7 @@ void rapid_filter(void) {
   clearviewport();
   set_full_viewport();
   farfree(trial);
+  return key == 'd' ? h : -1;
 }
 
 bool filter_dialog(void) {
@@ -149,20 +152,30 @@ bool filter_dialog(void) {
   int key = read_answer(which, PROMPT_X, "pra");
   clear_prompt_line();
   if (key == KEY_ESC) return false;
+  // Only a filter that changed the working copy marks it filtered (and the
+  // later stages undone): Esc in the rapid filter, or a precise filter that
+  // could not run, leaves the signal and every flag as they were.
+  bool changed = true;
+  int half_width = 0;
   remember_unfiltered();
   if (key == 'a') {
     automatic_filter();
-  } else {
+  } else if (key == 'p') {
     forget_automatic_filter();
-    if (key == 'p') precise_filter_run();
-    else rapid_filter();
+    precise_filter_run();
+    changed = !precise_filter_failed;
+  } else {
+    half_width = rapid_filter();
+    changed = half_width >= 0;
+    if (changed) forget_automatic_filter();
   }
   remember_filtered();
   set_full_viewport();
   clear_prompt_line();
   // A precise filter that could not use its scratch file says so after the line is cleared.
   if (key == 'p' && precise_filter_failed) prompt_message(message_text(MSG_CANNOT_DO));
-  app_state.signal_filtered = true;
-  draw_signal_cell(ROW_FILTERED, app_state.signal_filtered);
+  if (!changed) return true;
+  working_copy_filtered(static_cast<char>(key), half_width);
+  draw_signal_cells();
   return true;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "analysis/calibration.h"
+#include "analysis/stages.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"
@@ -17,6 +18,7 @@
 #include "ui/state.h"
 
 uint8_t AnalysisSignal[SIGNAL_SAMPLES];
+uint8_t OriginalSignal[SIGNAL_SAMPLES];
 
 namespace {
 
@@ -312,10 +314,7 @@ void cmd_invert_signal(void) {
     refuse(MSG_NO_SIGNAL);
     return;
   }
-  invert_samples(AnalysisSignal, SIGNAL_SAMPLES);
-  app_state.signal_filtered = false;
-  app_state.signal_segmented = false;
-  app_state.indices_calculated = false;
+  signal_inverted();
   set_full_viewport();
   setfillstyle(SOLID_FILL, getbkcolor());
   setcolor(getmaxcolor());

@@ -13,7 +13,10 @@ constexpr int SIGNAL_TOP = 255;                  // the largest sample
 constexpr double SIGNAL_FULL_SCALE_ML = 4000.0;  // what the range 0..255 stands for
 constexpr double SIGNAL_RATE = 100.0;            // samples per second
 
+// The working copy, which filters change, and the signal as it was recorded
+// or loaded beside it (analysis/stages keeps the two in step).
 extern uint8_t AnalysisSignal[SIGNAL_SAMPLES];
+extern uint8_t OriginalSignal[SIGNAL_SAMPLES];
 
 // Event markers of the signal: the keys 1 to 9 pressed while recording mark
 // the sample they came at (labels in analysis/markers.h).

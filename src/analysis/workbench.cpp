@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The analysis workbench ("Folosire"/"Analiza"): the signal plot and the
-// six-entry menu that runs the magnifier, filters, spectrum, indices and period choice.
+// menu that runs the magnifier, filters, spectrum, indices and period choice,
+// and brings the recording back ("Semnal original").
 #include "analysis/workbench.h"
 
 #include "analysis/filter.h"
@@ -8,16 +9,19 @@
 #include "analysis/indices.h"
 #include "analysis/period.h"
 #include "analysis/signal.h"
+#include "analysis/stages.h"
 #include "analysis/transform.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"
 #include "ui/memory.h"
+#include "ui/panel.h"
 #include "ui/prompt.h"
 
 namespace {
 
-const char* const EntryLabels[WORKBENCH_ENTRIES] = {"Lupa", "Filtrare", "Fourier", "Calcul", "Retea", "Stop"};
+const char* const EntryLabels[WORKBENCH_ENTRIES] = {"Lupa",  "Filtrare", "Fourier",        "Calcul",
+                                                    "Retea", "Stop",     "Semnal original"};
 
 constexpr int PANEL_WIDTH = 153, PANEL_HEIGHT = 80;  // the menu panel: maxx-153..maxx-1, maxy-80..maxy
 constexpr int STRIP_LEFT = 10, STRIP_RIGHT = 142;    // an entry's strip, relative to the panel
@@ -34,14 +38,15 @@ void invert_strip(int entry, void* strip) {
   putimage(STRIP_LEFT, top, strip, NOT_PUT);
 }
 
-// Draws the menu panel with its six labels (the viewport stays on it).
+// Draws the menu panel with its labels (the viewport stays on it); the box
+// reaches the panel's foot for the last entry.
 void draw_panel(void) {
   int maxx = getmaxx(), maxy = getmaxy();
   setfillstyle(SOLID_FILL, getmaxcolor() / 2);
   bar(maxx - PANEL_WIDTH, maxy - PANEL_HEIGHT, maxx - 1, maxy);
   panel_viewport();
   setfillstyle(SOLID_FILL, getbkcolor());
-  bar(STRIP_LEFT, 10, STRIP_RIGHT, 70);
+  bar(STRIP_LEFT, 10, STRIP_RIGHT, 10 + 10 * WORKBENCH_ENTRIES);
   setcolor(getmaxcolor());
   for (int e = 0; e < WORKBENCH_ENTRIES; ++e) outtextxy(10, 12 + 10 * e, EntryLabels[e]);
 }
@@ -59,6 +64,20 @@ int clicked_entry(const MouseEvent& click, int* entry, void* strip) {
   return KEY_ENTER;
 }
 
+// "Semnal original": the recording replaces the working copy, with the
+// flags it came with, and is plotted again.
+void restore_original(void) {
+  set_full_viewport();
+  if (!restore_recording()) return;
+  WorkArea u = upper_work_area(), l = lower_work_area();
+  plot_signal(AnalysisSignal, u.left, u.top, u.right, u.bottom);
+  set_work_viewport(l);
+  clearviewport();
+  set_full_viewport();
+  draw_signal_cells();
+  show_message("Semnalul original este din nou in lucru");
+}
+
 }  // namespace
 
 char workbench_action(int entry) {
@@ -69,6 +88,7 @@ char workbench_action(int entry) {
     case 2: spectrum_transform(AnalysisSignal, SIGNAL_SAMPLES, nullptr); break;
     case 3: show_indices(l.left, l.top, l.right, l.bottom); break;
     case 4: choose_period(u.left, u.top, u.right, u.bottom); break;
+    case WORKBENCH_RESTORE: restore_original(); break;
     default: return KEY_ESC;
   }
   return 's';

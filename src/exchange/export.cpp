@@ -11,6 +11,7 @@
 #include "analysis/indices.h"
 #include "analysis/markers.h"
 #include "analysis/signal.h"
+#include "analysis/stages.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/safe_file.h"
@@ -72,7 +73,9 @@ EdfStart clock_start(void) {
 
 std::string export_csv_text(void) {
   static const char* const MarkNames[] = {"", "inceput", "sfarsit", "sfarsit+inceput"};
-  std::string out = app_state.indices_calculated ? indices_text() : "";
+  // The first line says which filter made the signal.
+  std::string out = "filtru," + filter_description() + "\n";
+  if (app_state.indices_calculated) out += indices_text();
   // The markers' column comes only with markers.
   bool marked = signal_markers.count > 0;
   out += marked ? "timp (s),esantion,ml,respiratie,marcaj\n" : "timp (s),esantion,ml,respiratie\n";
@@ -148,9 +151,14 @@ bool export_whole_recording(const std::string& path, std::string* reason) {
                           sample_ml(0), sample_ml(SIGNAL_TOP), marks, clock_start(), reason);
 }
 
-// The breaths' annotations, then the markers'.
+// The filter that made the signal at its start, the breaths' annotations, then the markers'.
 std::vector<EdfAnnotation> export_annotations(void) {
-  std::vector<EdfAnnotation> all = breath_annotations(), markers = marker_annotations();
+  EdfAnnotation filter;
+  filter.onset = 0;
+  filter.duration = -1;
+  filter.text = "Filtru: " + filter_description();
+  std::vector<EdfAnnotation> all = {filter}, breaths = breath_annotations(), markers = marker_annotations();
+  all.insert(all.end(), breaths.begin(), breaths.end());
   all.insert(all.end(), markers.begin(), markers.end());
   return all;
 }

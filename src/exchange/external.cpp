@@ -9,6 +9,7 @@
 
 #include "analysis/calibration.h"
 #include "analysis/signal.h"
+#include "analysis/stages.h"
 #include "exchange/import.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
@@ -41,10 +42,7 @@ void cmd_external_signal(void) {
   }
   signal_markers = SignalMarkers{};
   whole_recording = WholeRecording{};
-  app_state.signal_stored = true;
-  app_state.signal_filtered = false;
-  app_state.signal_segmented = false;
-  app_state.indices_calculated = false;
+  signal_arrived(false, nullptr);
   set_full_viewport();
   setfillstyle(SOLID_FILL, getbkcolor());
   setcolor(getmaxcolor());

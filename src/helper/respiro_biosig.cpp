@@ -13,8 +13,8 @@
 //     FIRST+N-1 of the channel (0-based) at the file's rate
 // Exit status: 0 done, 2 the file does not open, 3 its data cut short,
 // 4 out of memory, 5 a channel or window outside the file, 64 wrong usage.
-#include <biosig.h>
 #include <biosig-dev.h>
+#include <biosig.h>
 
 #include <cmath>
 #include <cstdio>
@@ -112,8 +112,8 @@ int main(int argc, char** argv) {
   std::set_new_handler([] { std::_Exit(NO_MEMORY); });
   if (argc == 3 && std::strcmp(argv[1], "open") == 0) return list_channels(argv[2]);
   long long channel = 0, first = 0, count = 0;
-  if (argc == 6 && std::strcmp(argv[1], "read") == 0 && number(argv[3], &channel) && number(argv[4], &first) &&
-      number(argv[5], &count)) {
+  if (argc == 6 && std::strcmp(argv[1], "read") == 0 && number(argv[3], &channel) &&
+      number(argv[4], &first) && number(argv[5], &count)) {
     int status = read_window(argv[2], channel, first, count);
     return std::fflush(stdout) == 0 ? status : NO_MEMORY;
   }

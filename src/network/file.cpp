@@ -215,7 +215,7 @@ bool network_save(const std::string& path) {
     return false;
   }
   std::string image = encode_network();
-  int error = replace_file(path, image.data(), image.size());
+  int error = replace_file(path, image.data(), image.size(), true);
   if (error != 0) {
     file_refused(path, error);
     return false;

@@ -12,6 +12,7 @@
 #include "network/storage.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/safe_file.h"
 #include "platform/speaker.h"
 #include "platform/text.h"
 #include "ui/chooser.h"
@@ -157,9 +158,10 @@ std::string log_name(const std::string& path) {
   return base + ".rez";
 }
 
-// Opens the log for appending and writes the learning parameters.
+// Opens the log for appending (never through a planted link) and writes the
+// learning parameters.
 FILE* open_log(void) {
-  FILE* file = std::fopen(log_name(app_state.chosen_path).c_str(), "a");
+  FILE* file = open_append_file(log_name(app_state.chosen_path));
   if (file == nullptr) return nullptr;
   std::fprintf(file, "Parametrul ALFA %f \n", net.alpha);
   std::fprintf(file, "           ETA  %f \n", net.eta);

@@ -181,8 +181,7 @@ bool biosignal_read_span(const BiosignalFile& file, int channel, long long first
 
 bool biosignal_read(const BiosignalFile& file, int channel, std::vector<double>* samples, double* rate,
                     std::string* reason) {
-  long long n = channel >= 0 && channel < static_cast<int>(file.channels.size())
-                    ? file.channels[channel].samples
-                    : 0;
+  long long n =
+      channel >= 0 && channel < static_cast<int>(file.channels.size()) ? file.channels[channel].samples : 0;
   return biosignal_read_span(file, channel, 0, n, samples, rate, reason);
 }

@@ -42,11 +42,11 @@ struct BiosignalFile {
 BiosignalStatus biosignal_open(const std::string& path, BiosignalFile* file, std::string* reason);
 
 // The bounds a channel's header numbers must keep before any arithmetic.
-constexpr double BIOSIGNAL_MAX_RATE = 1e6;               // samples per second
-constexpr double BIOSIGNAL_MIN_RATE = 1e-6;              // one sample in 11.6 days
-constexpr long long BIOSIGNAL_MAX_SAMPLES = 1LL << 40;   // of one channel
-constexpr double BIOSIGNAL_MAX_SECONDS = 1e8;            // 3.2 years
-constexpr long long BIOSIGNAL_MAX_READ = 64LL << 20;     // samples one read returns
+constexpr double BIOSIGNAL_MAX_RATE = 1e6;              // samples per second
+constexpr double BIOSIGNAL_MIN_RATE = 1e-6;             // one sample in 11.6 days
+constexpr long long BIOSIGNAL_MAX_SAMPLES = 1LL << 40;  // of one channel
+constexpr double BIOSIGNAL_MAX_SECONDS = 1e8;           // 3.2 years
+constexpr long long BIOSIGNAL_MAX_READ = 64LL << 20;    // samples one read returns
 
 // True when the channel's rate and length are within the bounds above;
 // false with a reason.

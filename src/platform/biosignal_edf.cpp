@@ -102,9 +102,9 @@ bool edf_read_span(const BiosignalFile& file, int channel, long long first, long
     if (first > n) first = n;
     if (count > n - first) count = n - first;
     samples->assign(static_cast<size_t>(count), 0.0);
-    ok = count == 0 || (edfseek(hdr->handle, channel, first, EDFSEEK_SET) == first &&
-                        edfread_physical_samples(hdr->handle, channel, static_cast<int>(count),
-                                                 samples->data()) == count);
+    ok = count == 0 ||
+         (edfseek(hdr->handle, channel, first, EDFSEEK_SET) == first &&
+          edfread_physical_samples(hdr->handle, channel, static_cast<int>(count), samples->data()) == count);
     *rate = signal_rate(*hdr, channel);
   }
   if (!ok) *reason = "Fisier deteriorat: date incomplete";

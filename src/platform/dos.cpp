@@ -33,22 +33,35 @@ bool name_before(const std::string& a, const std::string& b) {
   return a < b;
 }
 
-// Matches name from position against the mask from position ('*' any run, '?' one character).
+// True when the characters agree ('?' takes any), case aside.
+bool same_char(char m, char n) {
+  return m == '?' ||
+         std::tolower(static_cast<unsigned char>(m)) == std::tolower(static_cast<unsigned char>(n));
+}
+
+// Matches the name against the mask ('*' any run, '?' one character) in one
+// pass with one step back: on a mismatch the last '*' takes one character
+// more, so the work is at most the mask's length times the name's, never
+// the exponential tries of a recursion ("*a*a*a*a*a*ab" on a long name).
 bool glob_match(const char* m, const char* n) {
-  for (; *m; ++m, ++n) {
+  const char* star = nullptr;    // the last '*' met
+  const char* resume = nullptr;  // where the name goes on after it
+  while (*n) {
     if (*m == '*') {
-      while (m[1] == '*') ++m;
-      if (!m[1]) return true;
-      for (const char* t = n; *t; ++t)
-        if (glob_match(m + 1, t)) return true;
+      star = m++;
+      resume = n;
+    } else if (*m && same_char(*m, *n)) {
+      ++m;
+      ++n;
+    } else if (star) {
+      m = star + 1;
+      n = ++resume;
+    } else {
       return false;
     }
-    if (!*n) return false;
-    if (*m != '?' &&
-        std::tolower(static_cast<unsigned char>(*m)) != std::tolower(static_cast<unsigned char>(*n)))
-      return false;
   }
-  return *n == 0;
+  while (*m == '*') ++m;
+  return *m == 0;
 }
 
 // Fills the block with the entry at its position; 0 when there is one.

@@ -94,6 +94,22 @@ std::FILE* create_scratch_file(const std::string& path) {
   return f;
 }
 
+std::FILE* open_append_file(const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                new_file_mode());
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = ENODEV;
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = fdopen(fd, "a");
+  if (!f) close(fd);
+  return f;
+}
+
 FileStamp file_stamp(const std::string& path) {
   FileStamp s;
   struct stat st;
@@ -112,9 +128,21 @@ bool file_renewed(const std::string& path, const FileStamp& before) {
          now.inode != before.inode;
 }
 
-int replacement_begin(const std::string& path, FileReplacement* r) {
+// The file a link leads to, when path is a link to an existing one; else path.
+std::string link_target(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return path;
+  std::string target = real;
+  free(real);
+  return target;
+}
+
+int replacement_begin(const std::string& given, FileReplacement* r, bool follow_link) {
   replacement_abandon(r);
   StepsTaken = 0;
+  std::string path = follow_link ? link_target(given) : given;
   struct stat st;
   bool exists = stat(path.c_str(), &st) == 0;
   // A directory (or a name that ends as one) is no file to replace.
@@ -170,9 +198,9 @@ void replacement_abandon(FileReplacement* r) {
   *r = FileReplacement{};
 }
 
-int replace_file(const std::string& path, const void* data, size_t size) {
+int replace_file(const std::string& path, const void* data, size_t size, bool follow_link) {
   FileReplacement r;
-  int error = replacement_begin(path, &r);
+  int error = replacement_begin(path, &r, follow_link);
   return error != 0 ? error : replacement_commit(&r, data, size);
 }
 

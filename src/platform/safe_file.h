@@ -21,6 +21,11 @@ std::FILE* open_regular_file(const std::string& path, const char* mode = "rb", b
 // is ever written through a link. Null with errno set on failure.
 std::FILE* create_scratch_file(const std::string& path);
 
+// Opens path for appending ("a"), made when missing, never through a link
+// (a link in its place is refused: ELOOP) and only when it is a regular file
+// (a FIFO or a device: ENODEV, without blocking). Null with errno set.
+std::FILE* open_append_file(const std::string& path);
+
 // What identifies one state of a file on disk.
 struct FileStamp {
   bool regular = false;  // false: missing, or not a regular file
@@ -41,8 +46,11 @@ struct FileReplacement {
 };
 // Starts replacing path: creates its temporary file in the same directory
 // (with the old file's permissions, or the usual ones for a new file).
-// 0, or the error number.
-int replacement_begin(const std::string& path, FileReplacement* r);
+// With follow_link, a path that is a symbolic link to an existing file (a
+// list or network shared from another folder) is replaced at its target,
+// the temporary file beside the target; otherwise the link itself is
+// replaced and nothing is written through it. 0, or the error number.
+int replacement_begin(const std::string& path, FileReplacement* r, bool follow_link = false);
 // Writes data as the whole new file, flushes it to disk and renames it over
 // the target. 0, or the error number with the target left as it was. The
 // temporary file is gone either way.
@@ -57,7 +65,7 @@ int replacement_rename(FileReplacement* r);
 // Gives the replacement up: the temporary file is removed, the target untouched.
 void replacement_abandon(FileReplacement* r);
 // replacement_begin and replacement_commit in one; 0 or the error number.
-int replace_file(const std::string& path, const void* data, size_t size);
+int replace_file(const std::string& path, const void* data, size_t size, bool follow_link = false);
 
 // For tests: step number step (counted from 1 over the creation of the
 // temporary file, each write, the flush and the close) of the replacements

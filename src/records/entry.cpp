@@ -5,6 +5,8 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -12,7 +14,9 @@
 #include "analysis/indices.h"
 #include "analysis/markers.h"
 #include "analysis/signal.h"
+#include "analysis/stages.h"
 #include "platform/clock.h"
+#include "platform/dos.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/safe_file.h"
@@ -53,12 +57,13 @@ bool archiver_keep_going(double seconds, void* context) {
   return true;
 }
 
-// Asks one field of the record on the prompt line and reads it; false (the
+// Asks one field of the record on the prompt line, the editor starting with
+// what the field holds (empty in a new record; Enter keeps it); false (the
 // field as it was) when Esc left it.
 bool ask_field(const char* label, char* field, int size, int echo_x) {
   prompt_question(label);
-  std::string text;
-  if (!read_file_name(&text, size - 1, echo_x)) return false;
+  std::string text = field_text(field, size);
+  if (!edit_file_name(&text, size - 1, echo_x)) return false;
   set_field(field, size, text);
   return true;
 }
@@ -71,14 +76,18 @@ char ask_signal_source() { return ask_question("Semnal din memorie/disc (m/d) ?:
 enum DiskSignal { DISK_READ, DISK_UNREADABLE, DISK_CANCELLED };
 
 // Reads the signal from a plain signal file chosen with "*.dat";
-// chosen_path is the list's again afterwards. DISK_CANCELLED when Esc left
-// the chooser, DISK_UNREADABLE when the file cannot be opened.
+// chosen_path and the current directory are the list's again afterwards, so
+// the archive goes beside the list, where its loads look for it.
+// DISK_CANCELLED when Esc left the chooser, DISK_UNREADABLE when the file
+// cannot be opened.
 DiskSignal load_signal_from_disk() {
-  std::string kept = app_state.chosen_path;
+  std::string kept = app_state.chosen_path, here;
+  bool know_here = getcurdir(0, &here) == 0;
   unsigned char existing = 0;
   bool picked = choose_file("*.dat", CHOOSE_OPEN, &existing) != CHOSEN_CANCELLED;
   FILE* f = picked ? open_data_file(app_state.chosen_path, "rb") : nullptr;
   app_state.chosen_path = kept;
+  if (know_here && dos_chdir(("/" + here).c_str()) == 0) build_current_dir();
   if (!picked) return DISK_CANCELLED;
   if (!f) return DISK_UNREADABLE;
   size_t got = std::fread(AnalysisSignal, 1, SIGNAL_SAMPLES, f);
@@ -88,6 +97,29 @@ DiskSignal load_signal_from_disk() {
   signal_markers = SignalMarkers{};  // a plain signal file has no markers
   whole_recording = WholeRecording{};
   return DISK_READ;
+}
+
+// True when something of that name is on disk (readable or not).
+bool on_disk(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, error)) && !error;
+}
+
+// True when an archive name cannot be used for a new archive: a file of
+// that name is on disk, or another record of the list names it.
+bool archive_taken(const std::string& name, int16_t self) {
+  return on_disk(name) || list_names_archive(name, self);
+}
+
+// The name the new archive gets: the usual one when it is free, else the
+// first free other name ("" when none is left). The record's own old
+// archive is never packed over: it stays until the list names the new one.
+std::string archive_target(const std::string& usual, int16_t self) {
+  if (!archive_taken(usual, self)) return usual;
+  for (int k = 0;; ++k) {
+    std::string other = other_archive_name(usual, k);
+    if (other.empty() || !archive_taken(other, self)) return other;
+  }
 }
 
 // Writes the signal to "semnal.tmp" in the difference code, the file made
@@ -101,6 +133,47 @@ bool write_signal_file() {
   bool ok = std::fclose(f) == 0 && n == sizeof coded;
   if (!ok) std::remove(SignalTempFile);
   return ok;
+}
+
+// Unpacks the archive just made and compares its "semnal.tmp" with the
+// signal's difference code: true only when every byte came back.
+bool archive_holds_signal(const std::string& archive) {
+  uint8_t coded[SIGNAL_SAMPLES];
+  difference_encode(AnalysisSignal, coded, SIGNAL_SAMPLES);
+  std::remove(SignalTempFile);
+  if (run_archiver("e", archive) != 0) return false;
+  FILE* f = open_regular_file(SignalTempFile, "rb", false);
+  if (!f) return false;
+  uint8_t back[SIGNAL_SAMPLES + 1];
+  size_t got = std::fread(back, 1, sizeof back, f);
+  std::fclose(f);
+  std::remove(SignalTempFile);
+  return got == SIGNAL_SAMPLES && std::memcmp(back, coded, SIGNAL_SAMPLES) == 0;
+}
+
+// Packs the signal (and its markers) into the archive and checks it: the archiver's status,
+// the archive new on disk, its contents unpacked again. The main screen is
+// drawn again; false (said on the prompt line, nothing of it left) on failure.
+bool pack_signal(const std::string& archive) {
+  FileStamp before = file_stamp(archive);
+  cleardevice();
+  int status = run_archiver("a", archive);
+  std::remove(SignalTempFile);
+  if (status == 0 && !(archive_markers(archive) && archive_whole_recording(archive))) status = 1;
+  bool made = status == 0 && file_renewed(archive, before);
+  // The archiver's own test, then the signal unpacked again and compared.
+  int tested = made ? run_archiver_on("t", archive, "") : 0;
+  bool verified = made && tested == 0 && archive_holds_signal(archive);
+  repaint_main_screen();
+  if (verified) return true;
+  // The name was free before the pack: what is there now is only a bad archive.
+  if (made) std::remove(archive.c_str());
+  const char* why = !made                     ? archiver_failure(status)
+                    : tested == SPAWN_STOPPED ? archiver_failure(tested)
+                    : tested != 0             ? "arhiva deteriorata"
+                                              : "arhiva nu se verifica";
+  refuse(MSG_CANNOT_DO, why);
+  return false;
 }
 
 }  // namespace
@@ -226,7 +299,8 @@ const char* archiver_failure(int status) {
   return "arhiva lipseste";
 }
 
-EntryResult enter_record(PatientRecord* record) {
+EntryResult enter_record(PatientRecord* record, int16_t self, EntryNotes* notes) {
+  *notes = EntryNotes();
   // Esc in a field ends the entry before anything is archived or written.
   PatientRecord typed = *record;
   bool answered = ask_field("Nume :", typed.name, NAME_FIELD, 67) &&
@@ -236,6 +310,8 @@ EntryResult enter_record(PatientRecord* record) {
     clear_prompt_line();
     return ENTRY_CANCELLED;
   }
+  std::string old_archive = field_text(typed.archive_name, ARCHIVE_NAME_FIELD);
+
   struct date today;
   getdate(&today);
   typed.year = static_cast<int16_t>(today.da_year);
@@ -247,41 +323,40 @@ EntryResult enter_record(PatientRecord* record) {
   DiskSignal disk = source == 'd' ? load_signal_from_disk() : DISK_READ;
   if (source == KEY_ESC || disk == DISK_CANCELLED) return ENTRY_CANCELLED;
   *record = typed;
-  if (disk == DISK_UNREADABLE) {
-    say(MSG_CANNOT_OPEN);
-    return ENTRY_ENDED_EARLY;
+  if (source == 'd') {
+    if (disk == DISK_UNREADABLE) {
+      say(MSG_CANNOT_OPEN);
+      return ENTRY_ENDED_EARLY;
+    }
+    // The disc's signal is now the one in memory, with nothing of it analysed.
+    signal_arrived(false, nullptr);
   }
   make_archive_name(record);
+  std::string usual = field_text(record->archive_name, ARCHIVE_NAME_FIELD);
+  std::string archive = archive_target(usual, self);
+  if (archive.empty()) {
+    refuse(MSG_CANNOT_DO, "nici un nume liber de arhiva");
+    return ENTRY_NOT_ARCHIVED;
+  }
   if (!write_signal_file()) {
     // Without "semnal.tmp" no archive can be made: the record is not kept.
     say(MSG_CANNOT_OPEN);
     return ENTRY_NOT_ARCHIVED;
   }
-  std::string archive = field_text(record->archive_name, ARCHIVE_NAME_FIELD);
-  FileStamp before = file_stamp(archive);
-  cleardevice();
-  int status = run_archiver("a", archive);
-  std::remove(SignalTempFile);
-  if (status == 0 && !(archive_markers(archive) && archive_whole_recording(archive))) status = 1;
-  // The archiver's word is not enough: the archive must be there, new or
-  // renewed, and pass the archiver's own test.
-  bool renewed = status == 0 && file_renewed(archive, before);
-  int tested = renewed ? run_archiver_on("t", archive, "") : 0;
-  repaint_main_screen();
-  if (status != 0 || !renewed) {
-    refuse(MSG_CANNOT_DO, archiver_failure(status));
-    return ENTRY_NOT_ARCHIVED;
-  }
-  if (tested != 0) {
-    refuse(MSG_CANNOT_DO, tested == SPAWN_STOPPED ? archiver_failure(tested) : "arhiva deteriorata");
-    return ENTRY_NOT_ARCHIVED;
-  }
+  if (!pack_signal(archive)) return ENTRY_NOT_ARCHIVED;
+  set_field(record->archive_name, ARCHIVE_NAME_FIELD, archive);
+  notes->new_archive = archive;
+  notes->other_name = archive != usual;
+  if (!old_archive.empty() && old_archive != archive && !list_names_archive(old_archive, self))
+    notes->retired_archive = old_archive;
 
-  if (app_state.signal_filtered) record->filtered_flag = 'd';
-  if (app_state.indices_calculated) {
-    record->indices_flag = 'd';
-    record->indices = respiratory_indices;
-  }
-  print_report(*record);
+  // The flags and indices are those of the archived signal, whatever the record held before.
+  record->filtered_flag = app_state.signal_filtered ? 'd' : 0;
+  bool calculated = app_state.indices_calculated;
+  record->indices_flag = calculated ? 'd' : 0;
+  record->indices = calculated ? respiratory_indices : RespiratoryIndices{};
+  signal_of_patient(field_text(record->name, NAME_FIELD), field_text(record->first_name, FIRST_NAME_FIELD));
+  draw_patient_cells();
+  notes->report_refused = !print_report(*record);
   return ENTRY_ARCHIVED;
 }

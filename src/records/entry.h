@@ -16,11 +16,21 @@ enum EntryResult {
                        // it was, nothing archived, not kept
 };
 
-// The entry dialog for one record: personal data, today's date, the signal
-// from memory or a plain signal file, its archive (the archiver's exit
-// status and the archive it made checked), the main screen drawn again, the
-// flags and indices, and the report question.
-EntryResult enter_record(PatientRecord* record);
+// What an entry leaves for the record command to finish once the list is written.
+struct EntryNotes {
+  std::string new_archive;      // the archive made and checked ("" when none was made)
+  bool other_name = false;      // its usual name was taken: another free name was used
+  std::string retired_archive;  // the archive the record named before, named by no other record
+  bool report_refused = false;  // the printer refused the report (said on the prompt line)
+};
+
+// The entry dialog for one record (self: its number in the list, 0 for a
+// new one): personal data (the editors start with the record's own),
+// today's date, the signal from memory or a plain signal file (which then
+// becomes the signal in memory), its archive under a free name (made,
+// unpacked again and compared), the main screen drawn again, the flags and
+// indices of the archived signal, and the report question.
+EntryResult enter_record(PatientRecord* record, int16_t self, EntryNotes* notes);
 
 // Runs the archiver ("a" pack, "e" unpack) on the archive with "semnal.tmp";
 // when it cannot be started, "Eroare lansare arj: <reason>" goes to the

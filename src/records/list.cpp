@@ -49,7 +49,7 @@ bool list_open(const std::string& path, const char* mode) {
     if (!whole) return false;
   }
   if (!list_load(bytes.data(), bytes.size())) return false;
-  if (change && replacement_begin(path, &list_file.replacement) != 0) {
+  if (change && replacement_begin(path, &list_file.replacement, true) != 0) {
     list_close();
     return false;
   }
@@ -74,6 +74,14 @@ bool list_read(int number, PatientRecord* record) {
   if (!list_file.open || !list_has(number)) return false;
   record_decode(list_file.bytes.data() + static_cast<size_t>(number - 1) * PATIENT_RECORD_SIZE, record);
   return true;
+}
+
+bool list_names_archive(const std::string& archive, int16_t excluded) {
+  PatientRecord r;
+  for (int n = 1; n <= list_file.count; ++n)
+    if (n != excluded && list_read(n, &r) && field_text(r.archive_name, ARCHIVE_NAME_FIELD) == archive)
+      return true;
+  return false;
 }
 
 bool list_write(int number, const PatientRecord& record) {

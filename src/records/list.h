@@ -43,6 +43,10 @@ bool list_read(int number, PatientRecord* record);
 // for a number outside the list or past the largest list.
 bool list_write(int number, const PatientRecord& record);
 
+// True when a record of the open list other than number excluded names
+// the archive (every record of the file, linked or not).
+bool list_names_archive(const std::string& archive, int16_t excluded = 0);
+
 // The head of the list: from record 1 along the prev links. The walk ends
 // at a link outside the file or after as many steps as the file has
 // records. A record number in excluded (a record taken out of the list)

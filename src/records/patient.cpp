@@ -122,6 +122,22 @@ void make_archive_name(PatientRecord* r) {
   set_field(r->archive_name, ARCHIVE_NAME_FIELD, text);
 }
 
+std::string other_archive_name(const std::string& usual, int k) {
+  const std::string suffix = ".dat";
+  std::string stem = usual.size() > suffix.size() ? usual.substr(0, usual.size() - suffix.size()) : "";
+  constexpr int LETTERS = 26;
+  if (k < 0 || k >= LETTERS + LETTERS * LETTERS) return "";
+  std::string tail;
+  if (k < LETTERS) {
+    tail = std::string(1, static_cast<char>('A' + k));
+  } else {
+    k -= LETTERS;
+    tail = std::string(1, static_cast<char>('A' + k / LETTERS)) + static_cast<char>('A' + k % LETTERS);
+  }
+  size_t keep = ARCHIVE_STEM_MAX - tail.size();
+  return stem.substr(0, stem.size() < keep ? stem.size() : keep) + tail + suffix;
+}
+
 bool archive_name_ok(const std::string& name) {
   const std::string suffix = ".dat";
   if (name.size() <= suffix.size() || name.size() > ARCHIVE_STEM_MAX + suffix.size() ||

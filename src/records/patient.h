@@ -51,6 +51,11 @@ int record_order(const PatientRecord& a, const PatientRecord& b);
 // blank, '.') becomes '_', so the archiver never reads the name as a
 // pattern and a load accepts it.
 void make_archive_name(PatientRecord* record);
+// The k-th other name for an archive whose usual name is taken (k from 0):
+// the stem keeps at most its first 7 characters and gets a letter A..Z
+// (AB452112.dat gives AB45211A.dat .. AB45211Z.dat), then at most its first 6
+// and two letters AA..ZZ; "" past the last. Every one is a name loads accept.
+std::string other_archive_name(const std::string& usual, int k);
 // True for an archive name of the shape make_archive_name gives: 1 to 8
 // letters, digits or '_', then ".dat" (no directory, no pattern, no switch).
 bool archive_name_ok(const std::string& name);

@@ -2,6 +2,7 @@
 // The record command: load, save and modify a patient record in a list file.
 #include "records/records.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "analysis/calibration.h"
 #include "analysis/indices.h"
 #include "analysis/signal.h"
+#include "analysis/stages.h"
 #include "platform/graphics.h"
 #include "platform/safe_file.h"
 #include "records/entry.h"
@@ -53,13 +55,54 @@ int16_t open_and_pick(const char* mode) {
 // or the signal could not be archived).
 bool entry_kept(EntryResult result) { return result == ENTRY_ARCHIVED || result == ENTRY_ENDED_EARLY; }
 
-// Writes the changed list over the old one; on failure the old list stays
-// and the user is told why.
-void commit_list() {
+// Writes the changed list over the old one; on failure the old list stays,
+// the user is told why and false is returned.
+bool commit_list() {
   int error = list_commit();
-  if (error == 0) return;
+  if (error == 0) return true;
   log_refusal(app_state.chosen_path.c_str(), std::strerror(error));
   refuse(MSG_CANNOT_DO, error_reason(error));
+  return false;
+}
+
+// True when something of that name is already on disk (readable or not).
+bool file_exists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, error)) && !error;
+}
+
+// Says what was done with whose record in which list, "Salvat: Ionescu Dan
+// in grupa1.lst", then the tail; the patient's names are cut to fit the line.
+void say_record_done(const char* what, const char* where, const PatientRecord& r, const std::string& tail) {
+  constexpr size_t room = 54;  // the message position to the line's end
+  std::string list = std::filesystem::path(app_state.chosen_path).filename().string();
+  std::string patient = field_text(r.name, NAME_FIELD) + " " + field_text(r.first_name, FIRST_NAME_FIELD);
+  std::string rest = std::string(" ") + where + " " + list + tail;
+  size_t fixed = std::strlen(what) + 2 + rest.size();
+  if (fixed + patient.size() > room) patient.resize(fixed < room ? room - fixed : 0);
+  show_message((std::string(what) + ": " + patient + rest).c_str());
+}
+
+// Ends a save or a change once the entry is done and the record is in the
+// list in memory: the list written whole, then the archive the record named
+// before removed; the new archive goes again when the list cannot be written,
+// so no archive is left that no record names without saying so.
+void finish_entry(const PatientRecord& record, EntryResult result, const EntryNotes& notes) {
+  if (!commit_list()) {
+    if (!notes.new_archive.empty()) std::remove(notes.new_archive.c_str());
+    return;
+  }
+  std::string tail;
+  const std::string& old = notes.retired_archive;
+  if (!old.empty() && file_exists(old) && std::remove(old.c_str()) != 0) {
+    log_refusal(old.c_str(), std::strerror(errno));
+    tail = "; ramane " + old;
+  } else if (notes.other_name) {
+    tail = ", arhiva " + notes.new_archive;
+  }
+  // A failure said during the entry (the signal file, the printer) stays on the line.
+  if (result != ENTRY_ARCHIVED || notes.report_refused) return;
+  say_record_done("Salvat", "in", record, tail);
 }
 
 // Loads the signal of a record picked in the browser. A stored archive name
@@ -70,8 +113,9 @@ void load_record() {
   if (n == 0) return;
   PatientRecord record;
   list_read(n, &record);
-  list_close();
   std::string archive = field_text(record.archive_name, ARCHIVE_NAME_FIELD);
+  bool shared = list_names_archive(archive, n);
+  list_close();
   if (!archive_name_ok(archive)) {
     say(MSG_CANNOT_OPEN);
     return;
@@ -103,18 +147,14 @@ void load_record() {
   unarchive_markers(archive);
   unarchive_whole_recording(archive);
 
-  app_state.signal_stored = true;
-  app_state.signal_filtered = record.filtered_flag == 'd';
-  app_state.signal_segmented = false;
-  app_state.indices_calculated = record.indices_flag == 'd';
+  // The record's indices only when it says they were computed: other
+  // numbers it holds belong to no signal.
+  signal_arrived(record.filtered_flag == 'd', record.indices_flag == 'd' ? &record.indices : nullptr);
+  signal_of_patient(field_text(record.name, NAME_FIELD), field_text(record.first_name, FIRST_NAME_FIELD));
   draw_signal_cells();
-  respiratory_indices = record.indices;
-}
-
-// True when something of that name is already on disk (readable or not).
-bool file_exists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, error)) && !error;
+  // An archive that other records name too may hold another patient's signal.
+  if (shared) refuse(MSG_SHARED_ARCHIVE, archive.c_str());
+  else say_record_done("Incarcat", "din", record, "");
 }
 
 // Saves a new record: appended to an existing list, or as the first record of
@@ -128,7 +168,9 @@ void save_record(unsigned char existing_flag) {
     return;
   }
   PatientRecord record;
-  if (!entry_kept(enter_record(&record))) {
+  EntryNotes notes;
+  EntryResult result = enter_record(&record, 0, &notes);
+  if (!entry_kept(result)) {
     // Nothing was written: the list (or a new one) stays as it was on disk.
     list_close();
     return;
@@ -139,11 +181,12 @@ void save_record(unsigned char existing_flag) {
   // linked: the list stays as it was, and the user is told.
   if (!list_write(m, record)) {
     list_close();
+    if (!notes.new_archive.empty()) std::remove(notes.new_archive.c_str());
     say(MSG_CANNOT_DO);
     return;
   }
   link_neighbours(record, m);
-  commit_list();
+  finish_entry(record, result, notes);
 }
 
 // Enters a record picked in the browser again and moves it to its new
@@ -164,7 +207,9 @@ void modify_record() {
     other.prev = p;
     list_write(q, other);
   }
-  if (!entry_kept(enter_record(&record))) {
+  EntryNotes notes;
+  EntryResult result = enter_record(&record, n, &notes);
+  if (!entry_kept(result)) {
     // The unlinking was only in memory: the list stays as it was on disk.
     list_close();
     return;
@@ -172,7 +217,7 @@ void modify_record() {
   find_insert_position(&record, n);
   list_write(n, record);
   link_neighbours(record, n);
-  commit_list();
+  finish_entry(record, result, notes);
 }
 
 }  // namespace

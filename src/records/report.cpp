@@ -48,10 +48,14 @@ std::string report_text(const PatientRecord& r, const RespiratoryIndices& x) {
   return out;
 }
 
-void print_report(const PatientRecord& record) {
-  if (ask_question("Tiparire (d/n) ?:", "dn") != 'd') return;
+bool print_report(const PatientRecord& record) {
+  if (ask_question("Tiparire (d/n) ?:", "dn") != 'd') return true;
   std::string reason;
   // The printer layer keeps the long reason in the event log.
-  if (!printer_send(report_text(record, respiratory_indices), &reason)) say(MSG_CANNOT_DO, PrinterRefused);
-  else say_printed();
+  if (!printer_send(report_text(record, respiratory_indices), &reason)) {
+    say(MSG_CANNOT_DO, PrinterRefused);
+    return false;
+  }
+  say_printed();
+  return true;
 }

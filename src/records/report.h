@@ -9,5 +9,6 @@
 // The report's bytes for a record and the indices, lines ended by a line feed alone.
 std::string report_text(const PatientRecord& record, const RespiratoryIndices& indices);
 // Asks "Tiparire (d/n) ?:" and, on 'd', prints the report of the record with
-// the current indices; "Nu se poate realiza" when the printer refuses it.
-void print_report(const PatientRecord& record);
+// the current indices; "Nu se poate realiza" when the printer refuses it
+// (false then, true otherwise).
+bool print_report(const PatientRecord& record);

@@ -5,6 +5,7 @@
 #include "ui/chooser.h"
 
 #include <cctype>
+#include <filesystem>
 #include <string>
 
 #include "platform/dos.h"
@@ -57,6 +58,7 @@ struct Chooser {
   int top_index = 0;    // the place in the listing of the top slot's entry
   Search search;
   std::string mask;
+  std::string extension;  // the caller's mask's, ".ret": a typed name to save gets it
   void* row_image = nullptr;
 };
 
@@ -241,9 +243,29 @@ bool confirm_existing(void) {
   return yes;
 }
 
+// The extension of a mask such as "*.ret" (".ret"); "" when the mask has none
+// or a pattern in it.
+std::string mask_extension(const std::string& mask) {
+  size_t dot = mask.find_last_of('.');
+  if (dot == std::string::npos || dot + 1 == mask.size()) return "";
+  std::string ext = mask.substr(dot);
+  return ext.find_first_of("*?") == std::string::npos ? ext : "";
+}
+
+// True when the name in the current directory is a file on disk (a
+// directory is not: nothing can be saved over it).
+bool file_on_disk(const std::string& path) {
+  std::error_code error;
+  auto status = std::filesystem::status(path, error);
+  return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
 // Tab: a typed mask lists again (CHOSEN_MASK), a typed name ends the chooser
-// (CHOSEN_TYPED), Esc cancels it (CHOSEN_CANCELLED, the last name kept).
-ChooserResult typed_name(void) {
+// (CHOSEN_TYPED), Esc cancels it (CHOSEN_CANCELLED, the last name kept). To
+// save, a name without an extension gets the caller's, and a name of a file
+// already there asks as a listed one does (not confirmed: the list goes on,
+// CHOSEN_MASK).
+ChooserResult typed_name(int mode, unsigned char* existing) {
   set_full_viewport();
   clear_prompt_line();
   prompt_draw(PROMPT_X, TypedNameLabel);
@@ -256,7 +278,14 @@ ChooserResult typed_name(void) {
     fill_list();
     return CHOSEN_MASK;
   }
-  app_state.chosen_path = app_state.current_dir + "/" + typed;
+  if (mode == CHOOSE_SAVE && !typed.empty() && typed.find('.') == std::string::npos)
+    app_state.chooser_name += chooser.extension;
+  std::string path = app_state.current_dir + "/" + app_state.chooser_name;
+  if (mode == CHOOSE_SAVE && file_on_disk(path)) {
+    if (!confirm_existing()) return CHOSEN_MASK;
+    *existing = 1;
+  }
+  app_state.chosen_path = path;
   return CHOSEN_TYPED;
 }
 
@@ -296,7 +325,7 @@ ChooserResult run_list(int mode, unsigned char* existing) {
         }
         break;
       case KEY_TAB: {
-        ChooserResult typed = typed_name();
+        ChooserResult typed = typed_name(mode, existing);
         if (typed != CHOSEN_MASK) return typed;
         break;
       }
@@ -313,6 +342,7 @@ ChooserResult choose_file(const char* mask, int mode, unsigned char* existing) {
   int left = maxx - WINDOW_DX, top = maxy - WINDOW_DY;
   chooser = Chooser();
   chooser.mask = mask;
+  chooser.extension = mask_extension(mask);
   show_directory_line();
   set_full_viewport();
   void* under = alloc_or_exit(imagesize(left, top, maxx - 1, maxy));

@@ -22,12 +22,13 @@ const char* const MessageTexts[MESSAGE_COUNT] = {
     "Convertorul nu raspunde",
     "Nu exista semnal in memorie",
     "Inchidere ceruta: la revenirea in meniu",
-    "nu exista ecran grafic (DISPLAY nu e setat); pe un desktop porniti cu --window, altfel sub "
-    "Xvfb: xvfb-run -a respiro --window",
+    ("nu exista ecran grafic (DISPLAY nu e setat); pe un desktop porniti cu --window, altfel sub "
+     "Xvfb: xvfb-run -a respiro --window"),
     "Lectie gresita",
     "Semnal inversat",
     "Calibrare refuzata",
     "Arhivatorul lucreaza... (Esc opreste)",
+    "arhiva folosita de mai multi pacienti",
 };
 
 }  // namespace

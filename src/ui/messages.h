@@ -19,6 +19,7 @@ enum Message {
   MSG_SIGNAL_INVERTED,        // "Semnal inversat"
   MSG_CALIBRATION_REFUSED,    // "Calibrare refuzata"
   MSG_ARCHIVER_WORKING,       // "Arhivatorul lucreaza... (Esc opreste)"
+  MSG_SHARED_ARCHIVE,         // "arhiva folosita de mai multi pacienti"
   MESSAGE_COUNT
 };
 

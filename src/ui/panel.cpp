@@ -85,6 +85,28 @@ void draw_signal_cells(void) {
   draw_signal_cell(ROW_FILTERED, app_state.signal_filtered);
   draw_signal_cell(ROW_SEGMENTED, app_state.signal_segmented);
   draw_signal_cell(ROW_CALCULATED, app_state.indices_calculated);
+  draw_patient_cells();
+}
+
+namespace {
+
+constexpr int PATIENT_LINE_CHARS = 17;  // from the labels' x to the panel's right edge
+
+// Draws the patient's two lines in white (on a cleared panel).
+void draw_patient_lines(void) {
+  int x = getmaxx() - PANEL_LABEL_DX;
+  setcolor(WHITE);
+  outtextxy(x, ROW_PATIENT_NAME, app_state.patient_name.substr(0, PATIENT_LINE_CHARS).c_str());
+  outtextxy(x, ROW_PATIENT_FIRST_NAME, app_state.patient_first_name.substr(0, PATIENT_LINE_CHARS).c_str());
+}
+
+}  // namespace
+
+void draw_patient_cells(void) {
+  int maxx = getmaxx();
+  setfillstyle(SOLID_FILL, getbkcolor());
+  bar(maxx - PANEL_LABEL_DX, ROW_PATIENT_NAME - 1, maxx - 7, ROW_PATIENT_FIRST_NAME + 9);
+  draw_patient_lines();
 }
 
 void draw_option_cell(int y, char value) {
@@ -217,6 +239,7 @@ void draw_main_screen(void) {
   outtextxy(maxx - SIGNAL_VALUE_DX, ROW_FILTERED, yes_no_text(app_state.signal_filtered));
   outtextxy(maxx - SIGNAL_VALUE_DX, ROW_SEGMENTED, yes_no_text(app_state.signal_segmented));
   outtextxy(maxx - SIGNAL_VALUE_DX, ROW_CALCULATED, yes_no_text(app_state.indices_calculated));
+  draw_patient_lines();
   outtextxy(maxx - OPTION_VALUE_DX, ROW_OPTIMIZE, option_text(app_state.option_optimize));
   outtextxy(maxx - option_value_dx(ROW_SIMULATE), ROW_SIMULATE, yes_no_text(app_state.option_simulate_adc));
   outtextxy(maxx - option_value_dx(ROW_AUTOSAVE), ROW_AUTOSAVE, yes_no_text(app_state.option_autosave));

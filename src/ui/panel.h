@@ -16,6 +16,8 @@ enum PanelRows {
   ROW_FILTERED = 205,
   ROW_SEGMENTED = 215,
   ROW_CALCULATED = 225,
+  ROW_PATIENT_NAME = 235,  // the free lines under "Calculat": whose signal is in memory
+  ROW_PATIENT_FIRST_NAME = 245,
   ROW_OPTIMIZE = 275,
   ROW_SIMULATE = 285,
   ROW_AUTOSAVE = 295,
@@ -58,8 +60,12 @@ void draw_cell(int dx, int y, const char* text);
 void draw_steps_cell(long steps);
 // Redraws a signal cell: "Da" or "Nu".
 void draw_signal_cell(int y, bool flag);
-// Redraws the four signal cells from the signal flags.
+// Redraws the four signal cells from the signal flags, and the patient
+// whose signal is in memory on the two free lines below them.
 void draw_signal_cells(void);
+// Redraws the patient lines: the family name and the first name of the
+// patient whose signal is in memory, each cut to the panel's width.
+void draw_patient_cells(void);
 // Redraws an option cell with the text of the option's value.
 void draw_option_cell(int y, char value);
 // Redraws a yes-or-no option cell ("Simulare", "Salvare"): "Da" or "Nu".

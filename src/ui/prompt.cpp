@@ -126,8 +126,16 @@ char ask_question(const char* question, const char* answers) {
   }
 }
 
-bool read_file_name(std::string* dest, int max_len, int x) {
-  std::string text;
+namespace {
+
+// The name editor over text as it starts (shown when not empty); the text
+// when Enter ends it, false when Esc leaves it.
+bool edit_name(std::string text, std::string* dest, int max_len, int x) {
+  if (static_cast<int>(text.size()) > max_len) text.resize(static_cast<size_t>(max_len));
+  if (!text.empty()) {
+    fill_prompt_bar(x);
+    outtextxy(x + 5, prompt_text_y(), text.c_str());
+  }
   int previous = -1;
   for (;;) {
     int c = getch();
@@ -145,6 +153,12 @@ bool read_file_name(std::string* dest, int max_len, int x) {
   *dest = text;
   return true;
 }
+
+}  // namespace
+
+bool read_file_name(std::string* dest, int max_len, int x) { return edit_name("", dest, max_len, x); }
+
+bool edit_file_name(std::string* text, int max_len, int x) { return edit_name(*text, text, max_len, x); }
 
 double read_real(void) {
   for (;;) {

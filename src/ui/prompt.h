@@ -41,6 +41,9 @@ constexpr long LONG_CANCELLED = -1;
 // Reads a file name or mask of at most max_len characters, echoed at x + 5;
 // false, with dest unchanged, when Esc left it.
 bool read_file_name(std::string* dest, int max_len, int x);
+// The same editor starting with *text shown and editable: Enter alone
+// keeps it; false, with *text unchanged, when Esc left it.
+bool edit_file_name(std::string* text, int max_len, int x);
 // Reads a real number greater than 0 (0, "." or nothing start over);
 // REAL_CANCELLED when Esc left it.
 double read_real(void);

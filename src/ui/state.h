@@ -16,6 +16,10 @@ struct AppState {
   bool signal_filtered = false;       // after a filter has run
   bool signal_segmented = false;      // after a confirmed segmentation
   bool indices_calculated = false;    // when the indices belong to the signal
+  char filter_method = 0;             // what filtered the signal: 'a', 'p', 'r', '?' before its load, 0 none
+  int filter_half_width = 0;          // the rapid filter's half-width, with 'r'
+  std::string patient_name;           // the patient whose signal is in memory ("" for none)
+  std::string patient_first_name;
 };
 
 extern AppState app_state;

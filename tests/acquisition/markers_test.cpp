@@ -140,7 +140,9 @@ TEST(Markers, ASignalWithoutMarkersExportsAsBefore) {
   RunResult r = run_respiro(o);
   ASSERT_EQ(r.status, 0) << r.err;
   std::string csv = read_file(lab.file("fara.csv"));
-  EXPECT_EQ(csv.rfind("timp (s),esantion,ml,respiratie\n0.00,", 0), 0u) << csv.substr(0, 80);
+  // After the filter's line, the columns as before.
+  EXPECT_EQ(csv.rfind("filtru,nefiltrat\ntimp (s),esantion,ml,respiratie\n0.00,", 0), 0u)
+      << csv.substr(0, 80);
   EXPECT_TRUE(edf_markers(lab.file("fara.edf")).empty());
 }
 

@@ -120,7 +120,8 @@ TEST_F(Automatic, NoBreathingGivesNoIndicesAndNothingStored) {
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(region(prompt_area()), prompt_with_message("Nu se poate realiza"));
   EXPECT_FALSE(app_state.indices_calculated);
-  EXPECT_EQ(respiratory_indices.freq_mean_x10, 123);
+  // The filter changed the signal: no index of the signal before stays.
+  EXPECT_EQ(respiratory_indices.freq_mean_x10, 0);
   EXPECT_EQ(breath_count(), 0);
 }
 

@@ -7,10 +7,12 @@
 #include <cstring>
 #include <vector>
 
+#include "analysis/indices.h"
 #include "analysis/signal.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "support/analysis_screen.h"
+#include "support/screen.h"
 #include "ui/panel.h"
 #include "ui/prompt.h"
 #include "ui/state.h"
@@ -106,7 +108,7 @@ TEST_F(RapidFilter, NoAsksAgainAndYesTakesTheTrial) {
   std::vector<uint8_t> s = signal(), expected(N);
   rapid_smooth(s.data(), expected.data(), 2);
   install_keys("1{Enter}n2{Enter}d");
-  rapid_filter();
+  (void)rapid_filter();
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(signal(), expected);
   // The upper area shows the new signal, the lower one is cleared.
@@ -121,7 +123,7 @@ TEST_F(RapidFilter, HalfWidthAbove4096IsAskedAgain) {
   std::vector<uint8_t> s = signal();
   unsigned long free_before = farcoreleft();
   install_keys("5000{Enter}4097{Enter}0{Enter}d");
-  rapid_filter();
+  (void)rapid_filter();
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(signal(), s);
   EXPECT_EQ(farcoreleft(), free_before);
@@ -131,7 +133,7 @@ TEST_F(RapidFilter, EscLeavesTheSignalAsItWas) {
   std::vector<uint8_t> s = signal();
   WorkArea l = lower_work_area();
   install_keys("3{Enter}{Esc}");
-  rapid_filter();
+  (void)rapid_filter();
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(signal(), s);
   EXPECT_EQ(lit_pixels(l), 0);
@@ -141,7 +143,7 @@ TEST_F(RapidFilter, EscLeavesTheSignalAsItWas) {
 TEST_F(RapidFilter, ExtendedKeyAtTheQuestionAsksAgain) {
   std::vector<uint8_t> s = signal();
   install_keys("3{Enter}{Up}0{Enter}d");
-  rapid_filter();
+  (void)rapid_filter();
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(signal(), s);
 }
@@ -151,7 +153,7 @@ TEST_F(RapidFilter, NoMemoryForTheTrialBeepsAndLeavesTheSignal) {
   int beeps = beep_count();
   heap_set_budget(N - 1 + (4000000 - farcoreleft()));
   install_keys("");
-  rapid_filter();
+  (void)rapid_filter();
   heap_set_budget(4000000);
   EXPECT_EQ(signal(), s);
   EXPECT_EQ(beep_count(), beeps + 1);
@@ -193,13 +195,39 @@ TEST_F(RapidFilter, AlreadyFilteredAndYesFiltersAgain) {
   EXPECT_EQ(signal(), expected);
 }
 
-TEST_F(RapidFilter, EscInTheRapidFilterStillMarksTheSignalFiltered) {
+TEST_F(RapidFilter, EscAtTheConfirmationOrTheHalfWidthChangesNothing) {
+  app_state = AppState{};
   std::vector<uint8_t> s = signal();
-  install_keys("r4{Enter}{Esc}");
+  for (const char* keys : {"r4{Enter}{Esc}", "r{Esc}", "r4{Enter}n{Esc}"}) {
+    app_state.signal_filtered = false;
+    app_state.signal_segmented = true;
+    app_state.indices_calculated = true;
+    install_keys(keys);
+    filter_dialog();
+    EXPECT_TRUE(keys_used_up()) << keys;
+    EXPECT_EQ(signal(), s) << keys;
+    EXPECT_FALSE(app_state.signal_filtered) << keys;
+    EXPECT_TRUE(app_state.signal_segmented) << keys;
+    EXPECT_TRUE(app_state.indices_calculated) << keys;
+  }
+}
+
+TEST_F(RapidFilter, AnApprovedFilterUndoesTheLaterStagesAndKeepsItsHalfWidth) {
+  app_state = AppState{};
+  app_state.signal_segmented = true;
+  app_state.indices_calculated = true;
+  respiratory_indices.freq_mean_x10 = 150;
+  install_keys("r4{Enter}d");
   filter_dialog();
   EXPECT_TRUE(keys_used_up());
-  EXPECT_EQ(signal(), s);
   EXPECT_TRUE(app_state.signal_filtered);
+  EXPECT_FALSE(app_state.signal_segmented);
+  EXPECT_FALSE(app_state.indices_calculated);
+  EXPECT_EQ(respiratory_indices.freq_mean_x10, 0);
+  EXPECT_EQ(app_state.filter_method, 'r');
+  EXPECT_EQ(app_state.filter_half_width, 4);
+  EXPECT_TRUE(text_shown(getmaxx() - 60, 215, "Nu"));
+  EXPECT_TRUE(text_shown(getmaxx() - 60, 225, "Nu"));
 }
 
 }  // namespace

@@ -235,12 +235,13 @@ TEST_F(ShowIndices, StoredIndicesOfNoVolumeShowATiffeneauIndexOfZero) {
   EXPECT_EQ(lines[13], "K tiff            0  (%)");
 }
 
-TEST_F(ShowIndices, EscAtTheConfirmationKeepsFlagsAndIndices) {
+TEST_F(ShowIndices, EscAtTheConfirmationLeavesNothingCalculated) {
   the_clean_wave();
   respiratory_indices.volume_max_ml = 77;
   run("r0{Enter}d{Esc}");
   EXPECT_TRUE(keys_used_up());
-  EXPECT_EQ(respiratory_indices.volume_max_ml, 77);
+  // The filter changed the signal: the indices of the signal before are gone.
+  EXPECT_EQ(respiratory_indices.volume_max_ml, 0);
   EXPECT_FALSE(app_state.signal_segmented);
   EXPECT_FALSE(app_state.indices_calculated);
   // The lists hold the new extremes.
@@ -261,7 +262,7 @@ TEST_F(ShowIndices, FewerThanTwoMinimaShowAndStoreNothing) {
   respiratory_indices.volume_max_ml = 77;
   run("r0{Enter}dd");
   EXPECT_TRUE(keys_used_up());
-  EXPECT_EQ(respiratory_indices.volume_max_ml, 77);
+  EXPECT_EQ(respiratory_indices.volume_max_ml, 0);  // those of the signal before the filter are gone
   EXPECT_FALSE(app_state.indices_calculated);
   EXPECT_EQ(read_text_over(MESSAGE_X, getmaxy() - 19, LIGHTGRAY), "Nu se poate realiza");
   EXPECT_EQ(lit_pixels(lower_work_area()), 0);

@@ -40,17 +40,17 @@ class Workbench : public ::testing::Test {
 };
 
 TEST_F(Workbench, UpAndDownStopAtTheFirstAndLastEntries) {
-  install_keys("{Up}{dump:" + dump("up") + "}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{dump:" +
+  install_keys("{Up}{dump:" + dump("up") + "}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{dump:" +
                dump("down") + "}{Up}{dump:" + dump("back") + "}{Esc}");
   workbench_menu();
   EXPECT_TRUE(keys_used_up());
   Screen up = read_pgm(dump("up"));
   EXPECT_EQ(highlighted(up), std::vector<int>{0});
-  EXPECT_EQ(highlighted(read_pgm(dump("down"))), std::vector<int>{5});
-  EXPECT_EQ(highlighted(read_pgm(dump("back"))), std::vector<int>{4});
-  // The six labels, the highlighted one inverted.
+  EXPECT_EQ(highlighted(read_pgm(dump("down"))), std::vector<int>{6});
+  EXPECT_EQ(highlighted(read_pgm(dump("back"))), std::vector<int>{5});
+  // The seven labels, the highlighted one inverted.
   WorkArea p = panel();
-  const char* labels[] = {"Lupa", "Filtrare", "Fourier", "Calcul", "Retea", "Stop"};
+  const char* labels[] = {"Lupa", "Filtrare", "Fourier", "Calcul", "Retea", "Stop", "Semnal original"};
   EXPECT_EQ(read_text_over(up, p.left + 10, p.top + 12, WHITE), "Lupa");
   for (int e = 1; e < WORKBENCH_ENTRIES; ++e)
     EXPECT_EQ(read_text_over(up, p.left + 10, p.top + 12 + 10 * e, BLACK), labels[e]) << e;
@@ -101,7 +101,7 @@ TEST_F(Workbench, AnalysisPlotsFramesAndLeavesTheFrame) {
 
 TEST_F(Workbench, ActionsReturnSAndStopOrUnknownEntriesReturnEsc) {
   EXPECT_EQ(workbench_action(5), 27);
-  EXPECT_EQ(workbench_action(6), 27);
+  EXPECT_EQ(workbench_action(7), 27);
   EXPECT_EQ(workbench_action(-1), 27);
   install_keys("{Esc}");
   EXPECT_EQ(workbench_action(0), 's');  // the magnifier, left with Esc

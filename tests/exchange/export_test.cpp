@@ -10,8 +10,6 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -22,9 +20,9 @@
 #include "analysis/indices.h"
 #include "analysis/signal.h"
 #include "support/run.h"
+#include "support/screen.h"
 #include "support/small_disk.h"
 #include "ui/messages.h"
-#include "support/screen.h"
 #include "ui/state.h"
 
 namespace {
@@ -108,7 +106,8 @@ TEST(Export, TheCsvHasTheIndicesThenOneRowPerSampleWithTheBreathMarks) {
   std::string reason;
   ASSERT_TRUE(export_signal(dir.file("proba"), &reason)) << reason;
   std::vector<std::string> lines = lines_of(read_file(dir.file("proba.csv")));
-  ASSERT_EQ(lines.size(), 1u + 11 + 1 + 1 + SIGNAL_SAMPLES);
+  ASSERT_EQ(lines.size(), 1u + 1 + 11 + 1 + 1 + SIGNAL_SAMPLES);
+  lines.erase(lines.begin());  // the filter's line
   EXPECT_EQ(lines[0], "indice,valoare");
   EXPECT_EQ(lines[1], "Frecventa maxima (resp/min),15.2");
   EXPECT_EQ(lines[4], "Volum maxim CV (ml),640");
@@ -124,13 +123,13 @@ TEST(Export, TheCsvHasTheIndicesThenOneRowPerSampleWithTheBreathMarks) {
   EXPECT_EQ(lines[14 + 1001].back(), ',');  // no mark
   EXPECT_EQ(lines.back().rfind("81.91,", 0), 0u);
 
-  // Not segmented, no indices: only the samples.
+  // Not segmented, no indices: the filter's line, then only the samples.
   app_state.signal_segmented = false;
   app_state.indices_calculated = false;
   ASSERT_TRUE(export_signal(dir.file("simplu"), &reason)) << reason;
   lines = lines_of(read_file(dir.file("simplu.csv")));
-  ASSERT_EQ(lines.size(), 1u + SIGNAL_SAMPLES);
-  EXPECT_EQ(lines[1 + 120].back(), ',');
+  ASSERT_EQ(lines.size(), 2u + SIGNAL_SAMPLES);
+  EXPECT_EQ(lines[2 + 120].back(), ',');
 }
 
 TEST(Export, AWriteErrorIsReportedAndLeavesNoFile) {
@@ -266,9 +265,10 @@ TEST(ExportProgram, DemoDatGoesOutAndComesBackTheSame) {
                ExitFromSemnal);
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> rows = lines_of(read_file(dir.file("inapoi.csv")));
-  ASSERT_EQ(rows.size(), 1u + SIGNAL_SAMPLES);
+  ASSERT_EQ(rows.size(), 2u + SIGNAL_SAMPLES);
+  EXPECT_EQ(rows[0], "filtru,nefiltrat");
   for (int i = 0; i < SIGNAL_SAMPLES; ++i) {
-    int sample = std::atoi(rows[1 + i].substr(rows[1 + i].find(',') + 1).c_str());
+    int sample = std::atoi(rows[2 + i].substr(rows[2 + i].find(',') + 1).c_str());
     ASSERT_LE(std::abs(sample - static_cast<uint8_t>(demo[i])), 1) << i;
   }
 
@@ -293,10 +293,12 @@ TEST(ExportProgram, AfterCalculTheCsvAndTheEdfCarryTheIndicesAndTheBreaths) {
                                 ExitFromSemnal);
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> lines = lines_of(read_file(dir.file("calcul.csv")));
-  ASSERT_GT(lines.size(), 14u);
-  EXPECT_EQ(lines[0], "indice,valoare");
-  EXPECT_EQ(lines[3].rfind("Frecventa medie (resp/min),", 0), 0u) << lines[3];
-  EXPECT_EQ(lines[13], "timp (s),esantion,ml,respiratie");
+  ASSERT_GT(lines.size(), 15u);
+  // The first line says which filter made the signal.
+  EXPECT_EQ(lines[0], "filtru,filtru rapid, 75 esantioane");
+  EXPECT_EQ(lines[1], "indice,valoare");
+  EXPECT_EQ(lines[4].rfind("Frecventa medie (resp/min),", 0), 0u) << lines[4];
+  EXPECT_EQ(lines[14], "timp (s),esantion,ml,respiratie");
   int starts = 0, ends = 0;
   for (const std::string& l : lines) {
     starts += l.find("inceput") != std::string::npos;
@@ -307,6 +309,7 @@ TEST(ExportProgram, AfterCalculTheCsvAndTheEdfCarryTheIndicesAndTheBreaths) {
   HDRTYPE* hdr = sopen(dir.file("calcul.edf").c_str(), "r", nullptr);
   ASSERT_EQ(biosig_check_error(hdr), 0);
   int breaths = 0;
+  std::string filter;
   for (size_t e = 0; e < biosig_get_number_of_events(hdr); ++e) {
     uint16_t typ = 0, chn = 0;
     uint32_t pos = 0, dur = 0;
@@ -314,10 +317,12 @@ TEST(ExportProgram, AfterCalculTheCsvAndTheEdfCarryTheIndicesAndTheBreaths) {
     const char* desc = nullptr;
     biosig_get_nth_event(hdr, e, &typ, &pos, &chn, &dur, &t, &desc);
     breaths += desc && std::string(desc).rfind("Respiratie ", 0) == 0;
+    if (desc && std::string(desc).rfind("Filtru: ", 0) == 0) filter = desc;
   }
   sclose(hdr);
   destructHDR(hdr);
   EXPECT_EQ(breaths, starts);
+  EXPECT_EQ(filter, "Filtru: filtru rapid, 75 esantioane");
 }
 
 }  // namespace

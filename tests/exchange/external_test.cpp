@@ -87,10 +87,16 @@ TEST_F(ExternalSignal, ForeignFilesThatStopTheirReaderAreRefusedAndTheSignalStay
   };
   std::string scp = std::string("\0\0\x16\x02\0\0", 6) + std::string(10, '\0') + "SCPECG";
   const Stub stubs[] = {
-      {"CFS", "CEDFILE\""},  {"CTF", std::string("MEG41CP\0", 8)}, {"Persyst", "[FileInfo]"},
-      {"EBS", "EBS\x94\x0a\x13\x1a\x0d"},   {"ISHNE", "ISHNE1.0"},  {"MFER", "@  MFER "},
-      {"TMS", "POLY SAMPLE FILEversion 2.03\x0d\x0a\x1a"}, {"ATF", "ATF\t1.0\n"},
-      {"SCP", scp},          {"GDF", "GDF 2.20"},
+      {"CFS", "CEDFILE\""},
+      {"CTF", std::string("MEG41CP\0", 8)},
+      {"Persyst", "[FileInfo]"},
+      {"EBS", "EBS\x94\x0a\x13\x1a\x0d"},
+      {"ISHNE", "ISHNE1.0"},
+      {"MFER", "@  MFER "},
+      {"TMS", "POLY SAMPLE FILEversion 2.03\x0d\x0a\x1a"},
+      {"ATF", "ATF\t1.0\n"},
+      {"SCP", scp},
+      {"GDF", "GDF 2.20"},
   };
   for (const Stub& stub : stubs) {
     SCOPED_TRACE(stub.format);

@@ -51,7 +51,7 @@ std::string train_keys(const RunCase& c, const std::string& steps) {
   return std::string("x{Right}{Right}{Right}{Enter}{Down}{Enter}") + c.mode +
          "{Enter}{Down}{Down}{Down}{Enter}" + c.kind + "{Left}{Left}" + "{Enter}{Down}{Down}{Enter}" +
          Topologies[c.topology].keys + "0.9{Enter}0.1{Enter}" + "{Enter}{Down}{Down}{Down}{Enter}" + steps +
-         "{Enter}{Tab}retea.ret{Enter}";
+         "{Enter}{Tab}retea.ret{Enter}d";
 }
 const char ExitFromRetea[] = "{Right}{Right}{Right}{Right}{Enter}{Down}{Enter}";
 

@@ -331,6 +331,19 @@ TEST_F(Training, LogIsAppendedAndCarriesTheMeanErrorInClarity) {
   EXPECT_NE(mean, "0.0000 \n\n");
 }
 
+TEST_F(Training, APlantedLinkInTheLogsPlaceIsNotWrittenThrough) {
+  make();
+  InScratchDir here;
+  ScratchDir other;
+  write_file(other.file("altul.txt"), "ALTCUIVA");
+  std::filesystem::create_symlink(other.file("altul.txt"), here.dir.file("retea.rez"));
+  app_state.chosen_path = here.dir.file("retea.ret");
+  std::srand(6);
+  train_network(200);
+  EXPECT_EQ(net.steps_done, 200);
+  EXPECT_EQ(read_file(other.file("altul.txt")), "ALTCUIVA");
+}
+
 TEST_F(Training, NoLogWithoutAutomaticSaving) {
   make();
   InScratchDir here;
@@ -440,7 +453,7 @@ TEST(TrainingMenu, StepsAskedThenTheFileChosenThenTheRun) {
   RunOptions o;
   o.cwd = dir.path;
   o.extra_args = {"--seed", "3"};
-  o.keys = std::string(NewThenTrain) + "450{Enter}{Tab}retea.ret{Enter}{wait}{dump:" + dir.file("end.pgm") +
+  o.keys = std::string(NewThenTrain) + "450{Enter}{Tab}retea.ret{Enter}d{wait}{dump:" + dir.file("end.pgm") +
            "}" + ExitFromRetea;
   RunResult r = run_respiro(o);
   ASSERT_EQ(r.status, 0) << r.err;
@@ -470,7 +483,7 @@ TEST(TrainingMenu, EscDuringStep37Of500) {
   RunOptions o;
   o.cwd = dir.path;
   o.keys = std::string(NewThenTrain) +
-           "500{Enter}{Tab}retea.ret{Enter}{poll:36}{dump:" + dir.file("run.pgm") +
+           "500{Enter}{Tab}retea.ret{Enter}d{poll:36}{dump:" + dir.file("run.pgm") +
            "}{Esc}{dump:" + dir.file("s.pgm") + "}" + ExitFromRetea;
   RunResult r = run_respiro(o);
   ASSERT_EQ(r.status, 0) << r.err;

@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,37 @@ TEST(DosMask, StarAndQuestionMarkIgnoringCase) {
                {"*a", "bab", false},
                {"**.sim", "x.sim", true}};
   for (const auto& c : cases) EXPECT_EQ(dos_mask_match(c.mask, c.name), c.match) << c.mask << " " << c.name;
+}
+
+// The mask matched by a table over mask and name positions (the reference).
+bool mask_reference(const std::string& m, const std::string& n) {
+  std::vector<std::vector<char>> at(m.size() + 1, std::vector<char>(n.size() + 1, 0));
+  at[m.size()][n.size()] = 1;
+  for (size_t i = m.size(); i-- > 0;)
+    for (size_t j = n.size() + 1; j-- > 0;) {
+      if (m[i] == '*') at[i][j] = at[i + 1][j] || (j < n.size() && at[i][j + 1]);
+      else
+        at[i][j] =
+            j < n.size() && (m[i] == '?' || std::tolower(m[i]) == std::tolower(n[j])) && at[i + 1][j + 1];
+    }
+  return at[0][0];
+}
+
+TEST(DosMask, ManyStarsOnALongNameMatchAsTheReferenceWithoutBacktrackingForever) {
+  // A recursion tries every way of spreading the stars: this one would run for years.
+  std::string name(4000, 'a');
+  EXPECT_FALSE(dos_mask_match("*a*a*a*a*a*a*a*a*a*a*ab", name.c_str()));
+  EXPECT_TRUE(dos_mask_match("*a*a*a*a*a*a*a*a*a*a*a", name.c_str()));
+  // Random masks and names over a small alphabet agree with the table.
+  std::mt19937 gen(29);
+  const char mask_chars[] = "ab*?.", name_chars[] = "abAB.";
+  for (int k = 0; k < 20000; ++k) {
+    std::string m, n;
+    for (int i = gen() % 8; i > 0; --i) m += mask_chars[gen() % 5];
+    for (int i = gen() % 10; i > 0; --i) n += name_chars[gen() % 5];
+    if (m == "*.*") continue;  // DOS's "every file"
+    ASSERT_EQ(dos_mask_match(m.c_str(), n.c_str()), mask_reference(m, n)) << m << " " << n;
+  }
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ class HostileBiosignal : public ::testing::Test {
   BiosignalFile file;
   std::string reason;
   // Writes r.hea (one signal in format, gain 1, baseline 0) and r.dat.
-  BiosignalStatus record(const std::string& format, const std::string& data, const std::string& frequency = "100",
+  BiosignalStatus record(const std::string& format, const std::string& data,
+                         const std::string& frequency = "100",
                          const std::string& rest = "1(0)/mV 10 0 5 0 0 RESP") {
     write_file(dir.file("r.hea"), "r 1 " + frequency + "\nr.dat " + format + " " + rest + "\n");
     if (!data.empty()) write_file(dir.file("r.dat"), data);

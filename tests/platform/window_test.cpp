@@ -316,11 +316,11 @@ const char TrainingKeys[] =
     "x Right Right Right Return Down Return v Left Left Return Down Down Return 3 2 Return 1 0 Return 8 "
     "Return "
     "1 1 Return 0 period 9 Return 0 period 1 Return Return Down Down Down Return 1 0 0 0 0 0 0 Return "
-    "Tab r e t e a period r e t Return";
+    "Tab r e t e a period r e t Return d";
 const char TrainingScript[] =
     "x{Right}{Right}{Right}{Enter}{Down}{Enter}v{Left}{Left}{Enter}{Down}{Down}{Enter}32{Enter}10{Enter}8{"
     "Enter}"
-    "11{Enter}0.9{Enter}0.1{Enter}{Enter}{Down}{Down}{Down}{Enter}1000000{Enter}{Tab}retea.ret{Enter}";
+    "11{Enter}0.9{Enter}0.1{Enter}{Enter}{Down}{Down}{Down}{Enter}1000000{Enter}{Tab}retea.ret{Enter}d";
 
 // Counts the window pixels that are not the scaled palette colour of the screen's pixel.
 long window_differences(const RgbPicture& shot, const Screen& fb, int scale) {

@@ -123,15 +123,52 @@ TEST_F(Archive, AStaleSignalFileIsRemovedBeforeUnpacking) {
   EXPECT_EQ(std::memcmp(AnalysisSignal, saved, sizeof saved), 0);
 }
 
-TEST_F(Archive, ANewerArchiveOfTheSameNameReplacesTheOlder) {
+TEST_F(Archive, TwoPatientsWithTheSameArchiveNameKeepBothSignals) {
   std::memset(AnalysisSignal, 10, sizeof AnalysisSignal);
   save("Avram", "Bogdan", "45", false);
   std::memset(AnalysisSignal, 200, sizeof AnalysisSignal);
-  save("Albu", "Barbu", "45", true);
+  save("Albu", "Bob", "45", true);
+  // The second gets the first free other name, and the line says so.
+  std::vector<PatientRecord> all = read_list();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_STREQ(all[0].archive_name, "AB450503.dat");
+  EXPECT_STREQ(all[1].archive_name, "AB45050A.dat");
+  EXPECT_TRUE(archive_name_ok(all[1].archive_name));
+  EXPECT_EQ(read_text_over(50, getmaxy() - 19, LIGHTGRAY),
+            "Salvat: Albu Bob in pacienti.lst, arhiva AB45050A.dat");
   std::memset(AnalysisSignal, 0, sizeof AnalysisSignal);
   run_record(0, 0, "{Down}{Enter}");  // Avram, the older record
+  EXPECT_EQ(AnalysisSignal[0], 10);
+  EXPECT_EQ(AnalysisSignal[SIGNAL_SAMPLES - 1], 10);
+  run_record(0, 0, "{Enter}");  // Albu
   EXPECT_EQ(AnalysisSignal[0], 200);
-  EXPECT_EQ(AnalysisSignal[SIGNAL_SAMPLES - 1], 200);
+  EXPECT_EQ(read_text_over(50, getmaxy() - 19, LIGHTGRAY), "Incarcat: Albu Bob din pacienti.lst");
+}
+
+TEST_F(Archive, AListWhoseRecordsShareAnArchiveIsReportedOnLoad) {
+  save("Avram", "Bogdan", "45", false);
+  // A list written before: a second record naming the first one's archive.
+  std::string bytes = read_file(list_path());
+  PatientRecord r;
+  record_decode(reinterpret_cast<const uint8_t*>(bytes.data()), &r);
+  set_field(r.name, NAME_FIELD, "Albu");
+  set_field(r.first_name, FIRST_NAME_FIELD, "Barbu");
+  r.prev = 0;
+  r.next = 1;
+  uint8_t b[PATIENT_RECORD_SIZE];
+  record_encode(r, b);
+  bytes.append(reinterpret_cast<const char*>(b), sizeof b);
+  bytes[0] = 2;  // Avram's prev is now Albu
+  write_file(list_path(), bytes);
+  for (const char* keys : {"{Enter}", "{Down}{Enter}"}) {
+    run_record(0, 0, keys);
+    EXPECT_EQ(read_text_over(50, getmaxy() - 19, LIGHTGRAY),
+              "arhiva folosita de mai multi pacienti: AB450503.dat")
+        << keys;
+  }
+  // A save beside them still never packs into the shared archive.
+  save("Anton", "Barbu", "45", true);
+  EXPECT_STREQ(read_list()[2].archive_name, "AB45050A.dat");
 }
 
 TEST_F(Archive, TheArchiverMissingIsReportedAndNoRecordIsKept) {

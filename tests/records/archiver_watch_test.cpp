@@ -54,7 +54,8 @@ TEST_F(ArchiverWatch, AnArchiveThatFailsTheArchiversTestIsNotLinked) {
   };
   const Case cases[] = {
       {"truncated after packing", "arj \"$@\"; s=$?; [ \"$1\" = a ] && truncate -s 40 \"$2\"; exit $s"},
-      {"garbage, status 0", "if [ \"$1\" = a ]; then printf 'not an archive' > \"$2\"; exit 0; fi; exec arj \"$@\""},
+      {"garbage, status 0",
+       "if [ \"$1\" = a ]; then printf 'not an archive' > \"$2\"; exit 0; fi; exec arj \"$@\""},
       {"empty, status 0", "if [ \"$1\" = a ]; then : > \"$2\"; exit 0; fi; exec arj \"$@\""},
   };
   for (const Case& c : cases) {
@@ -76,7 +77,8 @@ TEST_F(ArchiverWatch, AnUnpackOfOtherThanAWholeSignalLeavesTheSignalInMemory) {
   for (int i = 0; i < SIGNAL_SAMPLES; ++i) AnalysisSignal[i] = static_cast<uint8_t>(i % 200);
   run_record(1, 0, "Nou{Enter}Pacient{Enter}40{Enter}mn");
   ASSERT_EQ(read_list().size(), 1u);
-  for (const char* body : {"printf 'xx' > semnal.tmp; exit 0", "head -c 9000 /dev/zero > semnal.tmp; exit 0"}) {
+  for (const char* body :
+       {"printf 'xx' > semnal.tmp; exit 0", "head -c 9000 /dev/zero > semnal.tmp; exit 0"}) {
     setenv("RESPIRO_ARCHIVER", stand_in(tools, body).c_str(), 1);
     std::memset(AnalysisSignal, 33, sizeof AnalysisSignal);
     app_state.signal_stored = false;

@@ -159,7 +159,7 @@ TEST_F(DamagedList, ADirectoryIsNoPlainSignalFile) {
 
 TEST_F(DamagedList, LinksOutsideTheFileAreNotFollowedWhenModifying) {
   write_list({{"Bravo", "", 99, -4}, {"Cyan", "", 0, 0}});
-  run_record(2, 0, "{Enter}Zeta{Enter}{Enter}{Enter}mn");
+  run_record(2, 0, "{Enter}" + wipe() + "Zeta{Enter}{Enter}{Enter}mn");
   std::vector<PatientRecord> all = read_list();
   ASSERT_EQ(all.size(), 2u);
   EXPECT_STREQ(all[0].name, "Zeta");

@@ -97,7 +97,7 @@ using ModifyRecord = RecordsTest;
 std::string modify_keys(int row, const std::string& name) {
   std::string k;
   for (int i = 0; i < row; ++i) k += "{Down}";
-  return k + "{Enter}" + name + "{Enter}x{Enter}33{Enter}mn";
+  return k + "{Enter}" + wipe() + name + "{Enter}x{Enter}33{Enter}mn";
 }
 
 TEST_F(ModifyRecord, MovesTheRecordWithoutChangingItsNumber) {

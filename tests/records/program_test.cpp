@@ -91,7 +91,11 @@ TEST_F(SemnalProgram, SaveIntoAnExistingListThenLoadAndModify) {
   EXPECT_TRUE(cell_shows(r.screen, 215, "Nu"));
 
   // Modify Alfa (row 0) into Zeta: it keeps record number 2 and moves to the end.
-  r = run(semnal(2) + "{Down}{Enter}{Enter}Zeta{Enter}z{Enter}32{Enter}mn");
+  // The form starts with Alfa's own data: each field is emptied first.
+  std::string wipe;
+  for (int i = 0; i < 20; ++i) wipe += "{Bksp}";
+  r = run(semnal(2) + "{Down}{Enter}{Enter}" + wipe + "Zeta{Enter}" + wipe + "z{Enter}" + wipe +
+          "32{Enter}mn");
   ASSERT_EQ(r.status, 0) << r.err;
   all = records_of(dir.file("pacienti.lst"));
   ASSERT_EQ(all.size(), 2u);

@@ -56,7 +56,7 @@ TEST(CloseRequest, DuringTrainingIsKeptUntilTheMenuBar) {
   o.extra_args = {"--seed", "3"};
   o.keys =
       "x{Right}{Enter}{Down}{Down}{Enter}32{Enter}10{Enter}8{Enter}11{Enter}0.9{Enter}0.1{Enter}"
-      "{Enter}{Down}{Down}{Down}{Enter}450{Enter}{Tab}retea.ret{Enter}{poll:10}{close}{wait}{Down}{Enter}";
+      "{Enter}{Down}{Down}{Down}{Enter}450{Enter}{Tab}retea.ret{Enter}d{poll:10}{close}{wait}{Down}{Enter}";
   RunResult r = run_respiro(o);
   EXPECT_EQ(r.status, 0) << r.err;
   // The training log has the mean error after step 400: the run went on.

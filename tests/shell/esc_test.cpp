@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/filter.h"
+#include "analysis/indices.h"
 #include "analysis/signal.h"
 #include "network/creation.h"
 #include "network/storage.h"
@@ -127,7 +128,7 @@ TEST_F(EscInAPrompt, LeavesTheStateAndTheScreenAsTheyWere) {
 }
 
 TEST_F(EscInAPrompt, AtTheFilterQuestionsOfAFilteredSignalChangesNothing) {
-  app_state.signal_filtered = 'd';
+  app_state.signal_filtered = true;
   draw_signal_cells();
   // "Semnal filtrat. Insistati? (d/n)", then the choice of filter after 'd'.
   for (const char* keys : {"{Esc}", "d{Esc}"}) {
@@ -149,18 +150,26 @@ TEST_F(EscInAPrompt, TheFilterQuestionNamesEveryAnswer) {
   EXPECT_EQ(read_text_over(asked, 20, getmaxy() - 19, LIGHTGRAY), "Filtrare precisa/rapida/automata ? (p/r/a)");
 }
 
-TEST_F(EscInAPrompt, AtTheRapidFilterHalfWidthActsAsTheFiltersOwnEsc) {
+TEST_F(EscInAPrompt, AtTheRapidFilterHalfWidthChangesNothing) {
   std::vector<uint8_t> signal(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES);
   // Esc at the half-width, first time and after a trial answered 'n'.
   for (const char* keys : {"r{Esc}", "r40{Enter}nr{Esc}", "r40{Enter}n{Esc}"}) {
     app_state.signal_filtered = false;
+    app_state.signal_segmented = true;
+    app_state.indices_calculated = true;
+    respiratory_indices.volume_max_ml = 2500;
+    draw_signal_cells();
     install_keys(keys);
     filter_dialog();
     EXPECT_FALSE(script_kbhit()) << keys;
     EXPECT_EQ(std::vector<uint8_t>(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES), signal) << keys;
-    // As after the filter's own Esc: the flag is set, the lower area cleared, the prompt line clear.
-    EXPECT_TRUE(app_state.signal_filtered) << keys;
-    EXPECT_TRUE(text_shown(getmaxx() - 60, 205, "Da")) << keys;
+    // Every flag, the indices and the panel as they were; the lower area cleared, the prompt line clear.
+    EXPECT_FALSE(app_state.signal_filtered) << keys;
+    EXPECT_TRUE(app_state.signal_segmented) << keys;
+    EXPECT_TRUE(app_state.indices_calculated) << keys;
+    EXPECT_EQ(respiratory_indices.volume_max_ml, 2500) << keys;
+    EXPECT_TRUE(text_shown(getmaxx() - 60, 205, "Nu")) << keys;
+    EXPECT_TRUE(text_shown(getmaxx() - 60, 225, "Da")) << keys;
     EXPECT_EQ(read_text_over(20, getmaxy() - 19, LIGHTGRAY), "") << keys;
     WorkArea l = lower_work_area();
     EXPECT_TRUE(all_of_colour(screen_now(), {l.left, l.top, l.right, l.bottom}, BLACK)) << keys;

@@ -42,6 +42,13 @@ inline std::vector<PatientRecord> records_of(const std::string& path) {
   return out;
 }
 
+// The keys that empty a field of the entry form (a change starts it with the record's own text).
+inline std::string wipe() {
+  std::string k;
+  for (int i = 0; i < NAME_FIELD; ++i) k += "{Bksp}";
+  return k;
+}
+
 class RecordsTest : public ::testing::Test {
  protected:
   InScratchDir scratch;

@@ -234,6 +234,69 @@ TEST(Chooser, SaveModeAsksBeforeTakingAListedName) {
   }
 }
 
+TEST(Chooser, ATypedNameOfAFileThereAsksAsAListedOneDoes) {
+  struct Case {
+    const char* typed;
+    const char* answer;
+    const char* then;
+    char result;
+    unsigned char existing;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"retea.ret", "d", "", 9, 1, "retea.ret"},
+      {"retea", "D", "", 9, 1, "retea.ret"},  // the extension added names the file there
+      {"retea.ret", "n", "{Esc}", 27, 0, "retea.ret"},
+      {"retea.ret", "n", "{Tab}alta{Enter}", 9, 0, "alta.ret"},
+  };
+  for (const Case& c : cases) {
+    ChooserDir d({}, {"retea.ret"});
+    std::string before = read_file(d.path + "/retea.ret");
+    app_state.chosen_path = "before";
+    install_keys(std::string("{Tab}") + c.typed + "{Enter}{dump:" + d.dump("asked") + "}" + c.answer +
+                 "{dump:" + d.dump("after") + "}" + c.then);
+    unsigned char existing = 0;
+    EXPECT_EQ(choose_file("*.ret", CHOOSE_SAVE, &existing), c.result) << c.typed << c.answer;
+    EXPECT_FALSE(script_kbhit()) << c.typed << c.answer;
+    EXPECT_EQ(existing, c.existing) << c.typed << c.answer;
+    EXPECT_EQ(app_state.chooser_name, c.name) << c.typed << c.answer;
+    if (c.result == 9) EXPECT_EQ(app_state.chosen_path, d.path + "/" + c.name) << c.typed << c.answer;
+    else EXPECT_EQ(app_state.chosen_path, "before") << c.typed << c.answer;
+    EXPECT_EQ(prompt_text(read_pgm(d.dump("asked")), 10, 56),
+              "Fisier existent !!! Doriti salvare cu acest nume ? (d/n)");
+    if (c.existing == 0) {
+      // Refused: the current directory is shown again and the list goes on.
+      EXPECT_EQ(prompt_text(read_pgm(d.dump("after")), 20, 17), "Director curent :") << c.typed;
+    }
+    EXPECT_EQ(read_file(d.path + "/retea.ret"), before);
+  }
+}
+
+TEST(Chooser, ATypedNameToSaveGetsTheChoosersExtension) {
+  struct Case {
+    const char* mask;
+    int mode;
+    const char* typed;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"*.ret", CHOOSE_SAVE, "net1", "net1.ret"},   {"*.lst", CHOOSE_SAVE, "grupa1", "grupa1.lst"},
+      {"*.csv", CHOOSE_SAVE, "proba", "proba.csv"}, {"*.ret", CHOOSE_SAVE, "net1.bak", "net1.bak"},
+      {"*.ret", CHOOSE_OPEN, "net1", "net1"},       {"*.*", CHOOSE_SAVE, "net1", "net1"},
+      {"*.ret", CHOOSE_SAVE, "A", "A.ret"},  // a directory A beside it: a file A.ret is not there
+  };
+  for (const Case& c : cases) {
+    ChooserDir d({"A"}, {});
+    install_keys(std::string("{Tab}") + c.typed + "{Enter}");
+    unsigned char existing = 0;
+    EXPECT_EQ(choose_file(c.mask, c.mode, &existing), 9) << c.mask << " " << c.typed;
+    EXPECT_FALSE(script_kbhit()) << c.mask << " " << c.typed;
+    EXPECT_EQ(app_state.chooser_name, c.name) << c.mask << " " << c.typed;
+    EXPECT_EQ(app_state.chosen_path, d.path + "/" + c.name) << c.mask << " " << c.typed;
+    EXPECT_EQ(existing, 0);
+  }
+}
+
 TEST(Chooser, OpenModeTakesAListedNameWithoutAsking) {
   ChooserDir d({}, {"NET1.RET"});
   install_keys("{Down}{Enter}");
