@@ -172,6 +172,7 @@ void file_refused(const std::string& path, int error) {
 // describes a usable network and the size is exactly what it calls for
 // (refused, with the reason, when not).
 std::FILE* network_read_header(const std::string& path, FileHeader* h) {
+  remove_stale_files(path);  // the temporary copies a killed run left
   std::FILE* f = open_regular_file(path);
   if (!f) {
     file_refused(path, errno);

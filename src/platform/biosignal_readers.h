@@ -24,7 +24,7 @@ bool wfdb_header_readable(const std::string& header_path);
 // True when the WFDB header names data_path's file among its signal files.
 bool wfdb_header_names(const std::string& header_path, const std::string& data_path);
 // True when every signal of the record is in a format our reader reads
-// (8, 16, 61, 80, 160, 212, 310, 311).
+// (8, 16, 61, 80, 160, 212, 310, 311; 508, 516, 524 through libFLAC).
 bool wfdb_our_formats(const std::string& header_path);
 // Ours: count samples of one signal from sample first, read from the bytes
 // that hold them (format 8 from the start); a read of the whole signal is

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// WFDB records (a .hea header beside its signal files), formats 16 and 212,
-// read by ourselves: libbiosig mixes up the channels of a record whose
-// signals differ in rate.
+// WFDB records (a .hea header beside its signal files), read by ourselves
+// (libbiosig mixes up the channels of a record whose signals differ in
+// rate); the FLAC-compressed formats 508, 516 and 524 through libFLAC.
+#include <FLAC/stream_decoder.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -161,6 +163,10 @@ struct Packing {
 constexpr Packing PACKINGS[] = {{8, 1, 1},   {16, 2, 1},  {61, 2, 1},  {80, 1, 1},
                                 {160, 2, 1}, {212, 3, 2}, {310, 4, 3}, {311, 4, 3}};
 
+// True for the FLAC-compressed formats (8, 16 or 24 bits a sample),
+// decoded through libFLAC: one FLAC channel a signal of the file.
+bool flac_format(int format) { return format == 508 || format == 516 || format == 524; }
+
 // The packing of a format; nullptr for one we do not read.
 const Packing* packing_of(int format) {
   for (const Packing& p : PACKINGS)
@@ -230,7 +236,10 @@ bool invalid_value(int format, int* value) {
     case 16:
     case 61:
     case 160: *value = -32768; return true;
-    case 80: *value = -128; return true;
+    case 80:
+    case 508: *value = -128; return true;
+    case 516: *value = -32768; return true;
+    case 524: *value = -8388608; return true;
     case 212: *value = -2048; return true;
     case 310:
     case 311: *value = -512; return true;
@@ -260,9 +269,32 @@ bool frame_layout(const WfdbHeader& h, int channel, long long* frame, long long*
   return true;
 }
 
-// The whole frames a signal's file holds (from its length past the offset).
+// The samples per channel a FLAC file's stream information declares; -1
+// when it cannot be read or declares none.
+long long flac_frames(const std::string& path) {
+  FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
+  if (!decoder) return -1;
+  auto write = [](const FLAC__StreamDecoder*, const FLAC__Frame*, const FLAC__int32* const[], void*) {
+    return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+  };
+  auto error = [](const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {};
+  long long frames = -1;
+  if (FLAC__stream_decoder_init_file(decoder, path.c_str(), write, nullptr, error, nullptr) ==
+          FLAC__STREAM_DECODER_INIT_STATUS_OK &&
+      FLAC__stream_decoder_process_until_end_of_metadata(decoder)) {
+    FLAC__uint64 n = FLAC__stream_decoder_get_total_samples(decoder);
+    if (n > 0) frames = static_cast<long long>(n);
+  }
+  FLAC__stream_decoder_finish(decoder);
+  FLAC__stream_decoder_delete(decoder);
+  return frames;
+}
+
+// The whole frames a signal's file holds (from its length past the offset,
+// or a FLAC file's stream information).
 long long frames_in_file(const std::string& header_path, const WfdbHeader& h, int channel) {
   const WfdbSignal& sig = h.signals[channel];
+  if (flac_format(sig.format)) return flac_frames(beside(header_path, sig.file));
   const Packing* p = packing_of(sig.format);
   long long frame = 0, at = 0;
   long long bytes = file_bytes(beside(header_path, sig.file));
@@ -279,11 +311,15 @@ bool wfdb_open_header(const std::string& header_path, BiosignalFile* file, std::
   file->format = "WFDB";
   for (size_t i = 0; i < h.signals.size(); ++i) {
     const WfdbSignal& s = h.signals[i];
-    if (!packing_of(s.format)) {
+    if (!packing_of(s.format) && !flac_format(s.format)) {
       *reason = "Format WFDB neacceptat: " + std::to_string(s.format);
       return false;
     }
     long long in_file = frames_in_file(header_path, h, static_cast<int>(i));
+    if (in_file < 0 && flac_format(s.format) && std::filesystem::exists(beside(header_path, s.file))) {
+      *reason = "Fisier deteriorat: date FLAC gresite";
+      return false;
+    }
     if (in_file < 0) {
       *reason = "Fisierul de date lipseste: " + s.file;
       return false;
@@ -348,11 +384,57 @@ bool wfdb_our_formats(const std::string& header_path) {
   std::string reason;
   if (!read_header(header_path, &h, &reason)) return true;  // ours to refuse with the reason
   for (const WfdbSignal& s : h.signals)
-    if (!packing_of(s.format)) return false;
+    if (!packing_of(s.format) && !flac_format(s.format)) return false;
   return true;
 }
 
 namespace {
+
+// What the FLAC decoder gathers: the samples of every channel interleaved
+// frame by frame (as the other formats' frames), from sample index first of
+// that stream for count samples.
+struct FlacSink {
+  std::vector<int>* stream;
+  unsigned channels;
+  long long first, count, seen = 0;
+  bool failed = false;
+};
+
+FLAC__StreamDecoderWriteStatus flac_write(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+                                          const FLAC__int32* const buffer[], void* data) {
+  auto* sink = static_cast<FlacSink*>(data);
+  if (frame->header.channels != sink->channels) {
+    sink->failed = true;
+    return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+  }
+  for (unsigned i = 0; i < frame->header.blocksize; ++i)
+    for (unsigned c = 0; c < sink->channels; ++c, ++sink->seen)
+      if (sink->seen >= sink->first && sink->seen < sink->first + sink->count)
+        sink->stream->push_back(buffer[c][i]);
+  // Past the span nothing more is needed.
+  return sink->seen >= sink->first + sink->count ? FLAC__STREAM_DECODER_WRITE_STATUS_ABORT
+                                                 : FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+}
+
+void flac_error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* data) {
+  static_cast<FlacSink*>(data)->failed = true;
+}
+
+// Decodes count samples from sample index first of a FLAC signal file's
+// interleaved stream of channels signals; false when the file cannot be
+// opened or is no sound FLAC stream up to the span's end.
+bool read_flac_stream(const std::string& path, unsigned channels, long long first, long long count,
+                      std::vector<int>* stream) {
+  FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
+  if (!decoder) return false;
+  FlacSink sink{stream, channels, first, count};
+  bool opened = FLAC__stream_decoder_init_file(decoder, path.c_str(), flac_write, nullptr, flac_error,
+                                               &sink) == FLAC__STREAM_DECODER_INIT_STATUS_OK;
+  if (opened && count > 0) FLAC__stream_decoder_process_until_end_of_stream(decoder);
+  FLAC__stream_decoder_finish(decoder);
+  FLAC__stream_decoder_delete(decoder);
+  return opened && !sink.failed;
+}
 
 // The decoded samples of a signal's file from sample index first (of the
 // file's interleaved stream) for count samples, read from their bytes only;
@@ -393,9 +475,17 @@ bool wfdb_read_span(const BiosignalFile& file, int channel, long long first, lon
   if (!read_header(file.path, &h, reason) || channel >= static_cast<int>(h.signals.size())) return false;
   const WfdbSignal& sig = h.signals[channel];
   long long frame = 0, at = 0;
-  if (!packing_of(sig.format) || !frame_layout(h, channel, &frame, &at)) {
+  if ((!packing_of(sig.format) && !flac_format(sig.format)) || !frame_layout(h, channel, &frame, &at)) {
     *reason = "Fisier deteriorat: antet gresit";
     return false;
+  }
+  // A FLAC file holds one channel a signal, one sample a frame each.
+  bool flac = flac_format(sig.format);
+  for (const WfdbSignal& other : h.signals) {
+    if (flac && other.file == sig.file && (other.spf != 1 || other.offset != 0)) {
+      *reason = "Format FLAC cu mai multe esantioane pe cadru: neacceptat";
+      return false;
+    }
   }
   long long total = file.channels[channel].samples, spf = sig.spf, shift = sig.skew;
   if (first >= total) first = total;
@@ -418,7 +508,12 @@ bool wfdb_read_span(const BiosignalFile& file, int channel, long long first, lon
   for (long long from = f0; from < f1; from += piece) {
     long long frames = std::min(piece, f1 - from);
     stream.clear();
-    if (!read_stream(file.path, sig, from * frame, frames * frame, &stream)) {
+    if (flac && !read_flac_stream(beside(file.path, sig.file), static_cast<unsigned>(frame), from * frame,
+                                  frames * frame, &stream)) {
+      *reason = "Fisier deteriorat: date FLAC gresite";
+      return false;
+    }
+    if (!flac && !read_stream(file.path, sig, from * frame, frames * frame, &stream)) {
       *reason = differences ? "Fisier deteriorat: fisier de date prea mare"
                             : "Fisierul de date lipseste: " + sig.file;
       return false;

@@ -2,15 +2,21 @@
 // Regular-file opens, fresh scratch files and whole-file replacement.
 #include "platform/safe_file.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
+#include <ctime>
 
 namespace {
+
+// When this program started (the files a killed run left are older).
+const time_t PROGRAM_START = time(nullptr);
 
 int FailStep = 0;  // the step that fails, 0 for none
 int FailError = 0;
@@ -92,6 +98,27 @@ std::FILE* create_scratch_file(const std::string& path) {
   std::FILE* f = fdopen(fd, "wb");
   if (!f) close(fd);
   return f;
+}
+
+void remove_stale_files(const std::string& path, bool scratch) {
+  auto stale = [](const std::string& p) {
+    struct stat st;
+    if (lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime < PROGRAM_START) unlink(p.c_str());
+  };
+  if (scratch) stale(path);
+  std::string dir = directory_of(path), base = path.substr(path.find_last_of('/') + 1);
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name.size() != base.size() + 7 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '.')
+      continue;
+    bool shaped = true;
+    for (size_t i = base.size() + 1; i < name.size(); ++i)
+      shaped = shaped && std::isalnum(static_cast<unsigned char>(name[i]));
+    if (shaped) stale(dir + "/" + name);
+  }
+  closedir(d);
 }
 
 std::FILE* open_append_file(const std::string& path) {

@@ -67,6 +67,12 @@ void replacement_abandon(FileReplacement* r);
 // replacement_begin and replacement_commit in one; 0 or the error number.
 int replace_file(const std::string& path, const void* data, size_t size, bool follow_link = false);
 
+// Removes what a killed run left beside path: its temporary replacements
+// (path + "." + six letters or digits, as replacement_begin names them) and,
+// with scratch, the scratch file of that name itself; only regular files of
+// that exact shape, last changed before this program started.
+void remove_stale_files(const std::string& path, bool scratch = false);
+
 // For tests: step number step (counted from 1 over the creation of the
 // temporary file, each write, the flush and the close) of the replacements
 // to come fails with error; 0 turns it off.

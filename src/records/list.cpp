@@ -38,6 +38,7 @@ bool list_load(const uint8_t* data, size_t size) {
 
 bool list_open(const std::string& path, const char* mode) {
   list_close();
+  remove_stale_files(path);  // the temporary copies a killed run left
   bool fresh = mode[0] == 'w', change = fresh || std::strchr(mode, '+') != nullptr;
   std::vector<uint8_t> bytes;
   if (!fresh) {

@@ -16,6 +16,7 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/labdir.h"
+#include "platform/safe_file.h"
 #include "platform/session.h"
 #include "platform/speaker.h"
 #include "platform/text.h"
@@ -82,6 +83,10 @@ int respiro_main(int argc, char** argv) {
     return 1;
   }
 
+  // What a killed run left in the lab directory: the signal's scratch file
+  // and the network's temporary copies.
+  remove_stale_files("semnal.tmp", true);
+  remove_stale_files("retea.ret");
   calibration_load();
   marker_labels_load();
   clrscr();

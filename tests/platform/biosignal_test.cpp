@@ -103,6 +103,66 @@ TEST_F(Biosignal, AWfdbSkewPutsTheSamplesBackInPlace) {
   }
 }
 
+TEST_F(Biosignal, FlacCompressedWfdbRecordsAreReadThroughLibflac) {
+  // Format 516 (16 bits), 508 (8) and 524 (24): a RESP and a second signal, one FLAC channel each.
+  for (int format : {516, 508, 524}) {
+    int scale = format == 508 ? 1 : format == 516 ? 200 : 50000;
+    WfdbTestSignal resp{"RESP", 1, 50, 10, "NU", {}}, other{"PLETH", 1, 100, 0, "NU", {}};
+    for (int i = 0; i < 3000; ++i) {
+      resp.digital.push_back(static_cast<int>(std::lround(scale * 100 * std::sin(i / 40.0))) / 1);
+      other.digital.push_back((i * 37) % 101 - 50);
+    }
+    if (format == 508)
+      for (int& v : resp.digital) v = std::max(-127, std::min(127, v));
+    resp.digital[100] = format == 508 ? -128 : format == 516 ? -32768 : -8388608;  // the invalid value: a gap
+    write_wfdb_flac(dir.path, "flac", format, 125, {resp, other});
+    ASSERT_EQ(open("flac.hea"), BIOSIGNAL_OK) << format << " " << reason;
+    ASSERT_EQ(file.channels.size(), 2u);
+    EXPECT_EQ(file.channels[0].label, "RESP");
+    double rate = 0;
+    std::vector<double> x = channel(file, 0, &rate), y = channel(file, 1, &rate);
+    EXPECT_EQ(rate, 125);
+    ASSERT_EQ(x.size(), 3000u);
+    ASSERT_EQ(y.size(), 3000u);
+    for (int i = 0; i < 3000; ++i) {
+      if (i == 100) {
+        EXPECT_TRUE(std::isnan(x[i]));
+        continue;
+      }
+      ASSERT_DOUBLE_EQ(x[i], (resp.digital[i] - 10) / 50.0) << format << " " << i;
+      ASSERT_DOUBLE_EQ(y[i], other.digital[i] / 100.0) << format << " " << i;
+    }
+  }
+}
+
+TEST_F(Biosignal, AFlacRecordThatCannotBeHonouredIsRefusedWithItsReason) {
+  WfdbTestSignal resp{"RESP", 1, 50, 10, "NU", {}};
+  for (int i = 0; i < 5000; ++i) resp.digital.push_back((i * 7919) % 2000 - 1000);
+  write_wfdb_flac(dir.path, "flac", 516, 125, {resp});
+  std::string hea = read_file(dir.file("flac.hea"));
+  // Two samples a frame in a FLAC file: not read.
+  std::string two = hea;
+  two.replace(two.find(" 516 "), 5, " 516x2 ");
+  write_file(dir.file("flac.hea"), two);
+  ASSERT_EQ(open("flac.hea"), BIOSIGNAL_OK) << reason;
+  std::vector<double> x;
+  double rate = 0;
+  EXPECT_FALSE(biosignal_read(file, 0, &x, &rate, &reason));
+  EXPECT_EQ(reason, "Format FLAC cu mai multe esantioane pe cadru: neacceptat");
+  // A FLAC stream damaged in its frames is refused when read, in its stream information when opened.
+  write_file(dir.file("flac.hea"), hea);
+  std::string bytes = read_file(dir.file("flac.dat"));
+  size_t frames = bytes.find("\xFF\xF8", 4);  // the first frame's sync code, after the metadata
+  ASSERT_NE(frames, std::string::npos);
+  write_file(dir.file("flac.dat"), bytes.substr(0, frames + 8) + std::string(bytes.size() - frames - 8, '\x55'));
+  ASSERT_EQ(open("flac.hea"), BIOSIGNAL_OK) << reason;
+  EXPECT_FALSE(biosignal_read(file, 0, &x, &rate, &reason));
+  EXPECT_EQ(reason, "Fisier deteriorat: date FLAC gresite");
+  write_file(dir.file("flac.dat"), bytes.substr(0, 4) + std::string(bytes.size() - 4, '\x55'));
+  EXPECT_EQ(open("flac.hea"), BIOSIGNAL_DAMAGED);
+  EXPECT_EQ(reason, "Fisier deteriorat: date FLAC gresite");
+}
+
 TEST_F(Biosignal, AWfdbSkewBeyondTheDataIsRefused) {
   std::vector<WfdbTestSignal> s = ecg_and_resp(20);
   s[1].skew = 20;

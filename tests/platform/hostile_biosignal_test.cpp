@@ -79,8 +79,9 @@ TEST_F(HostileBiosignal, WfdbRecordsOurReaderCannotReadAreRefusedWithTheReason) 
   EXPECT_EQ(reason, "Fisierul de date lipseste: r.dat");
   EXPECT_EQ(record("999", "abcd"), BIOSIGNAL_DAMAGED);
   EXPECT_EQ(reason, "Format WFDB neacceptat: 999");
+  // FLAC (format 516) is read through libFLAC: a stream cut after its mark is damaged.
   EXPECT_EQ(record("516", "fLaC"), BIOSIGNAL_DAMAGED);
-  EXPECT_EQ(reason, "Format WFDB neacceptat: 516");
+  EXPECT_EQ(reason, "Fisier deteriorat: date FLAC gresite");
 }
 
 TEST_F(HostileBiosignal, OutOfRangeHeaderNumbersAreRefusedBeforeAnyArithmetic) {

@@ -2,6 +2,9 @@
 // The tests' own writers of WFDB records and EDF/BDF files.
 #include "support/biosignal_files.h"
 
+#include <FLAC/stream_encoder.h>
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -60,6 +63,37 @@ void write_wfdb(const std::string& dir, const std::string& name, int format, dou
     hea << name << ".dat " << format << (s.spf > 1 ? "x" + std::to_string(s.spf) : "")
         << (s.skew > 0 ? ":" + std::to_string(s.skew) : "") << " " << s.gain << "(" << s.baseline << ")/"
         << s.unit << " 12 0 " << (s.digital.empty() ? 0 : s.digital[0]) << " " << sum << " 0 " << s.label
+        << "\n";
+  }
+  write_file(dir + "/" + name + ".hea", hea.str());
+}
+
+void write_wfdb_flac(const std::string& dir, const std::string& name, int format, double fs,
+                     const std::vector<WfdbTestSignal>& signals) {
+  size_t frames = signals.empty() ? 0 : signals[0].digital.size();
+  FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
+  FLAC__stream_encoder_set_channels(encoder, static_cast<unsigned>(signals.size()));
+  FLAC__stream_encoder_set_bits_per_sample(encoder, static_cast<unsigned>(format - 500));
+  FLAC__stream_encoder_set_sample_rate(encoder, static_cast<unsigned>(fs));
+  FLAC__stream_encoder_set_compression_level(encoder, 5);
+  FLAC__stream_encoder_set_total_samples_estimate(encoder, frames);
+  std::string path = dir + "/" + name + ".dat";
+  EXPECT_EQ(FLAC__stream_encoder_init_file(encoder, path.c_str(), nullptr, nullptr),
+            FLAC__STREAM_ENCODER_INIT_STATUS_OK);
+  std::vector<FLAC__int32> interleaved;
+  for (size_t f = 0; f < frames; ++f)
+    for (const WfdbTestSignal& s : signals) interleaved.push_back(s.digital[f]);
+  EXPECT_TRUE(
+      FLAC__stream_encoder_process_interleaved(encoder, interleaved.data(), static_cast<unsigned>(frames)));
+  EXPECT_TRUE(FLAC__stream_encoder_finish(encoder));
+  FLAC__stream_encoder_delete(encoder);
+  std::ostringstream hea;
+  hea << name << " " << signals.size() << " " << fs << " " << frames << "\n";
+  for (const WfdbTestSignal& s : signals) {
+    int16_t sum = 0;
+    for (int v : s.digital) sum = static_cast<int16_t>(sum + v);
+    hea << name << ".dat " << format << " " << s.gain << "(" << s.baseline << ")/" << s.unit << " "
+        << format - 500 << " 0 " << (s.digital.empty() ? 0 : s.digital[0]) << " " << sum << " 0 " << s.label
         << "\n";
   }
   write_file(dir + "/" + name + ".hea", hea.str());

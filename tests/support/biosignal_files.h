@@ -23,6 +23,12 @@ struct WfdbTestSignal {
 void write_wfdb(const std::string& dir, const std::string& name, int format, double fs,
                 const std::vector<WfdbTestSignal>& signals, int checksum_delta = 0);
 
+// Writes dir/NAME.hea and dir/NAME.dat in a FLAC format (508, 516 or 524:
+// 8, 16 or 24 bits) through libFLAC's encoder, one FLAC channel a signal
+// (one sample a frame each), with the checksums the samples give.
+void write_wfdb_flac(const std::string& dir, const std::string& name, int format, double fs,
+                     const std::vector<WfdbTestSignal>& signals);
+
 // One signal of an EDF or BDF file: physical samples at a whole rate.
 struct EdfTestSignal {
   std::string label, unit;
