@@ -322,7 +322,8 @@ constexpr double STILL = 0.15;             // of the median swing: a stretch hel
 constexpr double STILL_LEAST_UNITS = 1.5;  // quantisation and noise stay within this
 constexpr int SATURATED_RUN = 3;           // samples at one end in a row: the converter's limit
 constexpr double VARIES = 4.0 / 3.0;       // the two halves' rates differ by more than a third
-constexpr double APNOEA_SAMPLES = 1000;    // 10 s: a period this long holds a pause
+constexpr double APNOEA_SAMPLES = 1000;    // 10 s: a period this long, and...
+constexpr double PAUSE_FACTOR = 1.8;       // ...this many times the median period, holds a pause
 constexpr double DWELL_BAND = 0.2;         // of a breath's swing: near its crest or trough
 constexpr double INVERTED_DWELL = 1.2;     // the median breath dwells this much longer near its crest
 
@@ -373,12 +374,20 @@ int longest_still(const std::vector<double>& s, double w) {
   return longest;
 }
 
-// The rate (resp/min) of the whole periods between the minima that lie in [from, to).
+// True when the period from minimum k holds a pause: 10 s or more and far
+// longer than the median period (slow breathing's periods are no pauses).
+bool holds_pause(const std::vector<int>& minima, size_t k) {
+  std::vector<double> periods;
+  for (size_t j = 0; j + 1 < minima.size(); ++j) periods.push_back(minima[j + 1] - minima[j]);
+  double P = minima[k + 1] - minima[k];
+  return P >= APNOEA_SAMPLES && P > PAUSE_FACTOR * median_of(periods);
+}
+
 // The periods' spread: their standard deviation over their mean, pauses left out.
 double period_spread(const std::vector<int>& minima) {
   std::vector<double> p;
   for (size_t k = 0; k + 1 < minima.size(); ++k)
-    if (minima[k + 1] - minima[k] < APNOEA_SAMPLES) p.push_back(minima[k + 1] - minima[k]);
+    if (!holds_pause(minima, k)) p.push_back(minima[k + 1] - minima[k]);
   if (p.size() < 2) return 1;
   double mean = 0, var = 0;
   for (double x : p) mean += x;
@@ -387,13 +396,14 @@ double period_spread(const std::vector<int>& minima) {
   return std::sqrt(var / p.size()) / mean;
 }
 
+// The rate (resp/min) of the whole periods from the minima that lie in [from, to), pauses left out.
 double rate_between(const std::vector<int>& minima, int from, int to) {
   double sum = 0;
   int count = 0;
   for (size_t k = 0; k + 1 < minima.size(); ++k) {
     if (minima[k] < from || minima[k] >= to) continue;
     int P = minima[k + 1] - minima[k];
-    if (P >= APNOEA_SAMPLES) continue;  // a pause is no sign of the rate
+    if (holds_pause(minima, k)) continue;  // a pause is no sign of the rate
     sum += P;
     ++count;
   }

@@ -4,6 +4,7 @@
 #include "records/entry.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -123,16 +124,18 @@ std::string archive_target(const std::string& usual, int16_t self) {
 }
 
 // Writes the signal to "semnal.tmp" in the difference code, the file made
-// afresh; false when it cannot be made or written whole.
-bool write_signal_file() {
+// afresh; 0, or the error number when it cannot be made or written whole.
+int write_signal_file() {
   uint8_t coded[SIGNAL_SAMPLES];
   difference_encode(AnalysisSignal, coded, SIGNAL_SAMPLES);
   FILE* f = create_scratch_file(SignalTempFile);
-  if (!f) return false;
+  if (!f) return errno ? errno : EIO;
+  errno = 0;
   size_t n = std::fwrite(coded, 1, sizeof coded, f);
-  bool ok = std::fclose(f) == 0 && n == sizeof coded;
-  if (!ok) std::remove(SignalTempFile);
-  return ok;
+  int error = n == sizeof coded ? 0 : (errno ? errno : EIO);
+  if (std::fclose(f) != 0 && error == 0) error = errno ? errno : EIO;
+  if (error != 0) std::remove(SignalTempFile);
+  return error;
 }
 
 // Unpacks the archive just made and compares its "semnal.tmp" with the
@@ -338,9 +341,10 @@ EntryResult enter_record(PatientRecord* record, int16_t self, EntryNotes* notes)
     refuse(MSG_CANNOT_DO, "nici un nume liber de arhiva");
     return ENTRY_NOT_ARCHIVED;
   }
-  if (!write_signal_file()) {
+  if (int error = write_signal_file(); error != 0) {
     // Without "semnal.tmp" no archive can be made: the record is not kept.
-    say(MSG_CANNOT_OPEN);
+    log_refusal(SignalTempFile, std::strerror(error));
+    say(MSG_CANNOT_OPEN, error_reason(error));
     return ENTRY_NOT_ARCHIVED;
   }
   if (!pack_signal(archive)) return ENTRY_NOT_ARCHIVED;

@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/records_fixture.h"
+#include "support/small_disk.h"
 #include "ui/prompt.h"
 
 namespace {
@@ -92,6 +94,21 @@ TEST_F(ArchiverWatch, AnUnpackOfOtherThanAWholeSignalLeavesTheSignalInMemory) {
   setenv("RESPIRO_ARCHIVER", "arj", 1);
   run_record(0, 0, "{Enter}");
   EXPECT_EQ(AnalysisSignal[SIGNAL_SAMPLES - 1], (SIGNAL_SAMPLES - 1) % 200);
+}
+
+TEST_F(ArchiverWatch, ASignalFileThatCannotBeWrittenIsRefusedWithItsReason) {
+  SmallDisk disk(16);
+  if (!disk.mounted) GTEST_SKIP() << "no tmpfs may be mounted here";
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(disk.dir.path.c_str()), 0);
+  disk.fill();
+  install_keys("Nou{Enter}Pacient{Enter}40{Enter}m");
+  app_state.chosen_path = disk.file("pacienti.lst");
+  cmd_record(1, 0);
+  EXPECT_TRUE(shows("Fisierul nu se poate deschide: disc plin"));
+  EXPECT_FALSE(std::filesystem::exists(disk.file("semnal.tmp")));
+  ASSERT_EQ(chdir(here), 0);
 }
 
 }  // namespace
