@@ -186,6 +186,15 @@ int run_archiver(const char* command, const std::string& archive) {
   return run_archiver_on(command, archive, SignalTempFile);
 }
 
+int run_archiver_quietly(const char* command, const std::string& archive, std::string* reason) {
+  // A name that begins with '-' would reach the archiver as a switch.
+  std::string name = !archive.empty() && archive[0] == '-' ? "./" + archive : archive;
+  std::string program = session_setting(ArchiverSetting, DefaultArchiver);
+  int status = spawn_wait(program, {command, command, name, SignalTempFile}, reason);
+  if (status > 0) session_log("archiver %s %s: status %d", command, name.c_str(), status);
+  return status;
+}
+
 int run_archiver_on(const char* command, const std::string& archive, const char* member) {
   // A name that begins with '-' would reach the archiver as a switch.
   std::string name = !archive.empty() && archive[0] == '-' ? "./" + archive : archive;
@@ -358,6 +367,6 @@ EntryResult enter_record(PatientRecord* record, int16_t self, EntryNotes* notes)
   record->indices = calculated ? respiratory_indices : RespiratoryIndices{};
   signal_of_patient(field_text(record->name, NAME_FIELD), field_text(record->first_name, FIRST_NAME_FIELD));
   draw_patient_cells();
-  notes->report_refused = !print_report(*record);
+  notes->report_refused = !print_report(*record, &notes->report_pdf);
   return ENTRY_ARCHIVED;
 }

@@ -28,6 +28,8 @@ const char* const MessageTexts[MESSAGE_COUNT] = {
     "Calibrare refuzata",
     "Arhivatorul lucreaza... (Esc opreste)",
     "arhiva folosita de mai multi pacienti",
+    "Salvat, netiparit",
+    "Tiparit, raportul PDF nu se scrie",
 };
 
 }  // namespace

@@ -19,6 +19,8 @@ enum Message {
   MSG_CALIBRATION_REFUSED,    // "Calibrare refuzata"
   MSG_ARCHIVER_WORKING,       // "Arhivatorul lucreaza... (Esc opreste)"
   MSG_SHARED_ARCHIVE,         // "arhiva folosita de mai multi pacienti"
+  MSG_SAVED_NOT_PRINTED,      // "Salvat, netiparit"
+  MSG_REPORT_NOT_WRITTEN,     // "Tiparit, raportul PDF nu se scrie"
   MESSAGE_COUNT
 };
 
