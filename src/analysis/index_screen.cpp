@@ -111,7 +111,7 @@ int find_extremes(int left, int top, int right, int bottom) {
   set_full_viewport();
   // The line is normally clear already; a filter's failure message must not show through.
   say(MSG_CONFIRM);
-  int key = getch();
+  int key = read_key_or_answer(message_text(MSG_CONFIRM), MESSAGE_X, "dn");
   if (key == 0) getch();
   clear_prompt_line();
   return key;
@@ -120,7 +120,8 @@ int find_extremes(int left, int top, int right, int bottom) {
 bool segment_signal(void) {
   int key;
   do {
-    filter_dialog();
+    // Esc at a filter question ends the segmentation as Esc at its own question does.
+    if (!filter_dialog()) return false;
     WorkArea u = upper_work_area();
     key = find_extremes(u.left, u.top, u.right, u.bottom);
   } while (key != 'd' && key != KEY_ESC);

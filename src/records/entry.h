@@ -12,7 +12,8 @@ enum EntryResult {
   ENTRY_ARCHIVED,      // the signal is in its archive: the record is to be kept
   ENTRY_ENDED_EARLY,   // the chosen signal file could not be opened (the record is kept all the same)
   ENTRY_NOT_ARCHIVED,  // the archive was not made (said on the prompt line): the record is not kept
-  ENTRY_CANCELLED,     // Esc left a field: the record as it was, nothing archived, not kept
+  ENTRY_CANCELLED,     // Esc left a field, the source question or the disc chooser: the record as
+                       // it was, nothing archived, not kept
 };
 
 // What an entry leaves for the record command to finish once the list is written.

@@ -101,6 +101,7 @@ int respiro_main(int argc, char** argv) {
   if (code != grOk) graphics_failure(code);
 
   set_main_screen_painter(redraw_main_screen);
+  set_close_notice(show_close_notice);
   draw_title_screen(read_lab_number());
   getch();
   cleardevice();

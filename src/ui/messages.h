@@ -13,6 +13,7 @@ enum Message {
   MSG_CONFIRM,                // "Corect ? (d/n)"
   MSG_NO_CONVERTER,           // "Convertorul nu raspunde"
   MSG_NO_SIGNAL,              // "Nu exista semnal in memorie"
+  MSG_CLOSE_PENDING,          // "Inchidere ceruta: la revenirea in meniu"
   MSG_NO_DISPLAY,             // no display to show the screen on, and how to get one
   MSG_LESSON_WRONG,           // "Lectie gresita"
   MSG_SIGNAL_INVERTED,        // "Semnal inversat"
