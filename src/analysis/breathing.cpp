@@ -8,7 +8,7 @@
 #include <complex>
 #include <vector>
 
-#include "analysis/signal.h"
+#include "analysis/signal_facts.h"
 
 namespace {
 
@@ -210,9 +210,8 @@ int extreme_between(const std::vector<double>& smooth, int from, int to, bool ma
 // The value at a signed extreme.
 double value_at(const std::vector<double>& smooth, int e) { return smooth[std::abs(e)]; }
 
-// Merges the smallest swing (between two neighbouring extremes) while it is
-// below SMALLEST_SWING of the median swing: the two extremes go and their
-// neighbours are taken again over the joined stretch.
+}  // namespace
+
 void merge_small_swings(const std::vector<double>& smooth, std::vector<int>& e) {
   while (e.size() >= 3) {
     std::vector<double> swings(e.size() - 1);
@@ -238,6 +237,8 @@ void merge_small_swings(const std::vector<double>& smooth, std::vector<int>& e) 
     }
   }
 }
+
+namespace {
 
 // Appends a sample index to an extreme list; the last entry takes every
 // extreme beyond its capacity.
