@@ -20,6 +20,7 @@
 #include "bench_flags.h"
 #include "exchange/convert.h"
 #include "platform/biosignal.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -44,9 +45,9 @@ void make_file(const Length& l) {
     x[i] = 0.8 * std::sin(2 * M_PI * 0.25 * t) + 0.2 * std::sin(2 * M_PI * t / 600) +
            0.02 * (static_cast<double>(seed >> 16 & 0x7fff) / 32767 - 0.5);
   }
-  std::string reason;
+  BiosignalFailure reason;
   if (!edf_write_signal(file_of(l), "Resp thorax", "mV", x.data(), n, RATE, -2, 2, {}, EdfStart{}, &reason)) {
-    std::fprintf(stderr, "cannot make %s: %s\n", file_of(l).c_str(), reason.c_str());
+    std::fprintf(stderr, "cannot make %s: %s\n", file_of(l).c_str(), biosignal_failure_text(reason).c_str());
     std::exit(1);
   }
 }

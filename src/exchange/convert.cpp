@@ -17,6 +17,7 @@
 #include "exchange/import.h"
 #include "platform/biosignal.h"
 #include "platform/safe_file.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -96,11 +97,13 @@ int import_command(int argc, char** argv) {
   if (!in) return refuse_command_line("fisierul nu se poate deschide: " + a.input);
   std::fclose(in);
   BiosignalFile file;
-  switch (biosignal_open(a.input, &file, &reason)) {
+  BiosignalFailure failure;
+  switch (biosignal_open(a.input, &file, &failure)) {
     case BIOSIGNAL_UNKNOWN: return refuse_command_line("format necunoscut: " + a.input);
     case BIOSIGNAL_ARCHIVE:
       return refuse_command_line("fisierul este o arhiva arj, nu un semnal: " + a.input);
-    case BIOSIGNAL_DAMAGED: return refuse_command_line(lower_first(reason) + ": " + a.input);
+    case BIOSIGNAL_DAMAGED:
+      return refuse_command_line(lower_first(biosignal_failure_text(failure)) + ": " + a.input);
     case BIOSIGNAL_OK: break;
   }
   long channels = static_cast<long>(file.channels.size());

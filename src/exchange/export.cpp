@@ -166,8 +166,12 @@ bool export_whole_recording(const std::string& path, std::string* reason) {
     a.text = "Marcaj " + std::to_string(m.digit) + ": " + marker_label(m.digit);
     marks.push_back(a);
   }
-  return edf_write_signal(path, "Respiratie", "ml", ml.data(), static_cast<long>(w.size()), RATE,
-                          sample_ml(0), sample_ml(SIGNAL_TOP), marks, clock_start(), reason);
+  BiosignalFailure failure;
+  if (edf_write_signal(path, "Respiratie", "ml", ml.data(), static_cast<long>(w.size()), RATE, sample_ml(0),
+                       sample_ml(SIGNAL_TOP), marks, clock_start(), &failure))
+    return true;
+  *reason = biosignal_failure_text(failure);
+  return false;
 }
 
 // The filter that made the signal at its start, the breaths' annotations, then the markers'.

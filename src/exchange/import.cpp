@@ -80,7 +80,11 @@ bool open_import_channel(const BiosignalFile& file, int channel, ImportChannel* 
     return false;
   }
   const BiosignalChannel& c = file.channels[channel];
-  if (!biosignal_channel_sound(c, reason)) return false;
+  BiosignalFailure failure;
+  if (!biosignal_channel_sound(c, &failure)) {
+    *reason = biosignal_failure_text(failure);
+    return false;
+  }
   if (c.samples <= 0) {
     *reason = "Canal gol";
     return false;
@@ -120,7 +124,11 @@ bool at_100hz(const ImportChannel& c, long first, long count, double* y, std::st
   resample_reach(total, c.rate, WORK_RATE, first, count, &lo, &hi);
   std::vector<double> x;
   double rate = 0;
-  if (!biosignal_read_span(*c.file, c.channel, lo, hi - lo, &x, &rate, reason)) return false;
+  BiosignalFailure failure;
+  if (!biosignal_read_span(*c.file, c.channel, lo, hi - lo, &x, &rate, &failure)) {
+    *reason = biosignal_failure_text(failure);
+    return false;
+  }
   if (x.empty()) {
     *reason = "Canal gol";
     return false;
@@ -185,11 +193,12 @@ bool stream_from(const ImportChannel& c, long start_s, std::vector<uint8_t>* out
 
 ImportOutcome import_signal_file(const std::string& path, uint8_t* window, bool* percentile) {
   BiosignalFile file;
+  BiosignalFailure failure;
   std::string reason;
-  switch (biosignal_open(path, &file, &reason)) {
+  switch (biosignal_open(path, &file, &failure)) {
     case BIOSIGNAL_UNKNOWN: return IMPORT_PLAIN;
     case BIOSIGNAL_ARCHIVE: reason = "Fisierul este o arhiva arj, nu un semnal"; break;
-    case BIOSIGNAL_DAMAGED: break;
+    case BIOSIGNAL_DAMAGED: reason = biosignal_failure_text(failure); break;
     case BIOSIGNAL_OK: {
       ImportChannel c;
       if (!open_import_channel(file, ask_channel(file), &c, &reason)) break;

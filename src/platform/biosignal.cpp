@@ -71,11 +71,11 @@ std::string wfdb_header_of(const std::string& path) {
 
 // An EDF or BDF file by its mark, through libedf; one of a plain signal's
 // length that libedf cannot open is a plain signal file.
-BiosignalStatus open_edf_file(const std::string& path, BiosignalFile* file, std::string* reason) {
+BiosignalStatus open_edf_file(const std::string& path, BiosignalFile* file, BiosignalFailure* reason) {
   file->path = path;
   file->reader = READER_EDFLIB;
   if (edf_open_header(path, file, reason) && !file->channels.empty()) return BIOSIGNAL_OK;
-  if (file->channels.empty() && reason->empty()) *reason = "Fisierul nu are niciun canal";
+  if (file->channels.empty() && reason->code == BIOSIGNAL_NO_FAILURE) reason->code = BIOSIGNAL_NO_CHANNELS;
   bool plain = plain_length(path);
   *file = BiosignalFile{};
   return plain ? BIOSIGNAL_UNKNOWN : BIOSIGNAL_DAMAGED;
@@ -83,12 +83,12 @@ BiosignalStatus open_edf_file(const std::string& path, BiosignalFile* file, std:
 
 // A WFDB record by its header, always through our reader (libbiosig
 // crashes on headers it cannot read and on records whose data file is missing).
-BiosignalStatus open_wfdb_record(const std::string& header, BiosignalFile* file, std::string* reason) {
+BiosignalStatus open_wfdb_record(const std::string& header, BiosignalFile* file, BiosignalFailure* reason) {
   file->path = header;
   file->reader = READER_WFDB;
   if (!wfdb_open_header(header, file, reason)) return BIOSIGNAL_DAMAGED;
   if (file->channels.empty()) {
-    *reason = "Fisierul nu are niciun canal";
+    reason->code = BIOSIGNAL_NO_CHANNELS;
     return BIOSIGNAL_DAMAGED;
   }
   return BIOSIGNAL_OK;
@@ -98,13 +98,13 @@ BiosignalStatus open_wfdb_record(const std::string& header, BiosignalFile* file,
 // without their mark go to libedf; a file of a plain signal's length, or
 // one only weakly recognised, that libbiosig cannot open (or that stops the
 // helper) is a plain signal file.
-BiosignalStatus open_through_biosig(const std::string& path, BiosignalFile* file, std::string* reason) {
+BiosignalStatus open_through_biosig(const std::string& path, BiosignalFile* file, BiosignalFailure* reason) {
   std::string format;
   bool failed = false;
   if (!biosig_child_open(path, &format, &failed, file, reason)) {
     if (!plain_length(path)) return BIOSIGNAL_DAMAGED;
     *file = BiosignalFile{};
-    reason->clear();
+    *reason = BiosignalFailure{};
     return BIOSIGNAL_UNKNOWN;
   }
   bool plain = failed && (plain_length(path) || weakly_recognised(format));
@@ -119,14 +119,14 @@ BiosignalStatus open_through_biosig(const std::string& path, BiosignalFile* file
   file->path = path;
   file->format = format;
   file->reader = READER_BIOSIG;
-  if (failed) *reason = "Fisierul nu se poate deschide";
-  else if (file->channels.empty()) *reason = "Fisierul nu are niciun canal";
+  if (failed) reason->code = BIOSIGNAL_CANNOT_OPEN;
+  else if (file->channels.empty()) reason->code = BIOSIGNAL_NO_CHANNELS;
   return !failed && !file->channels.empty() ? BIOSIGNAL_OK : BIOSIGNAL_DAMAGED;
 }
 
 }  // namespace
 
-BiosignalStatus biosignal_open(const std::string& path, BiosignalFile* file, std::string* reason) {
+BiosignalStatus biosignal_open(const std::string& path, BiosignalFile* file, BiosignalFailure* reason) {
   *file = BiosignalFile{};
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return BIOSIGNAL_UNKNOWN;
@@ -138,24 +138,24 @@ BiosignalStatus biosignal_open(const std::string& path, BiosignalFile* file, std
   return open_through_biosig(path, file, reason);
 }
 
-bool biosignal_channel_sound(const BiosignalChannel& c, std::string* reason) {
+bool biosignal_channel_sound(const BiosignalChannel& c, BiosignalFailure* reason) {
   if (!(c.rate >= BIOSIGNAL_MIN_RATE && c.rate <= BIOSIGNAL_MAX_RATE)) {
-    *reason = "Fisier deteriorat: frecventa de esantionare in afara domeniului";
+    reason->code = BIOSIGNAL_RATE_OUT_OF_RANGE;
     return false;
   }
   if (c.samples < 0 || c.samples > BIOSIGNAL_MAX_SAMPLES ||
       static_cast<double>(c.samples) / c.rate > BIOSIGNAL_MAX_SECONDS) {
-    *reason = "Fisier deteriorat: durata in afara domeniului";
+    reason->code = BIOSIGNAL_DURATION_OUT_OF_RANGE;
     return false;
   }
   return true;
 }
 
 bool biosignal_read_span(const BiosignalFile& file, int channel, long long first, long long count,
-                         std::vector<double>* samples, double* rate, std::string* reason) {
+                         std::vector<double>* samples, double* rate, BiosignalFailure* reason) {
   samples->clear();
   if (channel < 0 || channel >= static_cast<int>(file.channels.size())) {
-    *reason = "Canal inexistent";
+    reason->code = BIOSIGNAL_NO_SUCH_CHANNEL;
     return false;
   }
   const BiosignalChannel& c = file.channels[channel];
@@ -164,7 +164,7 @@ bool biosignal_read_span(const BiosignalFile& file, int channel, long long first
   if (first > c.samples) first = c.samples;
   if (count > c.samples - first) count = c.samples - first;
   if (count > BIOSIGNAL_MAX_READ) {
-    *reason = "Fisierul este prea mare";
+    reason->code = BIOSIGNAL_TOO_LARGE;
     return false;
   }
   if (count == 0) {
@@ -180,7 +180,7 @@ bool biosignal_read_span(const BiosignalFile& file, int channel, long long first
 }
 
 bool biosignal_read(const BiosignalFile& file, int channel, std::vector<double>* samples, double* rate,
-                    std::string* reason) {
+                    BiosignalFailure* reason) {
   long long n =
       channel >= 0 && channel < static_cast<int>(file.channels.size()) ? file.channels[channel].samples : 0;
   return biosignal_read_span(file, channel, 0, n, samples, rate, reason);

@@ -14,8 +14,8 @@
 #include "platform/safe_file.h"
 
 // Recognises path by its content; with BIOSIGNAL_OK fills file, with
-// BIOSIGNAL_DAMAGED sets reason (a short Romanian text).
-BiosignalStatus biosignal_open(const std::string& path, BiosignalFile* file, std::string* reason);
+// BIOSIGNAL_DAMAGED sets reason (what went wrong; the ui has its words).
+BiosignalStatus biosignal_open(const std::string& path, BiosignalFile* file, BiosignalFailure* reason);
 
 // The bounds a channel's header numbers must keep before any arithmetic.
 constexpr double BIOSIGNAL_MAX_RATE = 1e6;              // samples per second
@@ -26,7 +26,7 @@ constexpr long long BIOSIGNAL_MAX_READ = 64LL << 20;    // samples one read retu
 
 // True when the channel's rate and length are within the bounds above;
 // false with a reason.
-bool biosignal_channel_sound(const BiosignalChannel& channel, std::string* reason);
+bool biosignal_channel_sound(const BiosignalChannel& channel, BiosignalFailure* reason);
 
 // Reads count samples of channel (0-based) from sample first (at the
 // channel's rate, as listed), in physical units; invalid samples are NaN;
@@ -36,11 +36,11 @@ bool biosignal_channel_sound(const BiosignalChannel& channel, std::string* reaso
 // read (cut short, a checksum that does not agree, more than
 // BIOSIGNAL_MAX_READ samples asked).
 bool biosignal_read_span(const BiosignalFile& file, int channel, long long first, long long count,
-                         std::vector<double>* samples, double* rate, std::string* reason);
+                         std::vector<double>* samples, double* rate, BiosignalFailure* reason);
 
 // Reads channel (0-based) whole: biosignal_read_span over all its samples.
 bool biosignal_read(const BiosignalFile& file, int channel, std::vector<double>* samples, double* rate,
-                    std::string* reason);
+                    BiosignalFailure* reason);
 
 // One annotation of an EDF+ file: onset and duration in seconds.
 struct EdfAnnotation {
@@ -70,4 +70,4 @@ int edf_write_replacement(FileReplacement* r, const char* label, const char* uni
 bool edf_write_signal(const std::string& path, const char* label, const char* unit, const double* samples,
                       long n, int rate, double phys_min, double phys_max,
                       const std::vector<EdfAnnotation>& annotations, const EdfStart& start,
-                      std::string* reason);
+                      BiosignalFailure* reason);

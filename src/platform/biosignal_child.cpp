@@ -48,7 +48,7 @@ std::string helper_path() {
 // Runs the helper on args; false with the reason when it did not end well
 // by itself (the exit status of one that did is in *status).
 bool run_helper(const std::vector<std::string>& args, size_t output_limit, std::string* output, int* status,
-                std::string* reason) {
+                BiosignalFailure* reason) {
   std::vector<std::string> argv{HELPER};
   argv.insert(argv.end(), args.begin(), args.end());
   SpawnLimits limits;
@@ -60,20 +60,20 @@ bool run_helper(const std::vector<std::string>& args, size_t output_limit, std::
     case SPAWN_EXITED:
       *status = r.status;
       if (r.status == HELPER_NO_MEMORY) {
-        *reason = "Fisier deteriorat: citirea cere prea multa memorie";
+        reason->code = BIOSIGNAL_HELPER_MEMORY;
         return false;
       }
       return true;
     case SPAWN_SIGNALLED: {
       const char* name = sigabbrev_np(r.status);
-      *reason = std::string("Fisier deteriorat: cititorul s-a oprit (SIG") + (name ? name : "?") + ")";
+      *reason = BiosignalFailure{BIOSIGNAL_HELPER_KILLED, 0, name ? name : "?"};
       return false;
     }
-    case SPAWN_TIMED_OUT: *reason = "Fisier deteriorat: citirea dureaza prea mult"; return false;
-    case SPAWN_TOO_MUCH: *reason = "Fisier deteriorat: prea multe date"; return false;
+    case SPAWN_TIMED_OUT: reason->code = BIOSIGNAL_HELPER_SLOW; return false;
+    case SPAWN_TOO_MUCH: reason->code = BIOSIGNAL_HELPER_TOO_MUCH; return false;
     case SPAWN_NOT_STARTED: break;
   }
-  *reason = std::string("Cititorul de formate lipseste: ") + std::strerror(r.status);
+  *reason = BiosignalFailure{BIOSIGNAL_HELPER_MISSING, r.status, ""};
   return false;
 }
 
@@ -92,14 +92,14 @@ bool parse_channel(const std::string& line, BiosignalChannel* c) {
 }  // namespace
 
 bool biosig_child_open(const std::string& path, std::string* type, bool* failed, BiosignalFile* file,
-                       std::string* reason) {
+                       BiosignalFailure* reason) {
   std::string out;
   int status = 0;
   if (!run_helper({"open", path}, HEADER_OUTPUT, &out, &status, reason)) return false;
   std::istringstream in(out);
   std::string line;
   if (status != 0 || !std::getline(in, line)) {
-    *reason = "Fisier deteriorat: raspuns gresit al cititorului";
+    reason->code = BIOSIGNAL_HELPER_GARBLED;
     return false;
   }
   size_t tab = line.find('\t');
@@ -109,13 +109,13 @@ bool biosig_child_open(const std::string& path, std::string* type, bool* failed,
   long channels = 0;
   if (std::getline(in, line)) channels = std::strtol(line.c_str(), nullptr, 10);
   if (channels < 0 || channels > MAX_CHANNELS) {
-    *reason = "Fisier deteriorat: prea multe canale";
+    reason->code = BIOSIGNAL_TOO_MANY_CHANNELS;
     return false;
   }
   for (long c = 0; c < channels; ++c) {
     BiosignalChannel ch;
     if (!std::getline(in, line) || !parse_channel(line, &ch)) {
-      *reason = "Fisier deteriorat: raspuns gresit al cititorului";
+      reason->code = BIOSIGNAL_HELPER_GARBLED;
       return false;
     }
     file->channels.push_back(ch);
@@ -124,7 +124,7 @@ bool biosig_child_open(const std::string& path, std::string* type, bool* failed,
 }
 
 bool biosig_child_read(const BiosignalFile& file, int channel, long long first, long long count,
-                       std::vector<double>* samples, double* rate, std::string* reason) {
+                       std::vector<double>* samples, double* rate, BiosignalFailure* reason) {
   std::string out;
   int status = 0;
   size_t limit = static_cast<size_t>(count) * sizeof(double) + 256;
@@ -133,9 +133,9 @@ bool biosig_child_read(const BiosignalFile& file, int channel, long long first, 
     return false;
   switch (status) {
     case 0: break;
-    case HELPER_NOT_OPEN: *reason = "Fisierul nu se poate deschide"; return false;
-    case HELPER_OUTSIDE: *reason = "Fisierul este prea mare"; return false;
-    default: *reason = "Fisier deteriorat: date incomplete"; return false;
+    case HELPER_NOT_OPEN: reason->code = BIOSIGNAL_CANNOT_OPEN; return false;
+    case HELPER_OUTSIDE: reason->code = BIOSIGNAL_TOO_LARGE; return false;
+    default: reason->code = BIOSIGNAL_INCOMPLETE; return false;
   }
   size_t eol = out.find('\n');
   long long n = -1;
@@ -146,7 +146,7 @@ bool biosig_child_read(const BiosignalFile& file, int channel, long long first, 
   }
   if (n < 0 || n > count || out.size() - eol - 1 != static_cast<size_t>(n) * sizeof(double) ||
       !(r >= BIOSIGNAL_MIN_RATE && r <= BIOSIGNAL_MAX_RATE)) {
-    *reason = "Fisier deteriorat: raspuns gresit al cititorului";
+    reason->code = BIOSIGNAL_HELPER_GARBLED;
     return false;
   }
   samples->resize(static_cast<size_t>(n));

@@ -16,14 +16,14 @@
 
 namespace {
 
-// libedf's error codes as short reasons.
-const char* edf_error(int code) {
+// libedf's error codes as failures.
+BiosignalFailureCode edf_error(int code) {
   switch (code) {
-    case EDFLIB_MALLOC_ERROR: return "Memorie insuficienta !!";
-    case EDFLIB_NO_SUCH_FILE_OR_DIRECTORY: return "Fisierul nu se poate deschide";
-    case EDFLIB_FILE_CONTAINS_FORMAT_ERRORS: return "Fisier deteriorat: antet gresit";
-    case EDFLIB_FILE_READ_ERROR: return "Fisier deteriorat: date incomplete";
-    default: return "Fisierul nu se poate deschide";
+    case EDFLIB_MALLOC_ERROR: return BIOSIGNAL_NO_MEMORY;
+    case EDFLIB_NO_SUCH_FILE_OR_DIRECTORY: return BIOSIGNAL_CANNOT_OPEN;
+    case EDFLIB_FILE_CONTAINS_FORMAT_ERRORS: return BIOSIGNAL_BAD_HEADER;
+    case EDFLIB_FILE_READ_ERROR: return BIOSIGNAL_INCOMPLETE;
+    default: return BIOSIGNAL_CANNOT_OPEN;
   }
 }
 
@@ -55,10 +55,10 @@ bool cut_short(const std::string& path) {
 }
 
 // The header of an opened file (on the heap: it is large).
-std::unique_ptr<edf_hdr_struct> open_edf(const std::string& path, int annotations, std::string* reason) {
+std::unique_ptr<edf_hdr_struct> open_edf(const std::string& path, int annotations, BiosignalFailure* reason) {
   auto hdr = std::make_unique<edf_hdr_struct>();
   if (edfopen_file_readonly(path.c_str(), hdr.get(), annotations) != 0) {
-    *reason = cut_short(path) ? edf_error(EDFLIB_FILE_READ_ERROR) : edf_error(hdr->filetype);
+    reason->code = cut_short(path) ? edf_error(EDFLIB_FILE_READ_ERROR) : edf_error(hdr->filetype);
     return nullptr;
   }
   return hdr;
@@ -73,7 +73,7 @@ double signal_rate(const edf_hdr_struct& hdr, int s) {
 
 }  // namespace
 
-bool edf_open_header(const std::string& path, BiosignalFile* file, std::string* reason) {
+bool edf_open_header(const std::string& path, BiosignalFile* file, BiosignalFailure* reason) {
   auto hdr = open_edf(path, EDFLIB_DO_NOT_READ_ANNOTATIONS, reason);
   if (!hdr) return false;
   const char* names[] = {"EDF", "EDF+", "BDF", "BDF+"};
@@ -93,7 +93,7 @@ bool edf_open_header(const std::string& path, BiosignalFile* file, std::string* 
 }
 
 bool edf_read_span(const BiosignalFile& file, int channel, long long first, long long count,
-                   std::vector<double>* samples, double* rate, std::string* reason) {
+                   std::vector<double>* samples, double* rate, BiosignalFailure* reason) {
   auto hdr = open_edf(file.path, EDFLIB_DO_NOT_READ_ANNOTATIONS, reason);
   if (!hdr) return false;
   bool ok = channel < hdr->edfsignals;
@@ -107,7 +107,7 @@ bool edf_read_span(const BiosignalFile& file, int channel, long long first, long
           edfread_physical_samples(hdr->handle, channel, static_cast<int>(count), samples->data()) == count);
     *rate = signal_rate(*hdr, channel);
   }
-  if (!ok) *reason = "Fisier deteriorat: date incomplete";
+  if (!ok) reason->code = BIOSIGNAL_INCOMPLETE;
   edfclose_file(hdr->handle);
   return ok;
 }
@@ -195,12 +195,12 @@ int edf_write_replacement(FileReplacement* r, const char* label, const char* uni
 bool edf_write_signal(const std::string& path, const char* label, const char* unit, const double* samples,
                       long n, int rate, double phys_min, double phys_max,
                       const std::vector<EdfAnnotation>& annotations, const EdfStart& start,
-                      std::string* reason) {
+                      BiosignalFailure* reason) {
   FileReplacement r;
   int error = replacement_begin(path, &r);
   if (error == 0)
     error = edf_write_replacement(&r, label, unit, samples, n, rate, phys_min, phys_max, annotations, start);
   if (error == 0) error = replacement_rename(&r);
-  if (error != 0) *reason = "Eroare la scrierea fisierului .edf";
+  if (error != 0) reason->code = BIOSIGNAL_WRITE_FAILED;
   return error == 0;
 }

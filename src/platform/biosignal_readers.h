@@ -8,14 +8,14 @@
 #include "platform/biosignal_file.h"
 
 // libedf: the header of an EDF/EDF+/BDF/BDF+ file; false with a reason.
-bool edf_open_header(const std::string& path, BiosignalFile* file, std::string* reason);
+bool edf_open_header(const std::string& path, BiosignalFile* file, BiosignalFailure* reason);
 // libedf: count samples of one signal from sample first, in physical units
 // at the signal's own rate.
 bool edf_read_span(const BiosignalFile& file, int channel, long long first, long long count,
-                   std::vector<double>* samples, double* rate, std::string* reason);
+                   std::vector<double>* samples, double* rate, BiosignalFailure* reason);
 
 // Ours: the header of a WFDB record (the .hea file); false with a reason.
-bool wfdb_open_header(const std::string& header_path, BiosignalFile* file, std::string* reason);
+bool wfdb_open_header(const std::string& header_path, BiosignalFile* file, BiosignalFailure* reason);
 // True when the file's first line is a WFDB record line that names the
 // record after the file (record "100" in "100.hea"), as WFDB requires.
 bool wfdb_record_header(const std::string& path);
@@ -30,7 +30,7 @@ bool wfdb_our_formats(const std::string& header_path);
 // that hold them (format 8 from the start); a read of the whole signal is
 // checked against the header's checksum; invalid samples are NaN.
 bool wfdb_read_span(const BiosignalFile& file, int channel, long long first, long long count,
-                    std::vector<double>* samples, double* rate, std::string* reason);
+                    std::vector<double>* samples, double* rate, BiosignalFailure* reason);
 
 // libbiosig in the helper process (respiro-biosig), within limits of time,
 // memory and output. A file's header: false with a reason when the helper
@@ -38,7 +38,7 @@ bool wfdb_read_span(const BiosignalFile& file, int channel, long long first, lon
 // with libbiosig's format name, whether the header failed to read, and the
 // channels (each at the file's rate, as libbiosig returns them).
 bool biosig_child_open(const std::string& path, std::string* type, bool* failed, BiosignalFile* file,
-                       std::string* reason);
+                       BiosignalFailure* reason);
 // count samples of one channel from sample first, read by the helper.
 bool biosig_child_read(const BiosignalFile& file, int channel, long long first, long long count,
-                       std::vector<double>* samples, double* rate, std::string* reason);
+                       std::vector<double>* samples, double* rate, BiosignalFailure* reason);

@@ -108,12 +108,12 @@ bool parse_signal(const std::string& line, WfdbSignal* s) {
 }
 
 // Reads the header; false with a reason when it is not one we can read.
-bool read_header(const std::string& path, WfdbHeader* h, std::string* reason) {
+bool read_header(const std::string& path, WfdbHeader* h, BiosignalFailure* reason) {
   std::ifstream in(path);
   std::string line;
   bool record = false;
   int nsig = 0;
-  *reason = "Fisier deteriorat: antet gresit";
+  reason->code = BIOSIGNAL_BAD_HEADER;
   while (std::getline(in, line)) {
     size_t start = line.find_first_not_of(" \t\r");
     if (start == std::string::npos || line[start] == '#') continue;
@@ -122,20 +122,20 @@ bool read_header(const std::string& path, WfdbHeader* h, std::string* reason) {
       std::string name, freq;
       if (!(r >> name >> nsig) || nsig < 1) return false;
       if (name.find('/') != std::string::npos) {
-        *reason = "Inregistrare WFDB pe segmente: neacceptata";
+        reason->code = BIOSIGNAL_WFDB_SEGMENTS;
         return false;
       }
       if (r >> freq) {
         double f = std::strtod(freq.c_str(), nullptr);
         if (!(f >= 0 && f <= BIOSIGNAL_MAX_RATE)) {
-          *reason = "Fisier deteriorat: frecventa de esantionare in afara domeniului";
+          reason->code = BIOSIGNAL_RATE_OUT_OF_RANGE;
           return false;
         }
         if (f > 0) h->frequency = f;
         long long frames = -1;
         if (r >> frames) {
           if (frames < 0 || frames > BIOSIGNAL_MAX_SAMPLES) {
-            *reason = "Fisier deteriorat: numar de esantioane in afara domeniului";
+            reason->code = BIOSIGNAL_SAMPLES_OUT_OF_RANGE;
             return false;
           }
           h->frames = frames;
@@ -305,23 +305,23 @@ long long frames_in_file(const std::string& header_path, const WfdbHeader& h, in
 
 }  // namespace
 
-bool wfdb_open_header(const std::string& header_path, BiosignalFile* file, std::string* reason) {
+bool wfdb_open_header(const std::string& header_path, BiosignalFile* file, BiosignalFailure* reason) {
   WfdbHeader h;
   if (!read_header(header_path, &h, reason)) return false;
   file->format = "WFDB";
   for (size_t i = 0; i < h.signals.size(); ++i) {
     const WfdbSignal& s = h.signals[i];
     if (!packing_of(s.format) && !flac_format(s.format)) {
-      *reason = "Format WFDB neacceptat: " + std::to_string(s.format);
+      *reason = BiosignalFailure{BIOSIGNAL_WFDB_FORMAT, s.format, ""};
       return false;
     }
     long long in_file = frames_in_file(header_path, h, static_cast<int>(i));
     if (in_file < 0 && flac_format(s.format) && std::filesystem::exists(beside(header_path, s.file))) {
-      *reason = "Fisier deteriorat: date FLAC gresite";
+      reason->code = BIOSIGNAL_BAD_FLAC;
       return false;
     }
     if (in_file < 0) {
-      *reason = "Fisierul de date lipseste: " + s.file;
+      *reason = BiosignalFailure{BIOSIGNAL_DATA_MISSING, 0, s.file};
       return false;
     }
     BiosignalChannel c;
@@ -332,7 +332,7 @@ bool wfdb_open_header(const std::string& header_path, BiosignalFile* file, std::
     // unless its file holds them beyond the record's frames.
     long long frames = h.frames >= 0 ? h.frames : in_file;
     if (s.skew > 0 && s.skew >= frames) {
-      *reason = "Fisier deteriorat: decalajul semnalului depaseste datele";
+      reason->code = BIOSIGNAL_SKEW_PAST_DATA;
       return false;
     }
     if (s.skew > 0 && in_file < frames + s.skew) frames -= s.skew;
@@ -365,13 +365,13 @@ bool wfdb_record_header(const std::string& path) {
 
 bool wfdb_header_readable(const std::string& header_path) {
   WfdbHeader h;
-  std::string reason;
+  BiosignalFailure reason;
   return read_header(header_path, &h, &reason);
 }
 
 bool wfdb_header_names(const std::string& header_path, const std::string& data_path) {
   WfdbHeader h;
-  std::string reason;
+  BiosignalFailure reason;
   if (!read_header(header_path, &h, &reason)) return false;
   std::string name = std::filesystem::path(data_path).filename().string();
   for (const WfdbSignal& s : h.signals)
@@ -381,7 +381,7 @@ bool wfdb_header_names(const std::string& header_path, const std::string& data_p
 
 bool wfdb_our_formats(const std::string& header_path) {
   WfdbHeader h;
-  std::string reason;
+  BiosignalFailure reason;
   if (!read_header(header_path, &h, &reason)) return true;  // ours to refuse with the reason
   for (const WfdbSignal& s : h.signals)
     if (!packing_of(s.format) && !flac_format(s.format)) return false;
@@ -470,20 +470,20 @@ bool read_stream(const std::string& header_path, const WfdbSignal& sig, long lon
 }  // namespace
 
 bool wfdb_read_span(const BiosignalFile& file, int channel, long long first, long long count,
-                    std::vector<double>* samples, double* rate, std::string* reason) {
+                    std::vector<double>* samples, double* rate, BiosignalFailure* reason) {
   WfdbHeader h;
   if (!read_header(file.path, &h, reason) || channel >= static_cast<int>(h.signals.size())) return false;
   const WfdbSignal& sig = h.signals[channel];
   long long frame = 0, at = 0;
   if ((!packing_of(sig.format) && !flac_format(sig.format)) || !frame_layout(h, channel, &frame, &at)) {
-    *reason = "Fisier deteriorat: antet gresit";
+    reason->code = BIOSIGNAL_BAD_HEADER;
     return false;
   }
   // A FLAC file holds one channel a signal, one sample a frame each.
   bool flac = flac_format(sig.format);
   for (const WfdbSignal& other : h.signals) {
     if (flac && other.file == sig.file && (other.spf != 1 || other.offset != 0)) {
-      *reason = "Format FLAC cu mai multe esantioane pe cadru: neacceptat";
+      reason->code = BIOSIGNAL_FLAC_FRAMES;
       return false;
     }
   }
@@ -510,16 +510,16 @@ bool wfdb_read_span(const BiosignalFile& file, int channel, long long first, lon
     stream.clear();
     if (flac && !read_flac_stream(beside(file.path, sig.file), static_cast<unsigned>(frame), from * frame,
                                   frames * frame, &stream)) {
-      *reason = "Fisier deteriorat: date FLAC gresite";
+      reason->code = BIOSIGNAL_BAD_FLAC;
       return false;
     }
     if (!flac && !read_stream(file.path, sig, from * frame, frames * frame, &stream)) {
-      *reason = differences ? "Fisier deteriorat: fisier de date prea mare"
-                            : "Fisierul de date lipseste: " + sig.file;
+      *reason = differences ? BiosignalFailure{BIOSIGNAL_DATA_TOO_LARGE, 0, ""}
+                            : BiosignalFailure{BIOSIGNAL_DATA_MISSING, 0, sig.file};
       return false;
     }
     if (static_cast<long long>(stream.size()) < frames * frame) {
-      *reason = "Fisier deteriorat: date incomplete";
+      reason->code = BIOSIGNAL_INCOMPLETE;
       samples->clear();
       return false;
     }
@@ -535,7 +535,7 @@ bool wfdb_read_span(const BiosignalFile& file, int channel, long long first, lon
     }
   }
   if (whole && sig.has_checksum && sum != static_cast<int16_t>(sig.checksum)) {
-    *reason = "Fisier deteriorat: suma de control gresita";
+    reason->code = BIOSIGNAL_CHECKSUM;
     samples->clear();
     return false;
   }

@@ -60,6 +60,56 @@ void say_done(const char* what, const std::string& where) {
   show_message(text.c_str());
 }
 
+namespace {
+
+// The words of the failures that name no detail.
+const char* biosignal_failure_words(BiosignalFailureCode code) {
+  switch (code) {
+    case BIOSIGNAL_NO_FAILURE: return "";
+    case BIOSIGNAL_NO_CHANNELS: return "Fisierul nu are niciun canal";
+    case BIOSIGNAL_CANNOT_OPEN: return "Fisierul nu se poate deschide";
+    case BIOSIGNAL_RATE_OUT_OF_RANGE:
+      return "Fisier deteriorat: frecventa de esantionare in afara domeniului";
+    case BIOSIGNAL_DURATION_OUT_OF_RANGE: return "Fisier deteriorat: durata in afara domeniului";
+    case BIOSIGNAL_SAMPLES_OUT_OF_RANGE: return "Fisier deteriorat: numar de esantioane in afara domeniului";
+    case BIOSIGNAL_NO_SUCH_CHANNEL: return "Canal inexistent";
+    case BIOSIGNAL_TOO_LARGE: return "Fisierul este prea mare";
+    case BIOSIGNAL_NO_MEMORY: return "Memorie insuficienta !!";
+    case BIOSIGNAL_BAD_HEADER: return "Fisier deteriorat: antet gresit";
+    case BIOSIGNAL_INCOMPLETE: return "Fisier deteriorat: date incomplete";
+    case BIOSIGNAL_HELPER_MEMORY: return "Fisier deteriorat: citirea cere prea multa memorie";
+    case BIOSIGNAL_HELPER_KILLED: return "Fisier deteriorat: cititorul s-a oprit (SIG";
+    case BIOSIGNAL_HELPER_SLOW: return "Fisier deteriorat: citirea dureaza prea mult";
+    case BIOSIGNAL_HELPER_TOO_MUCH: return "Fisier deteriorat: prea multe date";
+    case BIOSIGNAL_HELPER_MISSING: return "Cititorul de formate lipseste: ";
+    case BIOSIGNAL_HELPER_GARBLED: return "Fisier deteriorat: raspuns gresit al cititorului";
+    case BIOSIGNAL_TOO_MANY_CHANNELS: return "Fisier deteriorat: prea multe canale";
+    case BIOSIGNAL_WFDB_SEGMENTS: return "Inregistrare WFDB pe segmente: neacceptata";
+    case BIOSIGNAL_WFDB_FORMAT: return "Format WFDB neacceptat: ";
+    case BIOSIGNAL_BAD_FLAC: return "Fisier deteriorat: date FLAC gresite";
+    case BIOSIGNAL_FLAC_FRAMES: return "Format FLAC cu mai multe esantioane pe cadru: neacceptat";
+    case BIOSIGNAL_DATA_MISSING: return "Fisierul de date lipseste: ";
+    case BIOSIGNAL_DATA_TOO_LARGE: return "Fisier deteriorat: fisier de date prea mare";
+    case BIOSIGNAL_SKEW_PAST_DATA: return "Fisier deteriorat: decalajul semnalului depaseste datele";
+    case BIOSIGNAL_CHECKSUM: return "Fisier deteriorat: suma de control gresita";
+    case BIOSIGNAL_WRITE_FAILED: return "Eroare la scrierea fisierului .edf";
+  }
+  return "Fisierul nu se poate deschide";
+}
+
+}  // namespace
+
+std::string biosignal_failure_text(const BiosignalFailure& failure) {
+  std::string text = biosignal_failure_words(failure.code);
+  switch (failure.code) {
+    case BIOSIGNAL_HELPER_KILLED: return text + (failure.name.empty() ? "?" : failure.name) + ")";
+    case BIOSIGNAL_HELPER_MISSING: return text + std::strerror(static_cast<int>(failure.number));
+    case BIOSIGNAL_WFDB_FORMAT: return text + std::to_string(failure.number);
+    case BIOSIGNAL_DATA_MISSING: return text + failure.name;
+    default: return text;
+  }
+}
+
 const char* error_reason(int error) {
   switch (error) {
     case ENOENT: return "nu exista";

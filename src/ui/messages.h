@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+#include "platform/biosignal_file.h"
+
 enum Message {
   MSG_CANNOT_DO,              // "Nu se poate realiza"
   MSG_CANNOT_OPEN,            // "Fisierul nu se poate deschide"
@@ -38,5 +40,7 @@ void refuse(Message message, const char* reason = nullptr);
 void say_done(const char* what, const std::string& where);
 // The short words for why the system refused (a system error number).
 const char* error_reason(int error);
+// The short Romanian words for why a biosignal file was refused.
+std::string biosignal_failure_text(const BiosignalFailure& failure);
 // Keeps the long reason of a refusal in the event log: "refused WHAT: WHY".
 void log_refusal(const char* what, const char* why);

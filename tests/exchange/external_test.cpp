@@ -11,6 +11,7 @@
 #include "platform/biosignal.h"
 #include "platform/graphics.h"
 #include "support/analysis_screen.h"
+#include "ui/messages.h"
 #include "ui/panel.h"
 #include "ui/prompt.h"
 #include "ui/state.h"
@@ -104,13 +105,14 @@ TEST_F(ExternalSignal, ForeignFilesThatStopTheirReaderAreRefusedAndTheSignalStay
     if (std::string(stub.format) == "SCP") bytes[175] = ' ';  // not the Micromed mark
     write_file(dir.file("sesiune.dat"), bytes);
     BiosignalFile file;
-    std::string reason;
+    BiosignalFailure reason;
     EXPECT_EQ(biosignal_open(dir.file("sesiune.dat"), &file, &reason), BIOSIGNAL_DAMAGED);
-    EXPECT_NE(reason, "");
+    EXPECT_NE(reason.code, BIOSIGNAL_NO_FAILURE);
     app_state.chosen_path = dir.file("sesiune.dat");
     cmd_external_signal();
     EXPECT_EQ(signal(), std::vector<uint8_t>(SIGNAL_SAMPLES, 7));
-    EXPECT_EQ(read_text_over(MESSAGE_X, getmaxy() - 19, LIGHTGRAY).substr(0, 10), reason.substr(0, 10));
+    EXPECT_EQ(read_text_over(MESSAGE_X, getmaxy() - 19, LIGHTGRAY).substr(0, 10),
+              biosignal_failure_text(reason).substr(0, 10));
     EXPECT_TRUE(app_state.signal_filtered);
   }
 }

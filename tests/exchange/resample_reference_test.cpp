@@ -18,6 +18,7 @@
 #include "platform/biosignal.h"
 #include "support/biosignal_files.h"
 #include "support/run.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -116,13 +117,15 @@ TEST(ResampleReference, WholeChannelImportGivesTheSameBytes) {
         s.digital.push_back(static_cast<int>(std::lround(std::clamp(v * 1000, -32767.0, 32767.0))));
       write_wfdb(dir.path, "c", 16, rate, {s});
       BiosignalFile file;
-      std::string reason;
-      ASSERT_EQ(biosignal_open(dir.file("c.hea"), &file, &reason), BIOSIGNAL_OK) << reason;
+      BiosignalFailure reason;
+      ASSERT_EQ(biosignal_open(dir.file("c.hea"), &file, &reason), BIOSIGNAL_OK)
+          << biosignal_failure_text(reason);
       std::vector<double> x;
       double file_rate = 0;
-      ASSERT_TRUE(biosignal_read(file, 0, &x, &file_rate, &reason)) << reason;
+      ASSERT_TRUE(biosignal_read(file, 0, &x, &file_rate, &reason)) << biosignal_failure_text(reason);
       ImportChannel c;
-      ASSERT_TRUE(open_import_channel(file, 0, &c, &reason)) << reason;
+      std::string why;
+      ASSERT_TRUE(open_import_channel(file, 0, &c, &why)) << why;
       long n = static_cast<long>(x.size());
       long start_s = 3, first = start_s * 100, length = resampled_length(n, file_rate, 100.0);
       std::vector<double> y(length - first);
@@ -143,7 +146,7 @@ TEST(ResampleReference, WholeChannelImportGivesTheSameBytes) {
         }
       }
       std::vector<uint8_t> got;
-      ASSERT_TRUE(stream_from(c, start_s, &got, &reason)) << reason;
+      ASSERT_TRUE(stream_from(c, start_s, &got, &why)) << why;
       ASSERT_EQ(got, want) << rate << " Hz " << unit;
     }
   }

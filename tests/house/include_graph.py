@@ -6,7 +6,8 @@
   no room reaches itself again through the includes.
 - Every include between folders points down the floors of design.md
   (FLOORS below, top first); the documented exceptions are EXCEPTIONS.
-- No platform file holds a Romanian word (the words live in ui/messages).
+- No platform file holds a Romanian word (the words live in ui/messages; the
+  menu names the English --help text quotes, MENU_NAMES_IN_HELP, excepted).
 
 Usage: include_graph.py SOURCE_DIR [--words]   (exit 1 with every fault listed)
 Without --words the first two are checked; with it, only the third.
@@ -103,6 +104,11 @@ def arrows_up(arrows):
     return faults
 
 
+# Menu items the English --help text names as the user sees them (the one
+# exception: a name on the screen, not a message of the platform).
+MENU_NAMES_IN_HELP = ["Iesire/Da"]
+
+
 def romanian_in_platform(root):
     """Each platform file and line that holds a Romanian word."""
     faults = []
@@ -111,6 +117,8 @@ def romanian_in_platform(root):
         if not f.startswith("platform/"):
             continue
         for n, line in enumerate(open(os.path.join(root, f), encoding="utf-8", errors="replace"), 1):
+            for name in MENU_NAMES_IN_HELP:
+                line = line.replace(name, "")
             m = words.search(line)
             if m:
                 faults.append(f"{f}:{n}: Romanian word '{m.group(1)}'")

@@ -15,14 +15,15 @@
 
 #include "support/biosignal_files.h"
 #include "support/run.h"
+#include "ui/messages.h"
 
 namespace {
 
 // The channel read whole; fails the test when it cannot be read.
 std::vector<double> channel(const BiosignalFile& f, int c, double* rate) {
   std::vector<double> x;
-  std::string reason;
-  EXPECT_TRUE(biosignal_read(f, c, &x, rate, &reason)) << reason;
+  BiosignalFailure reason;
+  EXPECT_TRUE(biosignal_read(f, c, &x, rate, &reason)) << biosignal_failure_text(reason);
   return x;
 }
 
@@ -40,7 +41,7 @@ class Biosignal : public ::testing::Test {
  protected:
   ScratchDir dir;
   BiosignalFile file;
-  std::string reason;
+  BiosignalFailure reason;
   BiosignalStatus open(const std::string& name) { return biosignal_open(dir.file(name), &file, &reason); }
 };
 
@@ -49,7 +50,7 @@ TEST_F(Biosignal, AWfdbRecordOfTwoRatesKeepsEachSignalApart) {
     std::vector<WfdbTestSignal> s = ecg_and_resp(2000);
     write_wfdb(dir.path, "rec", format, 125, s);
     for (const char* chosen : {"rec.hea", "rec.dat"}) {  // the header or the data file beside it
-      ASSERT_EQ(open(chosen), BIOSIGNAL_OK) << chosen << " " << reason;
+      ASSERT_EQ(open(chosen), BIOSIGNAL_OK) << chosen << " " << biosignal_failure_text(reason);
       ASSERT_EQ(file.channels.size(), 2u);
       EXPECT_EQ(file.channels[0].label, "ECG");
       EXPECT_EQ(file.channels[1].label, "RESP");
@@ -75,7 +76,7 @@ TEST_F(Biosignal, TheInvalidValueOfEachWfdbFormatIsAGap) {
     std::vector<WfdbTestSignal> s = ecg_and_resp(300);
     s[1].digital[100] = c.invalid;
     write_wfdb(dir.path, "gap", c.format, 125, s);
-    ASSERT_EQ(open("gap.hea"), BIOSIGNAL_OK) << reason;
+    ASSERT_EQ(open("gap.hea"), BIOSIGNAL_OK) << biosignal_failure_text(reason);
     double rate = 0;
     std::vector<double> resp = channel(file, 1, &rate);
     EXPECT_TRUE(std::isnan(resp[100])) << c.format;
@@ -93,7 +94,7 @@ TEST_F(Biosignal, AWfdbSkewPutsTheSamplesBackInPlace) {
     s[1].digital.insert(s[1].digital.end(), truth.begin(), truth.end() - 4);
     s[1].skew = 4;
     write_wfdb(dir.path, "skew", format, 125, s);
-    ASSERT_EQ(open("skew.hea"), BIOSIGNAL_OK) << reason;
+    ASSERT_EQ(open("skew.hea"), BIOSIGNAL_OK) << biosignal_failure_text(reason);
     EXPECT_EQ(file.channels[1].samples, 1996);
     double rate = 0;
     std::vector<double> resp = channel(file, 1, &rate), ecg = channel(file, 0, &rate);
@@ -116,7 +117,7 @@ TEST_F(Biosignal, FlacCompressedWfdbRecordsAreReadThroughLibflac) {
       for (int& v : resp.digital) v = std::max(-127, std::min(127, v));
     resp.digital[100] = format == 508 ? -128 : format == 516 ? -32768 : -8388608;  // the invalid value: a gap
     write_wfdb_flac(dir.path, "flac", format, 125, {resp, other});
-    ASSERT_EQ(open("flac.hea"), BIOSIGNAL_OK) << format << " " << reason;
+    ASSERT_EQ(open("flac.hea"), BIOSIGNAL_OK) << format << " " << biosignal_failure_text(reason);
     ASSERT_EQ(file.channels.size(), 2u);
     EXPECT_EQ(file.channels[0].label, "RESP");
     double rate = 0;
@@ -144,23 +145,24 @@ TEST_F(Biosignal, AFlacRecordThatCannotBeHonouredIsRefusedWithItsReason) {
   std::string two = hea;
   two.replace(two.find(" 516 "), 5, " 516x2 ");
   write_file(dir.file("flac.hea"), two);
-  ASSERT_EQ(open("flac.hea"), BIOSIGNAL_OK) << reason;
+  ASSERT_EQ(open("flac.hea"), BIOSIGNAL_OK) << biosignal_failure_text(reason);
   std::vector<double> x;
   double rate = 0;
   EXPECT_FALSE(biosignal_read(file, 0, &x, &rate, &reason));
-  EXPECT_EQ(reason, "Format FLAC cu mai multe esantioane pe cadru: neacceptat");
+  EXPECT_EQ(biosignal_failure_text(reason), "Format FLAC cu mai multe esantioane pe cadru: neacceptat");
   // A FLAC stream damaged in its frames is refused when read, in its stream information when opened.
   write_file(dir.file("flac.hea"), hea);
   std::string bytes = read_file(dir.file("flac.dat"));
   size_t frames = bytes.find("\xFF\xF8", 4);  // the first frame's sync code, after the metadata
   ASSERT_NE(frames, std::string::npos);
-  write_file(dir.file("flac.dat"), bytes.substr(0, frames + 8) + std::string(bytes.size() - frames - 8, '\x55'));
-  ASSERT_EQ(open("flac.hea"), BIOSIGNAL_OK) << reason;
+  write_file(dir.file("flac.dat"),
+             bytes.substr(0, frames + 8) + std::string(bytes.size() - frames - 8, '\x55'));
+  ASSERT_EQ(open("flac.hea"), BIOSIGNAL_OK) << biosignal_failure_text(reason);
   EXPECT_FALSE(biosignal_read(file, 0, &x, &rate, &reason));
-  EXPECT_EQ(reason, "Fisier deteriorat: date FLAC gresite");
+  EXPECT_EQ(biosignal_failure_text(reason), "Fisier deteriorat: date FLAC gresite");
   write_file(dir.file("flac.dat"), bytes.substr(0, 4) + std::string(bytes.size() - 4, '\x55'));
   EXPECT_EQ(open("flac.hea"), BIOSIGNAL_DAMAGED);
-  EXPECT_EQ(reason, "Fisier deteriorat: date FLAC gresite");
+  EXPECT_EQ(biosignal_failure_text(reason), "Fisier deteriorat: date FLAC gresite");
 }
 
 TEST_F(Biosignal, AWfdbSkewBeyondTheDataIsRefused) {
@@ -168,7 +170,7 @@ TEST_F(Biosignal, AWfdbSkewBeyondTheDataIsRefused) {
   s[1].skew = 20;
   write_wfdb(dir.path, "skew", 16, 125, s);
   EXPECT_EQ(open("skew.hea"), BIOSIGNAL_DAMAGED);
-  EXPECT_EQ(reason, "Fisier deteriorat: decalajul semnalului depaseste datele");
+  EXPECT_EQ(biosignal_failure_text(reason), "Fisier deteriorat: decalajul semnalului depaseste datele");
 }
 
 TEST_F(Biosignal, AWfdbRecordIsCheckedAgainstItsHeader) {
@@ -177,13 +179,13 @@ TEST_F(Biosignal, AWfdbRecordIsCheckedAgainstItsHeader) {
   std::vector<double> x;
   double rate = 0;
   EXPECT_FALSE(biosignal_read(file, 0, &x, &rate, &reason));
-  EXPECT_EQ(reason, "Fisier deteriorat: suma de control gresita");
+  EXPECT_EQ(biosignal_failure_text(reason), "Fisier deteriorat: suma de control gresita");
 
   write_wfdb(dir.path, "cut", 16, 125, ecg_and_resp(300));
   std::filesystem::resize_file(dir.file("cut.dat"), 1000);
   ASSERT_EQ(open("cut.hea"), BIOSIGNAL_OK);
   EXPECT_FALSE(biosignal_read(file, 1, &x, &rate, &reason));
-  EXPECT_EQ(reason, "Fisier deteriorat: date incomplete");
+  EXPECT_EQ(biosignal_failure_text(reason), "Fisier deteriorat: date incomplete");
 }
 
 TEST_F(Biosignal, ADamagedWfdbHeaderIsRefusedWithoutReachingLibbiosig) {
@@ -198,7 +200,7 @@ TEST_F(Biosignal, ADamagedWfdbHeaderIsRefusedWithoutReachingLibbiosig) {
     write_file(dir.file("rec.hea"), h);
     for (const char* chosen : {"rec.hea", "rec.dat"}) {
       EXPECT_EQ(open(chosen), BIOSIGNAL_DAMAGED) << chosen << ": " << h;
-      EXPECT_EQ(reason, "Fisier deteriorat: antet gresit");
+      EXPECT_EQ(biosignal_failure_text(reason), "Fisier deteriorat: antet gresit");
     }
   }
 }
@@ -212,7 +214,7 @@ TEST_F(Biosignal, ABdfOfFiveRatesIsReadSignalBySignal) {
     s.push_back(e);
   }
   write_edf_by_hand(dir.file("five.bdf"), s, true);
-  ASSERT_EQ(open("five.bdf"), BIOSIGNAL_OK) << reason;
+  ASSERT_EQ(open("five.bdf"), BIOSIGNAL_OK) << biosignal_failure_text(reason);
   ASSERT_EQ(file.channels.size(), 5u);
   for (int c = 0; c < 5; ++c) {
     double rate = 0;
@@ -231,7 +233,7 @@ TEST_F(Biosignal, AnEdfFileThatCannotBeReadIsRefusedWithAReason) {
   write_file(dir.file("header.edf"), bytes.substr(0, 600));
   for (const char* name : {"cut.edf", "header.edf"}) {
     EXPECT_EQ(open(name), BIOSIGNAL_DAMAGED) << name;
-    EXPECT_FALSE(reason.empty());
+    EXPECT_NE(reason.code, BIOSIGNAL_NO_FAILURE);
   }
   EXPECT_EQ(open("whole.edf"), BIOSIGNAL_OK);
 }
@@ -262,7 +264,7 @@ TEST_F(Biosignal, AGdfFileIsReadThroughLibbiosig) {
   sclose(w);
   destructHDR(w);
 
-  ASSERT_EQ(open("flux.gdf"), BIOSIGNAL_OK) << reason;
+  ASSERT_EQ(open("flux.gdf"), BIOSIGNAL_OK) << biosignal_failure_text(reason);
   EXPECT_EQ(file.reader, READER_BIOSIG);
   ASSERT_EQ(file.channels.size(), 2u);
   EXPECT_EQ(file.channels[1].label, "Flux resp");

@@ -11,6 +11,7 @@
 
 #include "platform/biosignal.h"
 #include "support/run.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ class HostileBiosignal : public ::testing::Test {
  protected:
   ScratchDir dir;
   BiosignalFile file;
-  std::string reason;
+  BiosignalFailure reason;
   // Writes r.hea (one signal in format, gain 1, baseline 0) and r.dat.
   BiosignalStatus record(const std::string& format, const std::string& data,
                          const std::string& frequency = "100",
@@ -30,7 +31,7 @@ class HostileBiosignal : public ::testing::Test {
   std::vector<double> samples() {
     std::vector<double> x;
     double rate = 0;
-    EXPECT_TRUE(biosignal_read(file, 0, &x, &rate, &reason)) << reason;
+    EXPECT_TRUE(biosignal_read(file, 0, &x, &rate, &reason)) << biosignal_failure_text(reason);
     return x;
   }
 };
@@ -63,7 +64,7 @@ TEST_F(HostileBiosignal, EachWfdbFormatOfOurReaderDecodesItsSamples) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
-    ASSERT_EQ(record(c.format, c.bytes), BIOSIGNAL_OK) << reason;
+    ASSERT_EQ(record(c.format, c.bytes), BIOSIGNAL_OK) << biosignal_failure_text(reason);
     ASSERT_EQ(file.channels[0].samples, static_cast<long long>(c.values.size()));
     std::vector<double> x = samples();
     ASSERT_EQ(x.size(), c.values.size());
@@ -76,22 +77,23 @@ TEST_F(HostileBiosignal, EachWfdbFormatOfOurReaderDecodesItsSamples) {
 
 TEST_F(HostileBiosignal, WfdbRecordsOurReaderCannotReadAreRefusedWithTheReason) {
   EXPECT_EQ(record("80", ""), BIOSIGNAL_DAMAGED);
-  EXPECT_EQ(reason, "Fisierul de date lipseste: r.dat");
+  EXPECT_EQ(biosignal_failure_text(reason), "Fisierul de date lipseste: r.dat");
   EXPECT_EQ(record("999", "abcd"), BIOSIGNAL_DAMAGED);
-  EXPECT_EQ(reason, "Format WFDB neacceptat: 999");
+  EXPECT_EQ(biosignal_failure_text(reason), "Format WFDB neacceptat: 999");
   // FLAC (format 516) is read through libFLAC: a stream cut after its mark is damaged.
   EXPECT_EQ(record("516", "fLaC"), BIOSIGNAL_DAMAGED);
-  EXPECT_EQ(reason, "Fisier deteriorat: date FLAC gresite");
+  EXPECT_EQ(biosignal_failure_text(reason), "Fisier deteriorat: date FLAC gresite");
 }
 
 TEST_F(HostileBiosignal, OutOfRangeHeaderNumbersAreRefusedBeforeAnyArithmetic) {
   for (const char* f : {"1e12", "1e308", "inf", "nan", "-5"}) {
     SCOPED_TRACE(f);
     EXPECT_EQ(record("16", std::string(8, '\1'), f), BIOSIGNAL_DAMAGED);
-    EXPECT_EQ(reason, "Fisier deteriorat: frecventa de esantionare in afara domeniului");
+    EXPECT_EQ(biosignal_failure_text(reason),
+              "Fisier deteriorat: frecventa de esantionare in afara domeniului");
   }
   EXPECT_EQ(record("16", std::string(8, '\1'), "100 99999999999999999"), BIOSIGNAL_DAMAGED);
-  EXPECT_EQ(reason, "Fisier deteriorat: numar de esantioane in afara domeniului");
+  EXPECT_EQ(biosignal_failure_text(reason), "Fisier deteriorat: numar de esantioane in afara domeniului");
   EXPECT_EQ(record("16", std::string(8, '\1'), "100", "inf/mV"), BIOSIGNAL_DAMAGED);
   EXPECT_EQ(record("16x100000", std::string(8, '\1')), BIOSIGNAL_DAMAGED);
   // A channel as listed, out of range: refused by the read as well.
@@ -101,7 +103,7 @@ TEST_F(HostileBiosignal, OutOfRangeHeaderNumbersAreRefusedBeforeAnyArithmetic) {
   EXPECT_FALSE(biosignal_channel_sound(c, &reason));
   c = {"x", "mV", 1e-5, 1LL << 30};
   EXPECT_FALSE(biosignal_channel_sound(c, &reason));
-  EXPECT_EQ(reason, "Fisier deteriorat: durata in afara domeniului");
+  EXPECT_EQ(biosignal_failure_text(reason), "Fisier deteriorat: durata in afara domeniului");
 }
 
 TEST_F(HostileBiosignal, ASpanIsReadFromTheBytesThatHoldItAndCutAtTheEnd) {
@@ -115,12 +117,13 @@ TEST_F(HostileBiosignal, ASpanIsReadFromTheBytesThatHoldItAndCutAtTheEnd) {
   }
   write_file(dir.file("r.hea"), "r 1 100 9\nr.dat 212 1(0)/mV 12 0 0 0 0 RESP\n");
   write_file(dir.file("r.dat"), bytes);
-  ASSERT_EQ(biosignal_open(dir.file("r.hea"), &file, &reason), BIOSIGNAL_OK) << reason;
+  ASSERT_EQ(biosignal_open(dir.file("r.hea"), &file, &reason), BIOSIGNAL_OK)
+      << biosignal_failure_text(reason);
   std::vector<double> x;
   double rate = 0;
-  ASSERT_TRUE(biosignal_read_span(file, 0, 3, 4, &x, &rate, &reason)) << reason;
+  ASSERT_TRUE(biosignal_read_span(file, 0, 3, 4, &x, &rate, &reason)) << biosignal_failure_text(reason);
   EXPECT_EQ(x, (std::vector<double>{3, 4, 5, 6}));
-  ASSERT_TRUE(biosignal_read_span(file, 0, 7, 100, &x, &rate, &reason)) << reason;
+  ASSERT_TRUE(biosignal_read_span(file, 0, 7, 100, &x, &rate, &reason)) << biosignal_failure_text(reason);
   EXPECT_EQ(x, (std::vector<double>{7, 8}));
   EXPECT_EQ(rate, 100);
 }
