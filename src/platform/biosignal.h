@@ -66,7 +66,8 @@ bool biosignal_read_span(const BiosignalFile& file, int channel, long long first
 // A file held open across the reads of one piece of work (an import read in
 // pieces): an EDF or BDF file keeps its libedf handle, so that its header
 // and time keeping are not read again for every piece; the other readers
-// open the file for each read. Released when the last copy goes.
+// open the file for each read. Released when the last copy goes; while it
+// is held, libedf opens the same file for nothing else.
 struct edf_hdr_struct;
 struct BiosignalHold {
   std::shared_ptr<edf_hdr_struct> edf;
