@@ -21,11 +21,17 @@
 
 namespace {
 
-// Reads keys, in lower case, until one of the two answers comes.
-int read_answer(int first, int second) {
+// Reads keys, in lower case, until one of the answers comes (or a click on
+// one in the question drawn at x); KEY_ESC when Esc (not the second code of
+// an extended key) comes first.
+int read_answer(const char* question, int x, const char* answers) {
+  int previous = -1;
   for (;;) {
-    int c = std::tolower(getch());
-    if (c == first || c == second) return c;
+    int c = read_key_or_answer(question, x, answers);
+    if (c == KEY_ESC && previous != 0) return KEY_ESC;
+    previous = c;
+    c = std::tolower(c);
+    if (c != 0 && std::strchr(answers, c)) return c;
   }
 }
 
@@ -115,7 +121,7 @@ int rapid_filter(void) {
     WorkArea l = lower_work_area();
     plot_signal(trial, l.left, l.top, l.right, l.bottom);
     prompt_message(message_text(MSG_CONFIRM));
-    key = std::tolower(getch());
+    key = std::tolower(read_key_or_answer(message_text(MSG_CONFIRM), MESSAGE_X, "dn"));
     if (key == 0) getch();
     clear_prompt_line();
   } while (key != 'd' && key != KEY_ESC);
@@ -129,20 +135,23 @@ int rapid_filter(void) {
   return key == 'd' ? h : -1;
 }
 
-void filter_dialog(void) {
+bool filter_dialog(void) {
   set_full_viewport();
   clear_prompt_line();
   setcolor(getmaxcolor());
   if (app_state.signal_filtered) {
-    prompt_message("Semnal filtrat. Insistati? (d/n) ");
-    int answer = read_answer('d', 'n');
+    const char insist[] = "Semnal filtrat. Insistati? (d/n) ";
+    prompt_message(insist);
+    int answer = read_answer(insist, MESSAGE_X, "dn");
     clear_prompt_line();
-    if (answer == 'n') return;
+    if (answer == KEY_ESC) return false;
+    if (answer == 'n') return true;
   }
-  prompt_draw(PROMPT_X, "Filtrare precisa/rapida ? (p/r)");
-  int key = std::tolower(getch());
+  const char which[] = "Filtrare precisa/rapida/automata ? (p/r/a)";
+  prompt_draw(PROMPT_X, which);
+  int key = read_answer(which, PROMPT_X, "pra");
   clear_prompt_line();
-  while (key != 'p' && key != 'r' && key != 'a') key = std::tolower(getch());
+  if (key == KEY_ESC) return false;
   // Only a filter that changed the working copy marks it filtered (and the
   // later stages undone): Esc in the rapid filter, or a precise filter that
   // could not run, leaves the signal and every flag as they were.
@@ -165,7 +174,8 @@ void filter_dialog(void) {
   clear_prompt_line();
   // A precise filter that could not use its scratch file says so after the line is cleared.
   if (key == 'p' && precise_filter_failed) prompt_message(message_text(MSG_CANNOT_DO));
-  if (!changed) return;
+  if (!changed) return true;
   working_copy_filtered(static_cast<char>(key), half_width);
   draw_signal_cells();
+  return true;
 }

@@ -7,7 +7,8 @@ constexpr long RAPID_HALF_WIDTH_MAX = 4096;  // the widest moving average the si
 
 // Asks whether to filter (again) and which filter, runs it; a filter that
 // changed the signal sets signal_filtered and clears the later stages.
-void filter_dialog(void);
+// False, with nothing changed, when Esc left a question.
+bool filter_dialog(void);
 // The moving average: asks the half-width, shows the trial result in the
 // lower work area and replaces the signal once the user approves it; the
 // half-width used, or -1 when Esc left it and the signal is as it was.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "analysis/signal.h"
@@ -32,6 +33,10 @@ constexpr int PHASE_MARGIN = 15;  // the phase cursor stops this far from the ed
 constexpr int FREQUENCY_X = 122;  // the cursor's frequency, beside the amplitude panel's titles
 constexpr int FREQUENCY_Y = 10, RATE_Y = 20;
 constexpr double SECONDS_PER_MINUTE = 60.0;
+constexpr int AXIS_Y = 1;             // the frequency axis over the amplitude panel, the peak over the phase panel
+constexpr double BREATHING_BAND_HZ = 2.0;  // what the zoom key shows
+constexpr int ZOOM_KEY = 'z';
+constexpr int CELL = 8;
 
 // The geometry and the values of one display of the spectrum.
 struct SpectrumView {
@@ -43,6 +48,7 @@ struct SpectrumView {
   float step;  // bins per column
   float largest;
   double pi;
+  int shown_bins;  // the bins the cursor walks: the band, or the breathing band when zoomed
 };
 
 // The amplitude of bin k.
@@ -64,10 +70,11 @@ int phase_row(const SpectrumView& v, int k) {
   return v.H / 2 - static_cast<int>(A * phase(v.re, v.im, k) / 2 / v.pi);
 }
 
-// Draws (or, drawn again, erases) the cursor of bin k in both panels.
+// Draws (or, drawn again, erases) the cursor of bin k in both panels; in
+// the phase panel it stops below the labels, as in the amplitude panel.
 void draw_cursor(const SpectrumView& v, int k) {
   int xp = static_cast<int>(v.W / 2 + k / v.step);
-  line(xp, v.H - PHASE_MARGIN, xp, PHASE_MARGIN);
+  line(xp, v.H - PHASE_MARGIN, xp, PANEL_TOP);
   int xa = static_cast<int>(k / v.step);
   line(xa, v.H, xa, PANEL_TOP);
 }
@@ -86,7 +93,9 @@ void show_readout(const SpectrumView& v, int k, int left, int top, int right, in
 }
 
 // Shows the frequency of bin k in Hz and in resp/min at the top of the
-// amplitude panel, above the curve (the view's viewport and colour stay).
+// amplitude panel, above the curve, in the cursor's colour: they are the
+// cursor's, not the largest amplitude's beside them (the view's viewport and
+// colour stay).
 void show_frequency(const SpectrumView& v, int k) {
   double hz = bin_frequency_hz(k, v.n);
   char text[32];
@@ -94,13 +103,68 @@ void show_frequency(const SpectrumView& v, int k) {
   setwritemode(COPY_PUT);
   setfillstyle(SOLID_FILL, getbkcolor());
   bar(FREQUENCY_X, FREQUENCY_Y, v.W / 2 - 2, RATE_Y + 8);
-  setcolor(getmaxcolor());
+  setcolor(CURSOR_COLOUR);
   std::snprintf(text, sizeof text, "%.3f Hz", hz);
   outtextxy(FREQUENCY_X, FREQUENCY_Y, text);
   std::snprintf(text, sizeof text, "%.1f resp/min", hz * SECONDS_PER_MINUTE);
   outtextxy(FREQUENCY_X, RATE_Y, text);
   setcolor(colour);
   setwritemode(XOR_PUT);
+}
+
+// Draws text clipped to end before x = right.
+void draw_clipped(int x, int y, const char* text, int right) {
+  std::string t = text;
+  int fit = (right - x) / CELL;
+  if (static_cast<int>(t.size()) > fit) t.resize(fit < 0 ? 0 : fit);
+  outtextxy(x, y, t.c_str());
+}
+
+// The frequency at the right edge of a panel.
+double panel_top_hz(const SpectrumView& v) { return bin_frequency_hz(1, v.n) * v.step * (v.W / 2); }
+
+// Draws the frequency axis over the amplitude panel: a number at each step
+// of 0.5, 1, 2, 5, 10 or 20 Hz (at most six), "Hz" at the right end.
+void draw_frequency_axis(const SpectrumView& v) {
+  double top = panel_top_hz(v);
+  const double steps[] = {0.5, 1, 2, 5, 10, 20};
+  double step = steps[5];
+  for (double s : steps)
+    if (top / s <= 6) {
+      step = s;
+      break;
+    }
+  const int half = v.W / 2, right = half - CELL;  // a cell clear of the phase panel's text
+  char text[16];
+  int colour = getcolor();
+  setcolor(getmaxcolor() * 11 / 15);
+  int last_end = 0;
+  for (int i = 0; i * step < top; ++i) {
+    std::snprintf(text, sizeof text, "%g", i * step);
+    int width = CELL * static_cast<int>(std::strlen(text));
+    int x = static_cast<int>(i * step / top * half) - (i == 0 ? 0 : width / 2);
+    if (x + width + 3 * CELL > right) break;  // room for " Hz" after the last
+    outtextxy(x, AXIS_Y, text);
+    last_end = x + width;
+  }
+  outtextxy(last_end + CELL, AXIS_Y, "Hz");
+  setcolor(colour);
+}
+
+// The bin of the largest amplitude above bin 0 in the cursor's range.
+int peak_bin(const SpectrumView& v) {
+  int best = v.shown_bins > 1 ? 1 : 0;
+  for (int k = 1; k < v.shown_bins; ++k)
+    if (amplitude(v.re, v.im, k) > amplitude(v.re, v.im, best)) best = k;
+  return best;
+}
+
+// Writes "varf: F Hz = R resp/min" for the largest peak over the phase panel.
+void draw_peak(const SpectrumView& v) {
+  double hz = bin_frequency_hz(peak_bin(v), v.n);
+  char text[64];
+  std::snprintf(text, sizeof text, "varf: %.2f Hz = %.1f resp/min", hz, hz * SECONDS_PER_MINUTE);
+  draw_clipped(v.W / 2 + 1, AXIS_Y, text, v.W);
 }
 
 // Draws the titles and the amplitude and phase curves of the band.
@@ -114,6 +178,16 @@ void draw_panels(const SpectrumView& v) {
   for (int x = 0; x < v.W / 2; ++x) lineto(x, amplitude_row(v, static_cast<int>(x * v.step)));
   moveto(v.W / 2, phase_row(v, 0));
   for (int x = 0; x < v.W / 2; ++x) lineto(v.W / 2 + x, phase_row(v, static_cast<int>(x * v.step)));
+  draw_frequency_axis(v);
+  draw_peak(v);
+}
+
+// Sets the view to the significant band or, zoomed, to the breathing band.
+void set_zoom(SpectrumView* v, bool zoomed) {
+  int breathing = static_cast<int>(std::lround(BREATHING_BAND_HZ * v->n / SIGNAL_RATE)) + 1;
+  if (breathing > v->n / 2) breathing = v->n / 2;
+  v->shown_bins = zoomed ? breathing : v->bins;
+  v->step = 2.0f * v->shown_bins / v->W;
 }
 
 // The display mode: the panels, then the cursor walked with Left/Right until Esc.
@@ -122,8 +196,9 @@ void display_spectrum(int left, int top, int right, int bottom, const float* re,
   setviewport(left, top, right, bottom, 1);
   clearviewport();
   setcolor(getmaxcolor());
-  SpectrumView v = {re, im, right - left, bottom - top, n, bins, 0, largest, pi};
-  v.step = 2.0f * bins / v.W;
+  SpectrumView v = {re, im, right - left, bottom - top, n, bins, 0, largest, pi, bins};
+  bool zoomed = false;
+  set_zoom(&v, zoomed);
   draw_panels(v);
 
   setcolor(CURSOR_COLOUR);
@@ -136,8 +211,20 @@ void display_spectrum(int left, int top, int right, int bottom, const float* re,
   do {
     key = wait_key();
     draw_cursor(v, k);
-    if (key == SCAN_LEFT && --k < 0) k = bins - 1;
-    if (key == SCAN_RIGHT && ++k >= bins) k = 0;
+    if (key == SCAN_LEFT && --k < 0) k = v.shown_bins - 1;
+    if (key == SCAN_RIGHT && ++k >= v.shown_bins) k = 0;
+    if (key == ZOOM_KEY || key == 'Z') {
+      // The breathing band over the whole panels, or the band again.
+      zoomed = !zoomed;
+      set_zoom(&v, zoomed);
+      if (k >= v.shown_bins) k = v.shown_bins - 1;
+      setwritemode(COPY_PUT);
+      clearviewport();
+      setcolor(getmaxcolor());
+      draw_panels(v);
+      setcolor(CURSOR_COLOUR);
+      setwritemode(XOR_PUT);
+    }
     draw_cursor(v, k);
     show_frequency(v, k);
     show_readout(v, k, left, top, right, bottom);

@@ -11,6 +11,7 @@
 #include "network/use.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/text.h"
 #include "ui/messages.h"
 #include "ui/prompt.h"
 #include "ui/state.h"
@@ -20,6 +21,7 @@ namespace {
 constexpr int FRAME_COLOUR = LIGHTRED;
 constexpr int FRAME_INSET = 3;
 constexpr int SKETCH_WIDTH = 100, SKETCH_HEIGHT = 60;
+constexpr int ANSWER_LABEL_X = SKETCH_WIDTH + 16, ANSWER_LABEL_Y = 26;  // right of the sketch
 constexpr int SHORTEST_POINTS = 18;  // the points of a 1-s period
 constexpr double LONGEST_SECONDS = 12.0;
 
@@ -70,6 +72,10 @@ void classify_period(const PeriodFrame& f, int n) {
   set_work_viewport(lower_work_area());
   clearviewport();
   sketch_input();
+  // Beside the sketch: what the table below it is.
+  setcolor(LIGHTCYAN);
+  outtextxy(ANSWER_LABEL_X, ANSWER_LABEL_Y, "Raspunsul retelei pentru perioada");
+  setcolor(getmaxcolor());
   classify_example(0);
 }
 

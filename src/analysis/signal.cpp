@@ -2,7 +2,10 @@
 // The analysed signal: its plot and the magnifier ("Lupa").
 #include "analysis/signal.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "analysis/calibration.h"
 #include "analysis/stages.h"
@@ -50,6 +53,33 @@ void show_magnifier_readout(const MagnifierRect& m, const WorkArea& plot) {
   prompt_draw(READOUT_X, text);
   setwritemode(XOR_PUT);
   set_work_viewport(plot);
+}
+
+// The numbers of the scales, inside the plot along its edges (the margins
+// hold only the ticks): the seconds of the 10-s ticks on the bottom row, the
+// first with its unit ("10 s"), and the ml of the -1000 and 1000 ml ticks at
+// the left edge, the top one with its unit ("1000 ml"; the zero line lies
+// halfway between them, where the signal starts).
+void draw_scale_numbers(const WorkArea& plot) {
+  constexpr int CELL = 8;
+  int W = plot.right - plot.left, H = plot.bottom - plot.top;
+  char text[16];
+  for (int i = TIME_TICK_SAMPLES; i < SIGNAL_SAMPLES; i += TIME_TICK_SAMPLES) {
+    int seconds = static_cast<int>(i / SIGNAL_RATE);
+    std::snprintf(text, sizeof text, i == TIME_TICK_SAMPLES ? "%d s" : "%d", seconds);
+    int x = plot.left + static_cast<int>(static_cast<double>(i) * W / SIGNAL_SAMPLES);
+    int width = CELL * static_cast<int>(std::strlen(text));
+    // The first label starts at its tick, the others are centred on theirs.
+    int left = i == TIME_TICK_SAMPLES ? x - CELL : x - width / 2;
+    if (left + width <= plot.right) outtextxy(left, plot.bottom - CELL, text);
+  }
+  double units_per_tick = VOLUME_TICK_ML * SAMPLE_TOP / SIGNAL_FULL_SCALE_ML;
+  for (int t = -1; t <= 1; t += 2) {
+    double v = SIGNAL_ZERO + t * units_per_tick;
+    int y = plot.top + static_cast<int>(H - v / SAMPLE_TOP * H);
+    std::snprintf(text, sizeof text, t == 1 ? "%d ml" : "%d", static_cast<int>(t * VOLUME_TICK_ML));
+    outtextxy(plot.left + 2, y - CELL / 2, text);
+  }
 }
 
 }  // namespace
@@ -106,6 +136,23 @@ bool magnifier_key(MagnifierRect* m, int key, int W, int H) {
       if (2 * m->size_step < m->h) m->h -= m->size_step;
       break;
     default: return false;
+  }
+  return m->x != before.x || m->y != before.y || m->w != before.w || m->h != before.h;
+}
+
+bool magnifier_mouse(MagnifierRect* m, const MouseEvent& e, int left, int top, int W, int H) {
+  MagnifierRect before = *m;
+  if (e.kind == MouseEvent::DRAG) {
+    int x = e.x - left, y = e.y - top;
+    if (x < m->x || x > m->x + m->w || y < m->y || y > m->y + m->h) return false;
+    m->x = std::clamp(m->x + e.x2 - e.x, 0, std::max(0, W - m->w));
+    m->y = std::clamp(m->y + e.y2 - e.y, 0, std::max(0, H - m->h));
+  } else if (e.kind == MouseEvent::WHEEL) {
+    // Each notch is one Ctrl+Right and one Ctrl+Down, or their opposites.
+    for (int i = 0; i < std::abs(e.wheel); ++i) {
+      magnifier_key(m, e.wheel > 0 ? SCAN_CTRL_RIGHT : SCAN_CTRL_LEFT, W, H);
+      magnifier_key(m, e.wheel > 0 ? SCAN_CTRL_DOWN : SCAN_CTRL_UP, W, H);
+    }
   }
   return m->x != before.x || m->y != before.y || m->w != before.w || m->h != before.h;
 }
@@ -188,6 +235,7 @@ void draw_plot_scales(const WorkArea& plot) {
     int y = plot.top + static_cast<int>(H - v / SAMPLE_TOP * H);
     line(left_of - TICK_LENGTH + 1, y, left_of, y);
   }
+  draw_scale_numbers(plot);
   setcolor(getmaxcolor());
 }
 
@@ -220,9 +268,19 @@ void magnifier(int left, int top, int right, int bottom) {
   draw_magnifier(m);
   show_magnifier_readout(m, upper);
   for (;;) {
-    int key = wait_key();
+    MouseEvent mouse;
+    int key = wait_key(&mouse);
     if (key == KEY_ESC) break;
-    if (key == KEY_ENTER) {
+    // A double click magnifies below as Enter does.
+    if (key == KEY_MOUSE && mouse.kind == MouseEvent::CLICK && mouse.clicks == 2) key = KEY_ENTER;
+    if (key == KEY_MOUSE) {
+      MagnifierRect before = m;
+      if (magnifier_mouse(&m, mouse, left, top, W, H)) {
+        draw_magnifier(before);
+        draw_magnifier(m);
+        show_magnifier_readout(m, upper);
+      }
+    } else if (key == KEY_ENTER) {
       draw_magnifier(m);
       setwritemode(COPY_PUT);
       magnify_region(lower_work_area(), upper, m.x, m.y, m.w, m.h);

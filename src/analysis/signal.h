@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/mouse.h"
 #include "ui/screen.h"
 
 constexpr int SIGNAL_SAMPLES = 8192;             // 81.92 s at 100 samples per second
@@ -59,7 +60,8 @@ bool take_recording_window(long s);
 void plot_signal(const uint8_t* samples, int left, int top, int right, int bottom);
 // Draws the plot's scales in the margin outside its frame, which lies one
 // pixel of gap outside the plot: a tick every 10 s below the frame and one every
-// 1000 ml (from the zero line) left of it, in the frame's colour.
+// 1000 ml (from the zero line) left of it, in the frame's colour; their numbers
+// and units ("10 s", "1000 ml") inside the plot along its bottom and left edges.
 void draw_plot_scales(const WorkArea& plot);
 // Draws the part of AnalysisSignal that the rectangle (rx, ry, rw, rh) of the
 // source plot covers over the whole destination; leaves the viewport there.
@@ -73,6 +75,12 @@ struct MagnifierRect {
 // the Ctrl+arrows size it, Space toggles coarse and fine steps; returns true
 // when the rectangle moved or changed size (it must then be redrawn).
 bool magnifier_key(MagnifierRect* m, int key, int W, int H);
+// Applies a mouse event, in screen pixels, to the rectangle of a W x H plot
+// whose left top corner is at (left, top): a drag that starts inside the
+// rectangle moves it by the drag (kept inside the plot), each notch of the
+// wheel widens and heightens it by the size step (away from the user) or
+// narrows it; returns true when it changed.
+bool magnifier_mouse(MagnifierRect* m, const MouseEvent& e, int left, int top, int W, int H);
 // What the rectangle measures on a W x H plot of AnalysisSignal: where its
 // left edge is and how wide it is in seconds, where its bottom edge is (from
 // the zero line) and how high it is in ml, and the samples at its left and

@@ -79,8 +79,9 @@ void redraw_free_memory(void) {
   int maxx = getmaxx();
   char text[16];
   std::snprintf(text, sizeof text, "%lu", farcoreleft());
-  clear_panel_cell(MEMORY_VALUE_DX, ROW_MEMORY_NOW);
-  outtextxy(maxx - MEMORY_VALUE_DX, ROW_MEMORY_NOW, text);
+  int y = memory_section_y(ROW_MEMORY_NOW);
+  clear_panel_cell(MEMORY_VALUE_DX, y);
+  outtextxy(maxx - MEMORY_VALUE_DX, y, text);
 }
 
 // Loads re in bit-reversed order from the vector or from the samples less

@@ -51,6 +51,19 @@ void draw_panel(void) {
   for (int e = 0; e < WORKBENCH_ENTRIES; ++e) outtextxy(10, 12 + 10 * e, EntryLabels[e]);
 }
 
+// A click on an entry's strip moves the highlight there and runs it
+// (KEY_ENTER); anything else is no key (0).
+int clicked_entry(const MouseEvent& click, int* entry, void* strip) {
+  int x = click.x - (getmaxx() - PANEL_WIDTH), y = click.y - (getmaxy() - PANEL_HEIGHT) - 10;
+  if (click.kind != MouseEvent::CLICK || x < STRIP_LEFT || x > STRIP_RIGHT || y < 0) return 0;
+  int e = y / 10;
+  if (e >= WORKBENCH_ENTRIES) return 0;
+  invert_strip(*entry, strip);
+  *entry = e;
+  invert_strip(*entry, strip);
+  return KEY_ENTER;
+}
+
 // "Semnal original": the recording replaces the working copy, with the
 // flags it came with, and is plotted again.
 void restore_original(void) {
@@ -93,9 +106,13 @@ void workbench_menu(void) {
   int key;
   do {
     invert_strip(e, strip);
-    key = wait_key();
+    MouseEvent click;
+    key = wait_key(&click);
+    if (key == KEY_MOUSE) key = clicked_entry(click, &e, strip);
     if (key == KEY_ENTER) {
       key = workbench_action(e);
+      // An entry may have drawn the signal again: its scales' numbers with it.
+      draw_plot_scales(upper_work_area());
       panel_viewport();
     }
     invert_strip(e, strip);

@@ -27,6 +27,11 @@ namespace {
 constexpr int COLUMN = 88;             // width of a column
 constexpr int HALF = 44;               // half a column
 constexpr int MODE_OFFSET = 60;        // the mode-1 block lies this far below the mode-0 block
+constexpr int TABLE_LABEL_X = 1;       // a table's label, left above it in the free rows
+constexpr int TABLE_LABEL_DY = 1;      // rows 1..8 over mode 0, 61..68 over mode 1 (left of "Nr. Virfuri")
+constexpr int TABLE_LABEL_COLOUR = LIGHTCYAN;
+const char TargetLabel[] = "Tinta";
+const char AnswerLabel[] = "Retea";
 constexpr int MARK_COLOUR = LIGHTRED;  // the position marks of mode 0
 constexpr double MARK_LIMIT = 30000;   // farther than this from the panel, a position has no mark
 constexpr int CENTRES[5] = {44, 132, 220, 302, 396};
@@ -155,6 +160,10 @@ void draw_shape_panel(const double* code, const double* values, int mode) {
     draw_answer(values, e);
   }
   settextjustify(LEFT_TEXT, TOP_TEXT);
+  // Which table is which: the classes aimed at over mode 0, the network's over mode 1.
+  setcolor(TABLE_LABEL_COLOUR);
+  outtextxy(TABLE_LABEL_X, e + TABLE_LABEL_DY, mode == 0 ? TargetLabel : AnswerLabel);
+  setcolor(getmaxcolor());
   setfillstyle(SOLID_FILL, getmaxcolor() / 2);
   setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
 }

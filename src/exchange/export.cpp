@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "analysis/calibration.h"
+#include "analysis/index_screen.h"
 #include "analysis/indices.h"
 #include "analysis/markers.h"
 #include "analysis/signal.h"
@@ -51,6 +52,25 @@ std::string indices_text(void) {
   return out + "\n";
 }
 
+// The block of the breaths the indices come from: one row each, then a blank line.
+std::string breaths_text(void) {
+  std::vector<BreathRow> rows;
+  std::vector<int16_t> maxima, minima;
+  indices_breaths(&rows, &maxima, &minima);
+  if (rows.empty()) return "";
+  std::string out =
+      "respiratie,inceput (s),Ti (s),Te (s),perioada (s),Vi (ml),Ve (ml),debit insp (ml/s),debit exp "
+      "(ml/s)\n";
+  char row[160];
+  for (size_t i = 0; i < rows.size(); ++i) {
+    BreathFigures f = breath_figures(rows[i]);
+    std::snprintf(row, sizeof row, "%zu,%.2f,%.2f,%.2f,%.2f,%.1f,%.1f,%.1f,%.1f\n", i + 1, f.start_s, f.ti_s,
+                  f.te_s, f.period_s, f.insp_ml, f.exp_ml, f.insp_flow_ml_s, f.exp_flow_ml_s);
+    out += row;
+  }
+  return out + "\n";
+}
+
 // Now, by the program's clock, as an EDF+ start (EDF dates run 1985-2084).
 EdfStart clock_start(void) {
   struct date d;
@@ -75,7 +95,7 @@ std::string export_csv_text(void) {
   static const char* const MarkNames[] = {"", "inceput", "sfarsit", "sfarsit+inceput"};
   // The first line says which filter made the signal.
   std::string out = "filtru," + filter_description() + "\n";
-  if (app_state.indices_calculated) out += indices_text();
+  if (app_state.indices_calculated) out += indices_text() + breaths_text();
   // The markers' column comes only with markers.
   bool marked = signal_markers.count > 0;
   out += marked ? "timp (s),esantion,ml,respiratie,marcaj\n" : "timp (s),esantion,ml,respiratie\n";

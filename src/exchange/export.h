@@ -6,8 +6,10 @@
 
 #include "platform/biosignal.h"
 
-// The CSV text: the indices when calculated, then one row per sample (time
-// in s, the sample, ml, the breath mark when the signal is segmented).
+// The CSV text: the indices when calculated and the breaths they come from
+// (one row each: start, Ti, Te, period in s, inspired and expired volume in
+// ml, inspiratory and expiratory flow in ml/s), then one row per sample
+// (time in s, the sample, ml, the breath mark when the signal is segmented).
 std::string export_csv_text(void);
 // The breaths of a segmented signal as EDF+ annotations (onset, duration).
 std::vector<EdfAnnotation> breath_annotations(void);

@@ -320,7 +320,7 @@ void show_grade(const std::vector<std::string>& lines, const std::string& result
     if (key == 't' || key == 'T') {
       std::string bytes, reason;
       for (const std::string& l : lines) bytes += l + "\r\n";
-      if (printer_send(bytes, &reason)) show_message("Tiparit");
+      if (printer_send(bytes, PRINT_RAW, &reason) == PRINTER_OK) show_message("Tiparit");
       else refuse(MSG_CANNOT_DO, reason.c_str());
       wait_key();
     }

@@ -2,6 +2,8 @@
 // The SDL2 window that shows the framebuffer, and its keyboard and audio.
 #pragma once
 
+#include "platform/mouse.h"
+
 // Opens the window (full screen, or a scaled window); false with a reason.
 bool display_open(bool window, int scale, const char** reason);
 // True when the last display_open failed for want of any display to show on
@@ -24,8 +26,14 @@ void display_tend(void);
 // also clears it.
 bool display_close_requested(void);
 bool display_take_close_request(void);
-// True when a key code waits in the queue; display_take_key removes it.
+// True when a key code waits in the queue; display_peek_key reads the first,
+// display_take_key removes it. A mouse event stands in the queue as
+// KEY_MOUSE, the event itself waiting for display_take_mouse; a right click
+// is queued as Esc (27).
 bool display_has_key(void);
+int display_peek_key(void);
 int display_take_key(void);
+// Takes the oldest mouse event; false when none waits.
+bool display_take_mouse(MouseEvent* event);
 // Plays the error tone (no audio device: silence).
 void display_tone(unsigned frequency, unsigned milliseconds);

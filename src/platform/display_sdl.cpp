@@ -44,6 +44,9 @@ struct DisplayState {
   Uint32 coarse_present = 0;  // the coarse clock at the last frame
   Uint32 coarse_pump = 0;     // and at the last pump of a keyboard poll
   std::deque<int> keys;
+  std::deque<MouseEvent> mouse;  // the events behind the KEY_MOUSE codes of keys
+  bool pressed = false;          // the left button is down
+  int press_x = 0, press_y = 0;  // where it went down, in screen pixels
   SDL_AudioDeviceID audio = 0;
   bool audio_tried = false;
 };
@@ -91,8 +94,73 @@ void key_down(const SDL_KeyboardEvent& k) {
   }
 }
 
+constexpr int DRAG_MIN_PIXELS = 3;  // a shorter move with the button down is a click only
+
+// Where a point of the window falls on the screen (the picture is scaled
+// and centred as a frame shows it); false outside the picture.
+bool screen_point(int wx, int wy, int* x, int* y) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(D.window, &w, &h);
+  SDL_Surface* win = SDL_GetWindowSurface(D.window);
+  if (win) w = win->w, h = win->h;
+  int scale = std::max(1, std::min(w / SCREEN_WIDTH, h / D.height));
+  int ox = (w - SCREEN_WIDTH * scale) / 2, oy = (h - D.height * scale) / 2;
+  *x = (wx - ox) / scale;
+  *y = (wy - oy) / scale;
+  return wx >= ox && wy >= oy && *x < SCREEN_WIDTH && *y < D.height;
+}
+
+// Queues a mouse event behind its code among the keys.
+void push_mouse(const MouseEvent& m) {
+  D.mouse.push_back(m);
+  D.keys.push_back(KEY_MOUSE);
+}
+
+// A button pressed: the left one clicks (and may start a drag), the right one is Esc.
+void button_down(const SDL_MouseButtonEvent& b) {
+  int x, y;
+  if (b.button == SDL_BUTTON_RIGHT) {
+    D.keys.push_back(27);
+    return;
+  }
+  if (b.button != SDL_BUTTON_LEFT || !screen_point(b.x, b.y, &x, &y)) return;
+  D.pressed = true;
+  D.press_x = x, D.press_y = y;
+  MouseEvent m;
+  m.kind = MouseEvent::CLICK;
+  m.x = x, m.y = y;
+  m.clicks = b.clicks >= 2 ? 2 : 1;
+  push_mouse(m);
+}
+
+// The left button released: a drag when it moved far enough while down.
+void button_up(const SDL_MouseButtonEvent& b) {
+  if (b.button != SDL_BUTTON_LEFT || !D.pressed) return;
+  D.pressed = false;
+  int x, y;
+  screen_point(b.x, b.y, &x, &y);
+  x = std::clamp(x, 0, SCREEN_WIDTH - 1), y = std::clamp(y, 0, D.height - 1);
+  if (std::abs(x - D.press_x) < DRAG_MIN_PIXELS && std::abs(y - D.press_y) < DRAG_MIN_PIXELS) return;
+  MouseEvent m;
+  m.kind = MouseEvent::DRAG;
+  m.x = D.press_x, m.y = D.press_y, m.x2 = x, m.y2 = y;
+  push_mouse(m);
+}
+
+void wheel(const SDL_MouseWheelEvent& w) {
+  int notches = w.direction == SDL_MOUSEWHEEL_FLIPPED ? -w.y : w.y;
+  if (notches == 0) return;
+  MouseEvent m;
+  m.kind = MouseEvent::WHEEL;
+  m.wheel = notches;
+  push_mouse(m);
+}
+
 void handle(const SDL_Event& e) {
   if (e.type == SDL_KEYDOWN) key_down(e.key);
+  else if (e.type == SDL_MOUSEBUTTONDOWN) button_down(e.button);
+  else if (e.type == SDL_MOUSEBUTTONUP) button_up(e.button);
+  else if (e.type == SDL_MOUSEWHEEL) wheel(e.wheel);
   else if (e.type == SDL_TEXTINPUT) {
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(e.text.text); *p; ++p)
       if (*p < 128) D.keys.push_back(*p);
@@ -383,6 +451,15 @@ bool display_take_close_request(void) {
 }
 
 bool display_has_key(void) { return !D.keys.empty(); }
+
+int display_peek_key(void) { return D.keys.front(); }
+
+bool display_take_mouse(MouseEvent* event) {
+  if (D.mouse.empty()) return false;
+  *event = D.mouse.front();
+  D.mouse.pop_front();
+  return true;
+}
 
 int display_take_key(void) {
   int c = D.keys.front();

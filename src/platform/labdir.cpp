@@ -16,6 +16,8 @@ namespace {
 
 const char LabNumberFile[] = "nr.lab";
 
+std::string EnteredLab;  // the directory lab_enter went into
+
 // An environment variable, or "" when unset.
 std::string env(const char* name) {
   const char* v = std::getenv(name);
@@ -66,6 +68,12 @@ std::string lab_choose(void) {
   return user_lab();
 }
 
+std::string lab_directory(void) {
+  if (!EnteredLab.empty()) return EnteredLab;
+  std::error_code ec;
+  return fs::current_path(ec).string();
+}
+
 bool lab_enter(std::string* reason) {
   fs::path dir = lab_choose();
   std::error_code ec;
@@ -80,5 +88,6 @@ bool lab_enter(std::string* reason) {
     *reason = "cannot enter the lab directory " + dir.string();
     return false;
   }
+  EnteredLab = fs::current_path(ec).string();
   return true;
 }

@@ -11,3 +11,6 @@
 bool lab_enter(std::string* reason);
 // The directory chosen by the rules above, without entering it.
 std::string lab_choose(void);
+// The lab directory entered by lab_enter (absolute), or the current
+// directory when none was entered.
+std::string lab_directory(void);

@@ -22,14 +22,14 @@ const char PrinterSetting[] = "RESPIRO_PRINTER";
 const char DefaultPrinter[] = "cups";
 const char JobTitle[] = "respiro";
 
-// Appends the bytes to the file at path; false with the reason on failure.
-bool send_to_file(const std::string& path, const std::string& bytes, std::string* reason) {
+// Appends the bytes to the file at path; the reason on failure.
+PrinterResult send_to_file(const std::string& path, const std::string& bytes, std::string* reason) {
   // The job is appended whole or not at all: a write that fails (a full
   // disk) cuts the file back to what it held before.
   int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
     *reason = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
+    return PRINTER_FILE_FAILED;
   }
   struct stat st;
   off_t before = fstat(fd, &st) == 0 ? st.st_size : -1;
@@ -47,9 +47,9 @@ bool send_to_file(const std::string& path, const std::string& bytes, std::string
   if (close(fd) != 0 && ok) ok = false, error = errno;
   if (!ok) {
     *reason = "cannot write " + path + ": " + std::strerror(error);
-    return false;
+    return PRINTER_FILE_FAILED;
   }
-  return true;
+  return PRINTER_OK;
 }
 
 #ifdef RESPIRO_HAVE_CUPS
@@ -62,36 +62,55 @@ std::string default_destination() {
   return name;
 }
 
-// Sends the bytes as one raw job to the queue; false with the reason.
-bool send_to_cups(std::string queue, const std::string& bytes, std::string* reason) {
-  if (queue.empty()) queue = default_destination();
+// True when the scheduler can be reached at all.
+bool scheduler_answers() {
+  http_t* http =
+      httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+  if (!http) return false;
+  httpClose(http);
+  return true;
+}
+
+// Why the scheduler refused, from its last error: not answering at all, or refusing.
+PrinterResult cups_failure(std::string* reason) {
+  *reason = cupsLastErrorString();
+  ipp_status_t status = cupsLastError();
+  if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL)
+    return PRINTER_NO_SPOOLER;
+  return PRINTER_REFUSED;
+}
+
+// Sends the bytes as one job of the format to the queue; the reason on failure.
+PrinterResult send_to_cups(std::string queue, const std::string& bytes, PrintFormat format,
+                           std::string* reason) {
   if (queue.empty()) {
-    *reason = "no default printer";
-    return false;
+    queue = default_destination();
+    if (queue.empty()) {
+      if (!scheduler_answers()) {
+        *reason = std::string("no scheduler at ") + cupsServer();
+        return PRINTER_NO_SPOOLER;
+      }
+      *reason = "no default printer";
+      return PRINTER_NO_DEFAULT;
+    }
   }
   int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), JobTitle, 0, nullptr);
-  if (job <= 0) {
-    *reason = cupsLastErrorString();
-    return false;
-  }
-  if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, JobTitle, CUPS_FORMAT_RAW, 1) !=
-      HTTP_STATUS_CONTINUE) {
-    *reason = cupsLastErrorString();
+  if (job <= 0) return cups_failure(reason);
+  const char* type = format == PRINT_PDF ? CUPS_FORMAT_PDF : CUPS_FORMAT_RAW;
+  if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, JobTitle, type, 1) != HTTP_STATUS_CONTINUE) {
+    PrinterResult result = cups_failure(reason);
     cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
-    return false;
+    return result;
   }
   bool written = cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
   ipp_status_t status = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str());
-  if (!written || status > IPP_STATUS_OK_CONFLICTING) {
-    *reason = cupsLastErrorString();
-    return false;
-  }
-  return true;
+  if (!written || status > IPP_STATUS_OK_CONFLICTING) return cups_failure(reason);
+  return PRINTER_OK;
 }
 #else
-bool send_to_cups(const std::string&, const std::string&, std::string* reason) {
+PrinterResult send_to_cups(const std::string&, const std::string&, PrintFormat, std::string* reason) {
   *reason = "built without CUPS";
-  return false;
+  return PRINTER_NO_SPOOLER;
 }
 #endif
 
@@ -104,22 +123,22 @@ PrinterDestination printer_destination(void) {
   return {false, ""};
 }
 
-bool printer_send(const std::string& bytes, std::string* reason) {
+PrinterResult printer_send(const std::string& bytes, PrintFormat format, std::string* reason) {
   std::string ignored;
   if (!reason) reason = &ignored;
   std::string printer = session_setting(PrinterSetting, DefaultPrinter);
-  bool ok;
+  PrinterResult result;
   if (printer == "cups") {
-    ok = send_to_cups("", bytes, reason);
+    result = send_to_cups("", bytes, format, reason);
   } else if (printer.rfind("cups:", 0) == 0) {
-    ok = send_to_cups(printer.substr(5), bytes, reason);
+    result = send_to_cups(printer.substr(5), bytes, format, reason);
   } else if (printer.rfind("file:", 0) == 0 && printer.size() > 5) {
-    ok = send_to_file(session_path(printer.substr(5)), bytes, reason);
+    result = send_to_file(session_path(printer.substr(5)), bytes, reason);
   } else {
     *reason = "unknown printer " + printer;
-    ok = false;
+    result = PRINTER_UNKNOWN;
   }
-  if (ok) session_log("print %zu", bytes.size());
+  if (result == PRINTER_OK) session_log("print %zu", bytes.size());
   else session_log("print refused: %s", reason->c_str());
-  return ok;
+  return result;
 }

@@ -231,6 +231,37 @@ int replace_file(const std::string& path, const void* data, size_t size, bool fo
   return error != 0 ? error : replacement_commit(&r, data, size);
 }
 
+int create_new_file(const std::string& path, const void* data, size_t size) {
+  std::string temp = path + ".XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return errno;
+  (void)fchmod(fd, new_file_mode());
+  int error = 0;
+  if (!write_all(fd, data, size) || fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  // link, unlike rename, refuses a name that is taken; a file system without
+  // links (FAT on a memory stick) gets the file made exclusively under its name.
+  if (error == 0 && link(temp.c_str(), path.c_str()) != 0) error = errno;
+  unlink(temp.c_str());
+  if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS) {
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, new_file_mode());
+    if (fd < 0) return errno;
+    error = !write_all(fd, data, size) || fsync(fd) != 0 ? errno : 0;
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) unlink(path.c_str());
+  }
+  if (error == 0) sync_directory(directory_of(path));
+  return error;
+}
+
+int make_directory(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) == 0) return 0;
+  int error = errno;
+  struct stat st;
+  if (error == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
+  return error == EEXIST ? ENOTDIR : error;
+}
+
 void replacement_fail_at(int step, int error) {
   FailStep = step;
   FailError = error;

@@ -73,6 +73,13 @@ int replace_file(const std::string& path, const void* data, size_t size, bool fo
 // that exact shape, last changed before this program started.
 void remove_stale_files(const std::string& path, bool scratch = false);
 
+// Writes data as a new file at path, never over anything of that name: the
+// bytes go to a temporary file beside it, flushed to disk, then linked in
+// under path. 0, or the error number (EEXIST when path is taken) with nothing
+// left behind.
+int create_new_file(const std::string& path, const void* data, size_t size);
+// Makes the directory path unless it is one already; 0 or the error number.
+int make_directory(const std::string& path);
 // For tests: step number step (counted from 1 over the creation of the
 // temporary file, each write, the flush and the close) of the replacements
 // to come fails with error; 0 turns it off.

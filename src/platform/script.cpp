@@ -23,6 +23,7 @@ struct ScriptState {
   unsigned long exhausted_polls = 0;
 };
 ScriptState S;
+void (*CloseHook)(void) = nullptr;
 
 constexpr unsigned long EXHAUSTED_POLL_LIMIT = 10000000UL;
 
@@ -60,6 +61,51 @@ bool parse_number(const std::string& text, long lo, long hi, int* out) {
   return true;
 }
 
+// Reads exactly count whole numbers in [lo, hi] separated by commas, each
+// with an optional leading minus sign; false when the text is not that.
+bool parse_numbers(const std::string& text, int count, long lo, long hi, int* out) {
+  size_t at = 0;
+  for (int i = 0; i < count; ++i) {
+    size_t end = text.find(',', at);
+    if ((end == std::string::npos) != (i == count - 1)) return false;
+    std::string part = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    bool minus = !part.empty() && part[0] == '-';
+    int v;
+    if (!parse_number(minus ? part.substr(1) : part, 0, 999999, &v)) return false;
+    out[i] = minus ? -v : v;
+    if (out[i] < lo || out[i] > hi) return false;
+    at = end + 1;
+  }
+  return true;
+}
+
+// The mouse tokens: points on the 640 x 480 screen, the wheel's notches
+// (not 0); a right click is the Esc key.
+bool parse_mouse(const std::string& head, const std::string& arg, ScriptItem* item) {
+  int n[4];
+  MouseEvent m;
+  if ((head == "click" || head == "dclick" || head == "rclick") && parse_numbers(arg, 2, 0, 639, n) &&
+      n[1] <= 479) {
+    if (head == "rclick") {
+      *item = {ScriptItem::KEY, 27, {}};
+      return true;
+    }
+    m.kind = MouseEvent::CLICK;
+    m.x = n[0], m.y = n[1];
+    m.clicks = head == "dclick" ? 2 : 1;
+  } else if (head == "drag" && parse_numbers(arg, 4, 0, 639, n) && n[1] <= 479 && n[3] <= 479) {
+    m.kind = MouseEvent::DRAG;
+    m.x = n[0], m.y = n[1], m.x2 = n[2], m.y2 = n[3];
+  } else if (head == "wheel" && parse_numbers(arg, 1, -99, 99, n) && n[0] != 0) {
+    m.kind = MouseEvent::WHEEL;
+    m.wheel = n[0];
+  } else {
+    return false;
+  }
+  *item = {ScriptItem::MOUSE, 0, {}, m};
+  return true;
+}
+
 // Turns one brace token into an item; false when it is not a known token.
 bool parse_token(const std::string& tok, ScriptItem* item) {
   for (const auto& k : NamedKeys)
@@ -78,6 +124,7 @@ bool parse_token(const std::string& tok, ScriptItem* item) {
   auto colon = tok.find(':');
   if (colon == std::string::npos) return false;
   std::string head = tok.substr(0, colon), arg = tok.substr(colon + 1);
+  if (parse_mouse(head, arg, item)) return true;
   int n;
   if (head == "code" && parse_number(arg, 0, 255, &n)) {
     *item = {ScriptItem::KEY, n, {}};
@@ -157,6 +204,7 @@ void reach_pictures(bool stop_after_close = false) {
     if (it->kind == ScriptItem::CLOSE) {
       advance();
       S.close_requested = true;
+      if (CloseHook) CloseHook();
       ScriptItem* after = current_item();
       if (stop_after_close && (!after || after->kind != ScriptItem::CLOSE)) return;
       continue;
@@ -211,6 +259,10 @@ bool script_kbhit(void) {
     if (++S.exhausted_polls >= EXHAUSTED_POLL_LIMIT) exhausted();
     return false;
   }
+  if (it->kind == ScriptItem::MOUSE) {  // only a read that takes the mouse takes it
+    advance();
+    return script_kbhit();
+  }
   if (it->kind == ScriptItem::WAIT) return false;
   if (it->kind == ScriptItem::POLL) {
     if (--it->value <= 0) advance();
@@ -219,7 +271,7 @@ bool script_kbhit(void) {
   return true;
 }
 
-int script_getch(void) {
+int script_getch(MouseEvent* mouse) {
   if (S.pending_second >= 0) {
     int c = S.pending_second;
     S.pending_second = -1;
@@ -231,8 +283,13 @@ int script_getch(void) {
     if (!it) exhausted();
     ScriptItem::Kind kind = it->kind;
     int value = it->value;
+    MouseEvent event = it->mouse;
     advance();
-    if (kind == ScriptItem::WAIT || kind == ScriptItem::POLL) continue;
+    if (kind == ScriptItem::MOUSE && mouse) {
+      *mouse = event;
+      return KEY_MOUSE;
+    }
+    if (kind == ScriptItem::WAIT || kind == ScriptItem::POLL || kind == ScriptItem::MOUSE) continue;
     if (kind == ScriptItem::EXTENDED) {
       S.pending_second = value;
       return 0;
@@ -240,6 +297,10 @@ int script_getch(void) {
     return value;
   }
 }
+
+bool script_close_requested(void) { return S.close_requested; }
+
+void script_set_close_hook(void (*hook)(void)) { CloseHook = hook; }
 
 bool script_take_close_request(void) {
   if (S.pending_second < 0 && !S.close_requested) reach_pictures(true);

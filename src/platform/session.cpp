@@ -29,6 +29,7 @@ const char Usage[] =
     "               [--log FILE] [--seed N] [--date YYYY-MM-DD] [--time HH:MM:SS]\n"
     "               [--lesson FILE]\n"
     "       respiro --grades DIR\n"
+    "       respiro --report LIST.lst [--patient NAME] --out DIR\n"
     "       respiro --import FILE [--channel N] [--start S] --out NAME.dat|NAME.sim\n"
     "       respiro --help | --version\n";
 
@@ -57,6 +58,9 @@ const char Help[] =
     "                        the breathing of the result file with seed N again\n"
     "  --grades DIR          a table of every lesson result file (.csv) in DIR,\n"
     "                        one row per student (no window)\n"
+    "  --report LIST.lst [--patient NAME] --out DIR\n"
+    "                        the report's PDF of every record of the list, or of\n"
+    "                        the patient NAME's, written in DIR (no window)\n"
     "Settings (environment):\n"
     "  RESPIRO_LAB=DIR       the lab directory (default: the current one when it has\n"
     "                        nr.lab, else $XDG_DATA_HOME/respiro/lab)\n"
@@ -64,7 +68,8 @@ const char Help[] =
     "  RESPIRO_PARPORT=PORT  /dev/parportN, sim:FILE or serial:DEVICE[@BAUD]\n"
     "                        (default /dev/parport0)\n"
     "  RESPIRO_ARCHIVER=PROG the archiver of records' signals (default arj)\n"
-    "  RESPIRO_PRINTER=DEST  cups, cups:NAME or file:PATH (default cups)\n"
+    "  RESPIRO_PRINTER=DEST  cups, cups:NAME (the report's PDF) or file:PATH (its\n"
+    "                        text appended; default cups)\n"
     "  RESPIRO_DRAW=WHEN     seen: a training step is drawn when it is seen\n"
     "                        (default); every: at every step\n"
     "Exit status: 0 after Iesire/Da, 1 when graphics, screen memory or the lab\n"

@@ -69,36 +69,35 @@ bool ask_field(const char* label, char* field, int size, int echo_x) {
   return true;
 }
 
-// Waits for 'm' or 'd' in either case; returns it in lower case.
-char ask_signal_source() {
-  prompt_question("Semnal din memorie/disc (m/d) ?:");
-  for (;;) {
-    int c = std::tolower(getch());
-    if (c == 'm' || c == 'd') return static_cast<char>(c);
-  }
-}
+// Asks where the signal comes from: 'm' or 'd' in either case, returned in
+// lower case, or KEY_ESC when Esc left the question.
+char ask_signal_source() { return ask_question("Semnal din memorie/disc (m/d) ?:", "md"); }
+
+// How the signal of a plain signal file came in.
+enum DiskSignal { DISK_READ, DISK_UNREADABLE, DISK_CANCELLED };
 
 // Reads the signal from a plain signal file chosen with "*.dat";
 // chosen_path and the current directory are the list's again afterwards, so
-// the archive goes beside the list, where its loads look for it. False when
-// the file cannot be opened.
-bool load_signal_from_disk() {
+// the archive goes beside the list, where its loads look for it.
+// DISK_CANCELLED when Esc left the chooser, DISK_UNREADABLE when the file
+// cannot be opened.
+DiskSignal load_signal_from_disk() {
   std::string kept = app_state.chosen_path, here;
   bool know_here = getcurdir(0, &here) == 0;
   unsigned char existing = 0;
-  while (choose_file("*.dat", CHOOSE_OPEN, &existing) == CHOSEN_CANCELLED) {
-  }
-  FILE* f = open_data_file(app_state.chosen_path, "rb");
+  bool picked = choose_file("*.dat", CHOOSE_OPEN, &existing) != CHOSEN_CANCELLED;
+  FILE* f = picked ? open_data_file(app_state.chosen_path, "rb") : nullptr;
   app_state.chosen_path = kept;
   if (know_here && dos_chdir(("/" + here).c_str()) == 0) build_current_dir();
-  if (!f) return false;
+  if (!picked) return DISK_CANCELLED;
+  if (!f) return DISK_UNREADABLE;
   size_t got = std::fread(AnalysisSignal, 1, SIGNAL_SAMPLES, f);
   (void)got;  // a shorter file fills only the front of the signal
   std::fclose(f);
   signal_scale = SCALE_CONVERTER;
   signal_markers = SignalMarkers{};  // a plain signal file has no markers
   whole_recording = WholeRecording{};
-  return true;
+  return DISK_READ;
 }
 
 // True when something of that name is on disk (readable or not).
@@ -184,6 +183,15 @@ bool pack_signal(const std::string& archive) {
 
 int run_archiver(const char* command, const std::string& archive) {
   return run_archiver_on(command, archive, SignalTempFile);
+}
+
+int run_archiver_quietly(const char* command, const std::string& archive, std::string* reason) {
+  // A name that begins with '-' would reach the archiver as a switch.
+  std::string name = !archive.empty() && archive[0] == '-' ? "./" + archive : archive;
+  std::string program = session_setting(ArchiverSetting, DefaultArchiver);
+  int status = spawn_wait(program, {command, command, name, SignalTempFile}, reason);
+  if (status > 0) session_log("archiver %s %s: status %d", command, name.c_str(), status);
+  return status;
 }
 
 int run_archiver_on(const char* command, const std::string& archive, const char* member) {
@@ -314,17 +322,21 @@ EntryResult enter_record(PatientRecord* record, int16_t self, EntryNotes* notes)
     clear_prompt_line();
     return ENTRY_CANCELLED;
   }
-  *record = typed;
-  std::string old_archive = field_text(record->archive_name, ARCHIVE_NAME_FIELD);
+  std::string old_archive = field_text(typed.archive_name, ARCHIVE_NAME_FIELD);
 
   struct date today;
   getdate(&today);
-  record->year = static_cast<int16_t>(today.da_year);
-  record->day = static_cast<uint8_t>(today.da_day);
-  record->month = static_cast<uint8_t>(today.da_mon);
+  typed.year = static_cast<int16_t>(today.da_year);
+  typed.day = static_cast<uint8_t>(today.da_day);
+  typed.month = static_cast<uint8_t>(today.da_mon);
 
-  if (ask_signal_source() == 'd') {
-    if (!load_signal_from_disk()) {
+  // Esc at the source question or in the disc chooser ends the form as Esc in a field does.
+  char source = ask_signal_source();
+  DiskSignal disk = source == 'd' ? load_signal_from_disk() : DISK_READ;
+  if (source == KEY_ESC || disk == DISK_CANCELLED) return ENTRY_CANCELLED;
+  *record = typed;
+  if (source == 'd') {
+    if (disk == DISK_UNREADABLE) {
       say(MSG_CANNOT_OPEN);
       return ENTRY_ENDED_EARLY;
     }
@@ -358,6 +370,6 @@ EntryResult enter_record(PatientRecord* record, int16_t self, EntryNotes* notes)
   record->indices = calculated ? respiratory_indices : RespiratoryIndices{};
   signal_of_patient(field_text(record->name, NAME_FIELD), field_text(record->first_name, FIRST_NAME_FIELD));
   draw_patient_cells();
-  notes->report_refused = !print_report(*record);
+  notes->report_refused = !print_report(*record, &notes->report_pdf);
   return ENTRY_ARCHIVED;
 }

@@ -12,7 +12,8 @@ enum EntryResult {
   ENTRY_ARCHIVED,      // the signal is in its archive: the record is to be kept
   ENTRY_ENDED_EARLY,   // the chosen signal file could not be opened (the record is kept all the same)
   ENTRY_NOT_ARCHIVED,  // the archive was not made (said on the prompt line): the record is not kept
-  ENTRY_CANCELLED,     // Esc left a field: the record as it was, nothing archived, not kept
+  ENTRY_CANCELLED,     // Esc left a field, the source question or the disc chooser: the record as
+                       // it was, nothing archived, not kept
 };
 
 // What an entry leaves for the record command to finish once the list is written.
@@ -21,6 +22,7 @@ struct EntryNotes {
   bool other_name = false;      // its usual name was taken: another free name was used
   std::string retired_archive;  // the archive the record named before, named by no other record
   bool report_refused = false;  // the printer refused the report (said on the prompt line)
+  std::string report_pdf;       // the report's page, "rapoarte/NAME.pdf" ("" when none was made)
 };
 
 // The entry dialog for one record (self: its number in the list, 0 for a
@@ -38,6 +40,9 @@ EntryResult enter_record(PatientRecord* record, int16_t self, EntryNotes* notes)
 int run_archiver(const char* command, const std::string& archive);
 // The same for another member of the archive (the markers' "marcaje.tmp").
 int run_archiver_on(const char* command, const std::string& archive, const char* member);
+// The run of the signal's member with nothing said, watched or awaited: -1
+// with the reason when the archiver cannot be started.
+int run_archiver_quietly(const char* command, const std::string& archive, std::string* reason);
 extern const char MarkersTempFile[];  // "marcaje.tmp"
 // Packs the signal's markers into the archive as a second member (nothing
 // when the signal has none); false when they could not be kept.

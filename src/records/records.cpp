@@ -102,7 +102,9 @@ void finish_entry(const PatientRecord& record, EntryResult result, const EntryNo
   }
   // A failure said during the entry (the signal file, the printer) stays on the line.
   if (result != ENTRY_ARCHIVED || notes.report_refused) return;
-  say_record_done("Salvat", "in", record, tail);
+  // A report made says where its page is.
+  if (!notes.report_pdf.empty()) say_done("Salvat; PDF in", notes.report_pdf);
+  else say_record_done("Salvat", "in", record, tail);
 }
 
 // Loads the signal of a record picked in the browser. A stored archive name
@@ -121,36 +123,13 @@ void load_record() {
     return;
   }
   cleardevice();
-  std::remove(SignalTempFile);  // otherwise the archiver would ask before replacing it
-  int status = run_archiver("e", archive);
+  int status = 0;
+  RecordLoad result = load_record_signal(record, false, &status, nullptr);
   repaint_main_screen();
-  FILE* f = status == 0 ? open_regular_file(SignalTempFile, "rb", false) : nullptr;
-  if (!f) {
-    std::remove(SignalTempFile);
-    if (status == 0) say(MSG_CANNOT_OPEN);
-    else refuse(MSG_CANNOT_OPEN, archiver_failure(status));
-    return;
-  }
-  // Only a whole signal replaces the one in memory: an unpack that left
-  // other than 8192 bytes comes from a damaged archive.
-  uint8_t unpacked[SIGNAL_SAMPLES + 1];
-  size_t got = std::fread(unpacked, 1, sizeof unpacked, f);
-  std::fclose(f);
-  std::remove(SignalTempFile);
-  if (got != SIGNAL_SAMPLES) {
-    refuse(MSG_CANNOT_OPEN, "arhiva deteriorata");
-    return;
-  }
-  std::memcpy(AnalysisSignal, unpacked, SIGNAL_SAMPLES);
-  difference_decode(AnalysisSignal, SIGNAL_SAMPLES);
-  signal_scale = SCALE_CONVERTER;
-  unarchive_markers(archive);
-  unarchive_whole_recording(archive);
-
-  // The record's indices only when it says they were computed: other
-  // numbers it holds belong to no signal.
-  signal_arrived(record.filtered_flag == 'd', record.indices_flag == 'd' ? &record.indices : nullptr);
-  signal_of_patient(field_text(record.name, NAME_FIELD), field_text(record.first_name, FIRST_NAME_FIELD));
+  if (result == LOAD_NO_SIGNAL) say(MSG_CANNOT_OPEN);
+  else if (result == LOAD_ARCHIVER_FAILED) refuse(MSG_CANNOT_OPEN, archiver_failure(status));
+  else if (result == LOAD_DAMAGED) refuse(MSG_CANNOT_OPEN, "arhiva deteriorata");
+  if (result != LOAD_DONE) return;
   draw_signal_cells();
   // An archive that other records name too may hold another patient's signal.
   if (shared) refuse(MSG_SHARED_ARCHIVE, archive.c_str());
@@ -221,6 +200,37 @@ void modify_record() {
 }
 
 }  // namespace
+
+RecordLoad load_record_signal(const PatientRecord& record, bool quietly, int* status, std::string* reason) {
+  std::string archive = field_text(record.archive_name, ARCHIVE_NAME_FIELD);
+  if (!archive_name_ok(archive)) return LOAD_BAD_NAME;
+  std::remove(SignalTempFile);  // otherwise the archiver would ask before replacing it
+  std::string why;
+  *status = quietly ? run_archiver_quietly("e", archive, &why) : run_archiver("e", archive);
+  if (reason) *reason = why;
+  FILE* f = *status == 0 ? open_regular_file(SignalTempFile, "rb", false) : nullptr;
+  if (!f) {
+    std::remove(SignalTempFile);
+    return *status == 0 ? LOAD_NO_SIGNAL : LOAD_ARCHIVER_FAILED;
+  }
+  // Only a whole signal replaces the one in memory: an unpack that left
+  // other than 8192 bytes comes from a damaged archive.
+  uint8_t unpacked[SIGNAL_SAMPLES + 1];
+  size_t got = std::fread(unpacked, 1, sizeof unpacked, f);
+  std::fclose(f);
+  std::remove(SignalTempFile);
+  if (got != SIGNAL_SAMPLES) return LOAD_DAMAGED;
+  std::memcpy(AnalysisSignal, unpacked, SIGNAL_SAMPLES);
+  difference_decode(AnalysisSignal, SIGNAL_SAMPLES);
+  signal_scale = SCALE_CONVERTER;
+  unarchive_markers(archive);
+  unarchive_whole_recording(archive);
+  // The record's indices only when it says they were computed: other
+  // numbers it holds belong to no signal.
+  signal_arrived(record.filtered_flag == 'd', record.indices_flag == 'd' ? &record.indices : nullptr);
+  signal_of_patient(field_text(record.name, NAME_FIELD), field_text(record.first_name, FIRST_NAME_FIELD));
+  return LOAD_DONE;
+}
 
 void cmd_record(int operation, unsigned char existing_flag) {
   switch (operation) {

@@ -45,9 +45,10 @@ void track_signal(void) {
   cmd_track(app_state.option_simulate_adc, u.left, u.top, u.right, u.bottom);
 }
 
-// The workbench, once a signal is stored.
+// The workbench, once a signal is stored; without one it says so.
 void analyse_signal(void) {
   if (app_state.signal_stored) cmd_analysis();
+  else refuse(MSG_NO_SIGNAL);
 }
 
 // Loads a chosen ".ret" network.

@@ -9,6 +9,7 @@
 #include "platform/keyboard.h"
 #include "platform/text.h"
 #include "ui/memory.h"
+#include "ui/panel.h"
 #include "ui/screen.h"
 
 namespace {
@@ -31,6 +32,28 @@ bool is_heading(int menu, int item) { return MenuTable[menu][item + 1].text[0] =
 void invert(int left, int top, int right, int bottom, void* buffer) {
   getimage(left, top, right, bottom, buffer);
   putimage(left, top, buffer, NOT_PUT);
+}
+
+// The menu whose title a click on the bar hit while a pull-down was open
+// (-1: none): the bar opens it next.
+int ClickedTitle = -1;
+
+// The menu whose title cell of the bar holds the point; -1 for none.
+int title_at(int x, int y) {
+  if (y < 0 || y > 15) return -1;
+  for (int m = 0; m < MENU_COUNT; ++m)
+    if (x >= MenuCells[m].cell_x && x <= MenuCells[m].cell_x + MenuCells[m].cell_width) return m;
+  return -1;
+}
+
+// What a click does in an open pull-down of n items at cell_x, w wide: the
+// item under it (-1 on a heading, -2 outside the pull-down).
+int item_at(int menu, int n, const MouseEvent& e, int cell_x, int w) {
+  int x = e.x - cell_x, y = e.y - 15;
+  if (x < 0 || x > w || y < 0 || y > 10 * n + 10) return -2;
+  int i = (y - 5) / 10;
+  if (y < 5 || i >= n || x < 10 || x > w - 10 || is_heading(menu, i)) return -1;
+  return i;
 }
 
 }  // namespace
@@ -58,8 +81,23 @@ int pull_down(int menu) {
   int result;
   for (;;) {
     invert(10, 10 * s + 5, w - 10, 10 * s + 15, row_buffer);
-    int key = wait_key();
+    MouseEvent click;
+    int key = wait_key(&click);
     invert(10, 10 * s + 5, w - 10, 10 * s + 15, row_buffer);
+    if (key == KEY_MOUSE && click.kind == MouseEvent::CLICK) {
+      // A click on an item runs it; outside the pull-down it closes (on a
+      // title of the bar, that menu opens next).
+      int i = item_at(menu, n, click, g.cell_x, w);
+      if (i >= 0) {
+        result = i;
+        break;
+      }
+      if (i == -2) {
+        ClickedTitle = title_at(click.x, click.y);
+        result = -1;
+        break;
+      }
+    }
     if (key == KEY_ENTER) {
       result = s;
       break;
@@ -91,9 +129,21 @@ void menu_bar_loop(void) {
   for (;;) {
     const MenuGeometry& g = MenuCells[m];
     invert(g.cell_x, 0, g.cell_x + g.cell_width, 15, buffer);
-    int key = wait_key_or_close();
+    MouseEvent click;
+    int key = ClickedTitle >= 0 ? KEY_MOUSE : wait_key_or_close(&click);
     invert(g.cell_x, 0, g.cell_x + g.cell_width, 15, buffer);
+    if (key == KEY_MOUSE) {
+      // A click on a title opens its menu.
+      int t = ClickedTitle >= 0 ? ClickedTitle
+                                : (click.kind == MouseEvent::CLICK ? title_at(click.x, click.y) : -1);
+      ClickedTitle = -1;
+      if (t >= 0) {
+        m = t;
+        key = KEY_ENTER;
+      }
+    }
     if (key == KEY_CLOSE) {
+      hide_close_notice();
       // Closing the window asks the question of "Iesire", the last menu.
       m = MENU_COUNT - 1;
       key = KEY_ENTER;

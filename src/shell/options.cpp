@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "analysis/signal.h"
+#include "platform/keys.h"
 #include "ui/messages.h"
 #include "ui/panel.h"
 #include "ui/prompt.h"
@@ -22,9 +23,11 @@ void toggle(const char* question, const char* answers, const char* values, char*
   clear_prompt_line();
 }
 
-// Asks a yes-or-no question ("d"/"n"), stores the answer and redraws the cell.
+// Asks a yes-or-no question ("d"/"n"), stores the answer and redraws the
+// cell; Esc keeps the option as it was.
 void toggle_yes_no(const char* question, bool* option, int row) {
-  *option = ask_question(question, "dn") == 'd';
+  char key = ask_question(question, "dn");
+  if (key != KEY_ESC) *option = key == 'd';
   draw_yes_no_cell(row, *option);
   clear_prompt_line();
 }

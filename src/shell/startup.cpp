@@ -20,6 +20,7 @@
 #include "platform/session.h"
 #include "platform/speaker.h"
 #include "platform/text.h"
+#include "records/report_command.h"
 #include "shell/menu.h"
 #include "shell/redraw.h"
 #include "ui/messages.h"
@@ -74,6 +75,7 @@ void draw_title_screen(char lab_number) {
 
 int respiro_main(int argc, char** argv) {
   if (import_requested(argc, argv)) return import_command(argc, argv);
+  if (report_requested(argc, argv)) return report_command(argc, argv);
   if (grades_requested(argc, argv)) return grades_command(argc, argv);
   int status = session_parse(argc, argv);
   if (status >= 0) return status;
@@ -99,6 +101,7 @@ int respiro_main(int argc, char** argv) {
   if (code != grOk) graphics_failure(code);
 
   set_main_screen_painter(redraw_main_screen);
+  set_close_notice(show_close_notice);
   draw_title_screen(read_lab_number());
   getch();
   cleardevice();

@@ -123,10 +123,13 @@ void panel_viewport(void) {
   setviewport(maxx - WINDOW_DX, maxy - WINDOW_DY, maxx - 1, maxy, 1);
 }
 
-// Draws the current directory on the prompt line, clipped to its area.
+// Draws the current directory on the prompt line; one too long for its
+// area shows its end, "..." in front, so each directory reads differently.
 void draw_current_dir(void) {
-  int fit = (getmaxx() - DIR_CLEAR_DX - DIR_LABEL_X + 1) / CHAR_WIDTH;
-  prompt_draw(DIR_LABEL_X, app_state.current_dir.substr(0, fit).c_str());
+  size_t fit = (getmaxx() - DIR_CLEAR_DX - DIR_LABEL_X + 1) / CHAR_WIDTH;
+  const std::string& dir = app_state.current_dir;
+  std::string shown = dir.size() <= fit ? dir : "..." + dir.substr(dir.size() - (fit - 3));
+  prompt_draw(DIR_LABEL_X, shown.c_str());
 }
 
 // Clears the prompt line and shows the current directory on it.
@@ -286,12 +289,28 @@ ChooserResult typed_name(int mode, unsigned char* existing) {
   return CHOSEN_TYPED;
 }
 
+// What a mouse event in the chooser stands for: a click on a filled row
+// highlights it (a double click then acts as Enter), the wheel scrolls as
+// the arrows; 0 for anything else.
+int mouse_key(const MouseEvent& e) {
+  if (e.kind == MouseEvent::WHEEL) return e.wheel > 0 ? SCAN_UP : SCAN_DOWN;
+  if (e.kind != MouseEvent::CLICK) return 0;
+  int x = e.x - (getmaxx() - WINDOW_DX), y = e.y - (getmaxy() - WINDOW_DY) - (NAME_Y - 1);
+  if (x < BOX_LEFT || x > BOX_RIGHT || y < 0 || y >= ROWS * ROW_HEIGHT) return 0;
+  int row = y / ROW_HEIGHT;
+  if (row > chooser.last) return 0;
+  chooser.row = row;
+  return e.clicks == 2 ? KEY_ENTER : 0;
+}
+
 // Runs the key loop until the chooser ends; returns how it ended.
 ChooserResult run_list(int mode, unsigned char* existing) {
   for (;;) {
     invert_row();
-    int key = wait_key();
+    MouseEvent mouse;
+    int key = wait_key(&mouse);
     invert_row();
+    if (key == KEY_MOUSE) key = mouse_key(mouse);
     const Slot& s = chooser.slots[(chooser.top + chooser.row) % ROWS];
     switch (key) {
       case SCAN_DOWN: move_down(); break;
@@ -332,8 +351,13 @@ ChooserResult choose_file(const char* mask, int mode, unsigned char* existing) {
   setfillstyle(SOLID_FILL, getmaxcolor() / 2);
   bar(left, top, maxx - 1, maxy);
   panel_viewport();
+  std::string started_in;
+  bool known_start = getcurdir(0, &started_in) == 0;
   fill_list();
   ChooserResult result = run_list(mode, existing);
+  // Esc leaves the directory where it was: the lab's files stay at hand.
+  if (result == CHOSEN_CANCELLED && known_start && dos_chdir(("/" + started_in).c_str()) == 0)
+    build_current_dir();
   set_full_viewport();
   putimage(left, top, under, COPY_PUT);
   free_block(chooser.row_image);

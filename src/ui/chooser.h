@@ -16,4 +16,6 @@ enum ChooserResult : char {
 
 // Lets the user pick or type a file; returns CHOSEN_CANCELLED (Esc), CHOSEN_PICKED
 // or CHOSEN_TYPED; sets *existing to 1 when a listed file is confirmed in save mode.
+// A directory entered stays the current one, except after Esc, which goes
+// back to the directory the chooser opened in.
 ChooserResult choose_file(const char* mask, int mode, unsigned char* existing);

@@ -21,6 +21,7 @@ const char* const MessageTexts[MESSAGE_COUNT] = {
     "Corect ? (d/n)",
     "Convertorul nu raspunde",
     "Nu exista semnal in memorie",
+    "Inchidere ceruta: la revenirea in meniu",
     ("nu exista ecran grafic (DISPLAY nu e setat); pe un desktop porniti cu --window, altfel sub "
      "Xvfb: xvfb-run -a respiro --window"),
     "Lectie gresita",
@@ -28,6 +29,8 @@ const char* const MessageTexts[MESSAGE_COUNT] = {
     "Calibrare refuzata",
     "Arhivatorul lucreaza... (Esc opreste)",
     "arhiva folosita de mai multi pacienti",
+    "Salvat, netiparit",
+    "Tiparit, raportul PDF nu se scrie",
 };
 
 }  // namespace

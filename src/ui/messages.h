@@ -13,12 +13,15 @@ enum Message {
   MSG_CONFIRM,                // "Corect ? (d/n)"
   MSG_NO_CONVERTER,           // "Convertorul nu raspunde"
   MSG_NO_SIGNAL,              // "Nu exista semnal in memorie"
+  MSG_CLOSE_PENDING,          // "Inchidere ceruta: la revenirea in meniu"
   MSG_NO_DISPLAY,             // no display to show the screen on, and how to get one
   MSG_LESSON_WRONG,           // "Lectie gresita"
   MSG_SIGNAL_INVERTED,        // "Semnal inversat"
   MSG_CALIBRATION_REFUSED,    // "Calibrare refuzata"
   MSG_ARCHIVER_WORKING,       // "Arhivatorul lucreaza... (Esc opreste)"
   MSG_SHARED_ARCHIVE,         // "arhiva folosita de mai multi pacienti"
+  MSG_SAVED_NOT_PRINTED,      // "Salvat, netiparit"
+  MSG_REPORT_NOT_WRITTEN,     // "Tiparit, raportul PDF nu se scrie"
   MESSAGE_COUNT
 };
 

@@ -3,10 +3,12 @@
 #include "ui/panel.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/text.h"
+#include "ui/messages.h"
 #include "ui/screen.h"
 #include "ui/state.h"
 
@@ -36,7 +38,12 @@ const PanelText Labels[] = {
     {ROW_MEMORY_INITIAL, "Initial"},
     {ROW_MEMORY_NOW, "Momentan"},
 };
-const PanelText Headings[] = {{35, "RETEA"}, {175, "SEMNAL"}, {255, "OPTIUNI"}, {335, "MEMORIE DISP"}};
+constexpr int MEMORY_HEADING_Y = 335;
+const PanelText Headings[] = {{35, "RETEA"}, {175, "SEMNAL"}, {255, "OPTIUNI"}, {MEMORY_HEADING_Y, "MEMORIE DISP"}};
+
+// Where the memory section stands on EGA: the heading 10 below "Fourier",
+// the rows 9 apart, the last clear of the frame at maxy - 5.
+constexpr int EGA_MEMORY_HEADING_Y = 315, EGA_MEMORY_ROW_LIFT = 31;
 
 // The cell text of an option value (optimisation or network kind).
 const char* option_text(char value) {
@@ -122,14 +129,20 @@ int option_value_dx(int y) {
   return y == ROW_SIMULATE || y == ROW_AUTOSAVE ? SIGNAL_VALUE_DX : OPTION_VALUE_DX;
 }
 
+int memory_section_y(int vga_y) {
+  if (getmaxy() >= ROW_MEMORY_NOW + 9 + 5) return vga_y;
+  return vga_y == MEMORY_HEADING_Y ? EGA_MEMORY_HEADING_Y : vga_y - EGA_MEMORY_ROW_LIFT;
+}
+
 void show_free_memory(void) {
   char text[16];
   free_memory_text(text, sizeof text);
-  draw_cell(MEMORY_VALUE_DX, ROW_MEMORY_NOW, text);
+  draw_cell(MEMORY_VALUE_DX, memory_section_y(ROW_MEMORY_NOW), text);
 }
 
 namespace {
 void (*main_screen_painter)(void) = nullptr;
+bool CloseNoticeShown = false;  // shown and not yet taken by the menu bar
 }  // namespace
 
 void set_main_screen_painter(void (*paint)(void)) { main_screen_painter = paint; }
@@ -137,11 +150,62 @@ void set_main_screen_painter(void (*paint)(void)) { main_screen_painter = paint;
 void repaint_main_screen(void) {
   if (main_screen_painter) {
     main_screen_painter();
-    return;
+  } else {
+    cleardevice();
+    draw_main_screen();
+    set_full_viewport();
   }
-  cleardevice();
-  draw_main_screen();
-  set_full_viewport();
+  if (CloseNoticeShown) show_close_notice();
+}
+
+namespace {
+
+// The menu bar: the blue strip and the six titles in the current colour.
+void draw_menu_bar(void) {
+  setfillstyle(SOLID_FILL, BLUE);
+  bar(0, 0, getmaxx(), 15);
+  settextjustify(CENTER_TEXT, TOP_TEXT);
+  for (int m = 0; m < MENU_COUNT; ++m)
+    outtextxy(MenuCells[m].cell_x + MenuCells[m].cell_width / 2, 4, MENU_TITLES[m]);
+  settextjustify(LEFT_TEXT, TOP_TEXT);
+}
+
+// Draws the notice pixel by pixel in screen coordinates: the only drawing
+// state it touches is the viewport, which it puts back (and the current
+// position with it).
+void draw_close_notice(void) {
+  constexpr int CELL = 8, PAD = 4;
+  const char* text = message_text(MSG_CLOSE_PENDING);
+  viewporttype v;
+  getviewsettings(&v);
+  int cx = getx(), cy = gety();
+  int maxx = getmaxx(), left = maxx - PAD - CELL * static_cast<int>(std::strlen(text));
+  setviewport(0, 0, maxx, getmaxy(), 1);
+  for (int y = 0; y <= 15; ++y)
+    for (int x = left - PAD; x <= maxx; ++x) putpixel(x, y, RED);
+  for (int i = 0; text[i]; ++i)
+    for (int row = 0; row < CELL; ++row)
+      for (int col = 0; col < CELL; ++col)
+        if (FontGlyphs[static_cast<unsigned char>(text[i])][row] & (0x80 >> col))
+          putpixel(left + CELL * i + col, 4 + row, WHITE);
+  setviewport(v.left, v.top, v.right, v.bottom, v.clip);
+  moveto(cx, cy);
+}
+
+}  // namespace
+
+void show_close_notice(void) {
+  CloseNoticeShown = true;
+  draw_close_notice();
+}
+
+void hide_close_notice(void) {
+  if (!CloseNoticeShown) return;
+  CloseNoticeShown = false;
+  int colour = getcolor();
+  setcolor(WHITE);
+  draw_menu_bar();
+  setcolor(colour);
 }
 
 void draw_main_screen(void) {
@@ -151,13 +215,8 @@ void draw_main_screen(void) {
   setpalette(14, 15);
 
   setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
-  setfillstyle(SOLID_FILL, BLUE);
-  bar(0, 0, maxx, 15);
-  settextjustify(CENTER_TEXT, TOP_TEXT);
-  for (int m = 0; m < MENU_COUNT; ++m)
-    outtextxy(MenuCells[m].cell_x + MenuCells[m].cell_width / 2, 4, MENU_TITLES[m]);
+  draw_menu_bar();
 
-  settextjustify(LEFT_TEXT, TOP_TEXT);
   setcolor(LIGHTCYAN);
   rectangle(5, 20, maxx - 5, maxy - 5);
   rectangle(maxx - PANEL_DX, 20, maxx - 5, maxy - 5);
@@ -168,10 +227,12 @@ void draw_main_screen(void) {
   fill_prompt_bar(7);
 
   setcolor(LIGHTCYAN);
-  for (const auto& l : Labels) outtextxy(maxx - PANEL_LABEL_DX, l.y, l.text);
+  for (const auto& l : Labels)
+    outtextxy(maxx - PANEL_LABEL_DX, l.y >= ROW_MEMORY_INITIAL ? memory_section_y(l.y) : l.y, l.text);
   outtextxy(maxx - PANEL_SUBHEADING_DX, 65, "Parametri");
   setcolor(LIGHTRED);
-  for (const auto& h : Headings) outtextxy(maxx - PANEL_HEADING_DX, h.y, h.text);
+  for (const auto& h : Headings)
+    outtextxy(maxx - PANEL_HEADING_DX, h.y == MEMORY_HEADING_Y ? memory_section_y(h.y) : h.y, h.text);
 
   setcolor(WHITE);
   outtextxy(maxx - SIGNAL_VALUE_DX, ROW_STORED, yes_no_text(app_state.signal_stored));
@@ -186,8 +247,8 @@ void draw_main_screen(void) {
             app_state.option_net_kind == 'c' ? "Combinat" : option_text(app_state.option_net_kind));
   char memory[16];
   free_memory_text(memory, sizeof memory);
-  outtextxy(maxx - MEMORY_VALUE_DX, ROW_MEMORY_INITIAL, memory);
-  outtextxy(maxx - MEMORY_VALUE_DX, ROW_MEMORY_NOW, memory);
+  outtextxy(maxx - MEMORY_VALUE_DX, memory_section_y(ROW_MEMORY_INITIAL), memory);
+  outtextxy(maxx - MEMORY_VALUE_DX, memory_section_y(ROW_MEMORY_NOW), memory);
 
   setfillstyle(SOLID_FILL, getmaxcolor() / 2);
   setlinestyle(SOLID_LINE, 0, NORM_WIDTH);

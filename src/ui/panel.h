@@ -34,6 +34,18 @@ enum PanelColumns {
   MEMORY_VALUE_DX = 70
 };
 
+// The y of the "MEMORIE DISP" section's heading or rows, named for VGA: on
+// EGA's 350 lines the section moves up under "OPTIUNI" so that it fits.
+int memory_section_y(int vga_y);
+
+// The close request noticed during a command: "Inchidere ceruta: la
+// revenirea in meniu", white on red at the right end of the menu bar, drawn
+// whatever the command's viewport and colours (they are left as they were)
+// and again whenever the main screen is drawn anew, until
+// hide_close_notice draws the bar again (the menu bar takes the request).
+void show_close_notice(void);
+void hide_close_notice(void);
+
 // Draws the whole main screen on a cleared screen (network cells left empty).
 void draw_main_screen(void);
 // How the program's top draws the main screen anew (with the network's cells):

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -27,15 +28,17 @@ bool escape_key(int c, int* previous) {
   return esc;
 }
 
-// Reads the text of a number: digits, and the point when allowed, at most
-// seven characters, echoed at the number position; returns at Enter, or
-// false at Esc (the echo stays).
+// Reads the text of a number: digits, and the point when allowed (a decimal
+// comma is taken, and echoed, as the point), at most seven characters, echoed
+// at the number position; returns at Enter, or false at Esc (the echo stays).
 bool read_number_text(bool allow_point, std::string* typed) {
   std::string text;
   int previous = -1;
   for (;;) {
     int c = getch();
+    bool second_code = previous == 0;
     if (escape_key(c, &previous)) return false;
+    if (allow_point && c == ',' && !second_code) c = '.';
     bool digit = c >= '0' && c <= '9';
     if (!(digit || c == KEY_BACKSPACE || c == KEY_ENTER || (allow_point && c == '.'))) continue;
     fill_prompt_bar(NUMBER_CLEAR_X);
@@ -74,10 +77,46 @@ void show_message(const char* text) {
   prompt_message(text);
 }
 
+char clicked_answer(const MouseEvent& m, const char* text, int x, const char* answers) {
+  constexpr int CELL = 8;
+  int y = prompt_text_y();
+  if (m.kind != MouseEvent::CLICK || m.y < y - 3 || m.y > y + CELL + 2 || m.x < x) return 0;
+  const char* open = std::strrchr(text, '(');
+  size_t at = static_cast<size_t>((m.x - x) / CELL);
+  if (!open || at >= std::strlen(text) || text + at < open) return 0;
+  const char* close = std::strchr(open, ')');
+  if (close && text + at > close) return 0;
+  char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[at])));
+  return c != 0 && std::strchr(answers, c) ? c : 0;
+}
+
+int read_key_or_answer(const char* text, int x, const char* answers) {
+  for (;;) {
+    MouseEvent m;
+    int c = getch(&m);
+    if (c != KEY_MOUSE) return c;
+    char a = clicked_answer(m, text, x, answers);
+    if (a) return a;
+  }
+}
+
 char ask_question(const char* question, const char* answers) {
   prompt_question(question);
+  int previous = -1;
   for (;;) {
-    int c = std::tolower(getch());
+    MouseEvent m;
+    int c = getch(&m);
+    if (c == KEY_MOUSE) {
+      char a = clicked_answer(m, question, PROMPT_X, answers);
+      if (!a) continue;
+      clear_prompt_line();
+      return a;
+    }
+    if (escape_key(c, &previous)) {
+      clear_prompt_line();
+      return KEY_ESC;
+    }
+    c = std::tolower(c);
     for (const char* a = answers; *a; ++a) {
       if (c == *a) {
         clear_prompt_line();

@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "platform/mouse.h"
 #include "ui/screen.h"
 
 constexpr int PROMPT_X = 20;   // questions and field labels
@@ -22,8 +23,15 @@ void prompt_question(const char* text);
 void prompt_message(const char* text);
 // Clears the prompt line and draws a message at the message position.
 void show_message(const char* text);
+// The answer a click on the prompt line chose: the letter of answers under
+// it inside the last "(...)" of a text drawn at x; 0 when it hits none.
+char clicked_answer(const MouseEvent& m, const char* text, int x, const char* answers);
+// Reads a key as getch does; a click on an answer of the text drawn at x
+// gives that answer, other mouse events are passed over.
+int read_key_or_answer(const char* text, int x, const char* answers);
 // Clears the prompt line, asks the question and reads plain keys (in lower
-// case) until one of answers comes; clears the line again and returns it.
+// case) until one of answers comes; clears the line again and returns it,
+// or KEY_ESC (27) when Esc left the question. A click on an answer answers.
 char ask_question(const char* question, const char* answers);
 
 // What the number editors return when Esc left them (no value can be these).

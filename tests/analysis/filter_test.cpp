@@ -162,9 +162,9 @@ TEST_F(RapidFilter, NoMemoryForTheTrialBeepsAndLeavesTheSignal) {
 
 TEST_F(RapidFilter, DialogWithTheRapidFilterSetsTheFlagAndItsCell) {
   std::vector<uint8_t> s = signal();
-  // Keys other than p and r are ignored at the filter question.
-  install_keys("xq{Esc}r0{Enter}d");
-  filter_dialog();
+  // Keys other than p, r and a are ignored at the filter question.
+  install_keys("xq{Enter}r0{Enter}d");
+  EXPECT_TRUE(filter_dialog());
   EXPECT_TRUE(keys_used_up());
   EXPECT_EQ(signal(), s);
   EXPECT_TRUE(app_state.signal_filtered);

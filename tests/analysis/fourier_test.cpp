@@ -106,6 +106,56 @@ double readout_phase(const std::string& text) {
   return at == std::string::npos ? 1e9 : std::atof(text.c_str() + at + 7);
 }
 
+// True when the text stands somewhere on row y between x0 and x1, in the colour.
+bool text_on_row(const Screen& s, int y, int x0, int x1, const std::string& text, int colour) {
+  for (int x = x0; x + 8 * static_cast<int>(text.size()) <= x1 + 1; ++x)
+    if (read_text(s, x, y, static_cast<int>(text.size()), colour) == text) return true;
+  return false;
+}
+
+TEST(FourierView, ThePeakTheAxisAndTheCursorAreLabelledAndZKeyZoomsOnTheBreathing) {
+  fresh_screen();
+  InScratchDir scratch;
+  // 20 cycles in 81.92 s: 0.244 Hz, 14.6 resp/min; a weak 36.6 Hz tone widens the band.
+  uint8_t breath[N];
+  for (int j = 0; j < N; ++j)
+    breath[j] = static_cast<uint8_t>(
+        std::lround(128 + 60 * std::sin(2 * Pi * 20 * j / N) + 2 * std::sin(2 * Pi * 3000 * j / N)));
+  Spectrum s = spectrum_of(breath);
+  std::string band = scratch.dir.file("band.pgm"), zoomed = scratch.dir.file("zoomed.pgm");
+  std::string back = scratch.dir.file("back.pgm");
+  install_keys("{dump:" + band + "}z{dump:" + zoomed + "}Z{dump:" + back + "}{Esc}");
+  view(&s);
+  EXPECT_TRUE(keys_used_up());
+  WorkArea l = lower_work_area();
+  int W = l.right - l.left, half = W / 2, top = l.top + 1;
+  Screen b = read_pgm(band), z = read_pgm(zoomed);
+  // The peak, over the phase panel, in words.
+  EXPECT_EQ(read_text(b, l.left + half + 1, top, 29, WHITE), "varf: 0.24 Hz = 14.6 resp/min");
+  EXPECT_EQ(read_text(z, l.left + half + 1, top, 29, WHITE), "varf: 0.24 Hz = 14.6 resp/min");
+  // The axis over the amplitude panel: 0 at its left end, Hz at its right; tens of Hz for the
+  // band, halves of a Hz for the breathing band.
+  for (const Screen* d : {&b, &z}) {
+    EXPECT_EQ(read_text(*d, l.left, top, 1, LIGHTCYAN), "0");
+    EXPECT_TRUE(text_on_row(*d, top, l.left + half / 2, l.left + half - 1, "Hz", LIGHTCYAN));
+  }
+  EXPECT_TRUE(text_on_row(b, top, l.left, l.left + half, "10", LIGHTCYAN));
+  EXPECT_FALSE(text_on_row(b, top, l.left, l.left + half, "0.5", LIGHTCYAN));
+  EXPECT_TRUE(text_on_row(z, top, l.left, l.left + half, "0.5", LIGHTCYAN));
+  EXPECT_TRUE(text_on_row(z, top, l.left, l.left + half, "1.5", LIGHTCYAN));
+  // Zoomed, the peak of bin 20 is wide: its column reaches row 30, the axis is the breathing band's.
+  float zoom_step = 2.0f * 165 / W;
+  int x20 = static_cast<int>(std::ceil(20 / zoom_step));  // the first column that shows bin 20
+  EXPECT_NE(z.at(l.left + x20, l.top + 31), BLACK);
+  EXPECT_EQ(b.at(l.left + x20, l.top + 31), BLACK);
+  // The second press shows the band again.
+  EXPECT_EQ(differences(read_pgm(back), b), 0);
+  // The cursor's frequency is in the cursor's colour, apart from "maxim".
+  EXPECT_EQ(read_text(b, l.left + 122, l.top + 10, 8, LIGHTRED), "0.000 Hz");
+  EXPECT_EQ(read_text(b, l.left + 122, l.top + 20, 12, LIGHTRED), "0.0 resp/min");
+  EXPECT_EQ(read_text(b, l.left + 10, l.top + 20, 7, WHITE), "maxim :");
+}
+
 TEST(FourierView, CursorWrapsAndTheReadoutShowsAmplitudeAndPhase) {
   fresh_screen();
   InScratchDir scratch;
@@ -133,8 +183,11 @@ TEST(FourierView, CursorWrapsAndTheReadoutShowsAmplitudeAndPhase) {
   int x64 = static_cast<int>(64 / step);
   EXPECT_NE(d.at(l.left + x64, l.top + H - 1), BLACK);
   EXPECT_NE(d.at(l.left + x64, l.top + 31), BLACK);
+  // The phase cursor reaches row 30 as the amplitude cursor does, clear of "FAZA" and the labels above.
   int xp = static_cast<int>(W / 2 + 64 / step);
-  EXPECT_NE(d.at(l.left + xp, l.top + 16), BLACK);
+  EXPECT_NE(d.at(l.left + xp, l.top + 30), BLACK);
+  Screen at_zero = read_pgm(first);
+  for (int y = 0; y < 30; ++y) EXPECT_NE(at_zero.at(l.left + W / 2, l.top + y), LIGHTRED) << y;
 
   // Esc leaves the lower area and the prompt line cleared, the viewport on the screen.
   EXPECT_EQ(lit_pixels(l), 0);

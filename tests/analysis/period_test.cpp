@@ -160,6 +160,9 @@ TEST_F(PeriodInput, EnterSketchesTheInputInTheLowerArea) {
   EXPECT_LE(top_x, 25);
   // Inputs past the point count are 0: the sketch runs along row 30 on the right.
   EXPECT_EQ(d.at(l.left + 80, l.top + 30), WHITE);
+  // Beside it, what the table below is: the network's answer.
+  EXPECT_TRUE(text_shown(d, l.left + 116, l.top + 26, "Raspunsul retelei pentru perioada", LIGHTCYAN));
+  EXPECT_TRUE(text_shown(d, l.left + 1, l.top + 61, "Retea", LIGHTCYAN));
 }
 
 TEST_F(PeriodInput, FewerThanTwoMinimaLeaveAtOnce) {

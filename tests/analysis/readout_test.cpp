@@ -165,7 +165,28 @@ TEST(PlotScales, TicksEveryTenSecondsAndEveryLitreOutsideTheFrame) {
   int white = 0;
   for (int x = u.left; x <= u.right; ++x) white += pixel(x, u.top + row_of(128)) == WHITE;
   EXPECT_GE(white, W - 1);
-  EXPECT_EQ(lit_pixels(u.left, u.top, u.right, u.top + row_of(128) - 1), 0);
+  // Above the trace only the "1000 ml" of its tick, inside the plot at its left edge.
+  int y1000 = u.top + static_cast<int>(H - (128 + 1000 * 255.0 / 4000) / 255 * H);
+  Screen s = screen_now();
+  EXPECT_EQ(read_text(s, u.left + 2, y1000 - 4, 7, LIGHTCYAN), "1000 ml");
+  EXPECT_EQ(lit_pixels(u.left, u.top, u.right, y1000 - 5), 0);
+  EXPECT_EQ(lit_pixels(u.left + 2 + 56, y1000 - 4, u.right, u.top + row_of(128) - 1), 0);
+}
+
+TEST(PlotScales, NumbersAndUnitsReadOffTheScreen) {
+  fresh_screen();
+  std::memset(AnalysisSignal, 128, sizeof AnalysisSignal);
+  WorkArea u = upper_work_area();
+  plot_signal(AnalysisSignal, u.left, u.top, u.right, u.bottom);
+  draw_plot_scales(u);
+  Screen s = screen_now();
+  // The seconds on the bottom row of the plot: "10 s" from its tick, then 20 .. 80 centred on theirs.
+  EXPECT_EQ(read_text(s, u.left + column_of(1000) - 8, u.bottom - 8, 4, LIGHTCYAN), "10 s");
+  for (int t = 20; t <= 80; t += 10)
+    EXPECT_EQ(read_text(s, u.left + column_of(t * 100) - 8, u.bottom - 8, 2, LIGHTCYAN), std::to_string(t)) << t;
+  // The volumes at the left edge, centred on their ticks.
+  int y_minus = u.top + static_cast<int>(H - (128 - 1000 * 255.0 / 4000) / 255 * H);
+  EXPECT_EQ(read_text(s, u.left + 2, y_minus - 4, 5, LIGHTCYAN), "-1000");
 }
 
 TEST(SegmentationMarks, MaximaWhiteMinimaGreen) {

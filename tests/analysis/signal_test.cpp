@@ -10,6 +10,7 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "support/analysis_screen.h"
+#include "support/screen.h"
 
 namespace {
 
@@ -203,6 +204,66 @@ TEST(Magnifier, EnterEnlargesAndEscLeavesThePlotAsItWas) {
   getviewsettings(&v);
   EXPECT_EQ(v.left, 0);
   EXPECT_EQ(v.right, getmaxx());
+}
+
+// The screen during the magnifier after the input, and the screen after the
+// same walk made with keys: the mouse must leave exactly what the keys leave.
+struct MouseWalk {
+  std::string mouse;
+  std::string keys;
+  const char* what;
+};
+
+TEST(Magnifier, ADragMovesTheBoxAndTheWheelSizesItAsTheirKeysDo) {
+  WorkArea u = upper_work_area();
+  // The box starts at (0, 0), 20 by 20, over the plot at (12, 27); coarse steps of 10 and 5.
+  const std::string inside = std::to_string(u.left + 10) + "," + std::to_string(u.top + 10);
+  const MouseWalk walks[] = {
+      {"{drag:" + inside + "," + std::to_string(u.left + 30) + "," + std::to_string(u.top + 40) + "}",
+       "{Right}{Right}{Down}{Down}{Down}", "a drag from inside the box"},
+      {"{wheel:2}", "{CtrlRight}{CtrlDown}{CtrlRight}{CtrlDown}", "the wheel turned away"},
+      {"{wheel:2}{wheel:-1}", "{CtrlRight}{CtrlDown}{CtrlRight}{CtrlDown}{CtrlLeft}{CtrlUp}", "and back"},
+      {"{drag:300,150,340,150}", "", "a drag from outside the box"},
+      {"{click:30,40}{Right}", "{Right}", "a single click"},
+  };
+  for (const MouseWalk& w : walks) {
+    Screen seen[2];
+    for (int by_keys = 0; by_keys < 2; ++by_keys) {
+      fresh_screen();
+      InScratchDir scratch;
+      only(0, 351, 250);
+      plot_signal(AnalysisSignal, u.left, u.top, u.right, u.bottom);
+      std::string pgm = scratch.dir.file("during.pgm");
+      install_keys((by_keys ? w.keys : w.mouse) + "{dump:" + pgm + "}{Esc}");
+      magnifier(u.left, u.top, u.right, u.bottom);
+      EXPECT_TRUE(keys_used_up()) << w.what;
+      seen[by_keys] = read_pgm(pgm);
+    }
+    ASSERT_FALSE(seen[0].empty()) << w.what;
+    EXPECT_EQ(differences(seen[0], seen[1]), 0) << w.what;
+  }
+}
+
+TEST(Magnifier, ADragKeepsTheBoxInsideThePlot) {
+  WorkArea u = upper_work_area();
+  int W = u.right - u.left, H = u.bottom - u.top;
+  MagnifierRect m;
+  MouseEvent far;
+  far.kind = MouseEvent::DRAG;
+  far.x = u.left + 5, far.y = u.top + 5, far.x2 = 639, far.y2 = 479;
+  EXPECT_TRUE(magnifier_mouse(&m, far, u.left, u.top, W, H));
+  EXPECT_EQ(m.x, W - m.w);
+  EXPECT_EQ(m.y, H - m.h);
+  far.x = u.left + m.x + 1, far.y = u.top + m.y + 1, far.x2 = 0, far.y2 = 0;
+  EXPECT_TRUE(magnifier_mouse(&m, far, u.left, u.top, W, H));
+  EXPECT_EQ(m.x, 0);
+  EXPECT_EQ(m.y, 0);
+  MouseEvent shrink;
+  shrink.kind = MouseEvent::WHEEL;
+  shrink.wheel = -99;
+  magnifier_mouse(&m, shrink, u.left, u.top, W, H);
+  EXPECT_GT(m.w, 0);
+  EXPECT_GT(m.h, 0);
 }
 
 }  // namespace

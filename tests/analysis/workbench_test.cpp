@@ -79,6 +79,7 @@ TEST_F(Workbench, AnalysisPlotsFramesAndLeavesTheFrame) {
   // While open: the signal in the upper area, the frame around the lower one.
   std::vector<uint8_t> plotted;
   plot_signal(AnalysisSignal, u.left, u.top, u.right, u.bottom);
+  draw_plot_scales(u);  // with the scales' numbers inside it
   plotted = region(u);
   std::vector<uint8_t> shown;
   for (int y = u.top; y <= u.bottom; ++y)

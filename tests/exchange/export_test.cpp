@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -298,12 +299,38 @@ TEST(ExportProgram, AfterCalculTheCsvAndTheEdfCarryTheIndicesAndTheBreaths) {
   EXPECT_EQ(lines[0], "filtru,filtru rapid, 75 esantioane");
   EXPECT_EQ(lines[1], "indice,valoare");
   EXPECT_EQ(lines[4].rfind("Frecventa medie (resp/min),", 0), 0u) << lines[4];
-  EXPECT_EQ(lines[14], "timp (s),esantion,ml,respiratie");
-  int starts = 0, ends = 0;
-  for (const std::string& l : lines) {
-    starts += l.find("inceput") != std::string::npos;
-    ends += l.find("sfarsit") != std::string::npos;
+  // The breaths the indices come from, a block of their own: their mean
+  // period and mean volume are the mean frequency and volume of the indices.
+  ASSERT_EQ(
+      lines[14],
+      "respiratie,inceput (s),Ti (s),Te (s),perioada (s),Vi (ml),Ve (ml),debit insp (ml/s),debit exp (ml/s)");
+  size_t row = 15;
+  double period_sum = 0, volume_sum = 0;
+  int rows = 0;
+  for (; row < lines.size() && !lines[row].empty(); ++row, ++rows) {
+    double start, ti, te, period, vi, ve, fi, fe;
+    int n;
+    ASSERT_EQ(std::sscanf(lines[row].c_str(), "%d,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf", &n, &start, &ti, &te,
+                          &period, &vi, &ve, &fi, &fe),
+              9)
+        << lines[row];
+    EXPECT_EQ(n, rows + 1);
+    period_sum += period;
+    volume_sum += vi + ve;
   }
+  ASSERT_GT(rows, 5);
+  double freq_mean = std::atof(lines[4].substr(lines[4].find(',') + 1).c_str());
+  double volume_mean = std::atof(lines[6].substr(lines[6].find(',') + 1).c_str());
+  EXPECT_NEAR(60.0 / (period_sum / rows), freq_mean, 0.05);
+  EXPECT_NEAR(volume_sum / 2 / rows, volume_mean, 0.5);
+  ASSERT_LT(row + 1, lines.size());
+  EXPECT_EQ(lines[row + 1], "timp (s),esantion,ml,respiratie");
+  int starts = 0, ends = 0;
+  for (size_t i = row + 2; i < lines.size(); ++i) {
+    starts += lines[i].find("inceput") != std::string::npos;
+    ends += lines[i].find("sfarsit") != std::string::npos;
+  }
+  EXPECT_EQ(starts, rows);
   EXPECT_GT(starts, 5);
   EXPECT_EQ(starts, ends);
   HDRTYPE* hdr = sopen(dir.file("calcul.edf").c_str(), "r", nullptr);

@@ -53,28 +53,43 @@ TEST_P(Model, EveryBreathOfTheTruthIsInTheSamples) {
   for (size_t i = 0; i < t.breaths.size(); ++i) {
     const ModelBreath& b = t.breaths[i];
     SCOPED_TRACE(i);
-    if (i > 0) EXPECT_EQ(b.start, t.breaths[i - 1].end) << "breaths follow each other";
+    if (i > 0) {
+      EXPECT_EQ(b.start, t.breaths[i - 1].end) << "breaths follow each other";
+    }
     EXPECT_LT(b.start, b.peak);
     EXPECT_LT(b.peak, b.end);
     EXPECT_EQ(s[b.start], level) << "a breath starts at the end-expiratory level";
     double crest = level + b.volume_ml * UNITS_PER_ML;
     EXPECT_EQ(b.clipped, crest > 255);
-    if (b.clipped) EXPECT_EQ(s[b.peak], 255);
-    else EXPECT_NEAR(s[b.peak], crest, 1.0) << "the peak is the breath's volume above the level";
+    if (b.clipped) {
+      EXPECT_EQ(s[b.peak], 255);
+    } else {
+      EXPECT_NEAR(s[b.peak], crest, 1.0) << "the peak is the breath's volume above the level";
+    }
     for (long k = b.start + 1; k < b.peak; ++k) EXPECT_GE(s[k], s[k - 1]) << "inspiration rises";
     long pause = std::lround(b.pause * 100);
     for (long k = b.end - pause; k < b.end; ++k) ASSERT_EQ(s[k], level) << "a pause stays at the level";
-    if (b.sigh) EXPECT_GE(b.volume_ml, 2.5 * p.volume_low);
+    if (b.sigh) {
+      EXPECT_GE(b.volume_ml, 2.5 * p.volume_low);
+    }
     if (!b.sigh && !b.clipped) {
       EXPECT_GE(b.volume_ml, p.volume_low);
       EXPECT_LE(b.volume_ml, p.volume_high);
     }
   }
   for (long a : t.artefacts) EXPECT_GT(s[a], s[a - 15] + 10) << "a jolt rises out of the expiration at " << a;
-  if (p.pause_length > 0) EXPECT_GE(window_truth(t, 0, long(s.size())).pause_longest, p.pause_length);
-  if (p.sigh_every > 0) EXPECT_GT(window_truth(t, 0, long(s.size())).sighs, 0);
-  if (p.artefact_every > 0) EXPECT_FALSE(t.artefacts.empty());
-  if (p.clipped_fraction > 0) EXPECT_GT(window_truth(t, 0, long(s.size())).clipped, 0);
+  if (p.pause_length > 0) {
+    EXPECT_GE(window_truth(t, 0, long(s.size())).pause_longest, p.pause_length);
+  }
+  if (p.sigh_every > 0) {
+    EXPECT_GT(window_truth(t, 0, long(s.size())).sighs, 0);
+  }
+  if (p.artefact_every > 0) {
+    EXPECT_FALSE(t.artefacts.empty());
+  }
+  if (p.clipped_fraction > 0) {
+    EXPECT_GT(window_truth(t, 0, long(s.size())).clipped, 0);
+  }
 }
 
 TEST_P(Model, AWindowsTruthCountsItsWholeBreathsOnly) {

@@ -11,6 +11,7 @@
 
 #include "breath/views.h"
 #include "net_fixture.h"
+#include "ui/screen.h"
 #include "network/forward.h"
 #include "network/storage.h"
 #include "platform/clock.h"
@@ -151,6 +152,26 @@ TEST_F(Use, EachKeyGivesANewExampleUntilEsc) {
   for (int i = 0; i < 3; ++i) generate_random_example(input.data(), target.data(), 32, 11);
   EXPECT_EQ(shown, input) << "the third random breath is the last one shown";
   EXPECT_EQ(app_state.option_optimize, 'c');
+}
+
+TEST_F(Use, TheTablesSayWhichIsTheTargetAndWhichTheNetworksAnswer) {
+  make(64);
+  ScratchDir out;
+  WorkArea l = lower_work_area();
+  // "Simulare" after one breath, "Demonstratie" after its first pause.
+  install_keys("x{dump:" + out.file("use.pgm") + "}{Esc}");
+  cmd_use();
+  install_keys("1{Enter}2{Enter}{poll:2}{dump:" + out.file("demo.pgm") + "}{Esc}");
+  cmd_demonstration();
+  for (const char* name : {"use.pgm", "demo.pgm"}) {
+    Screen d = read_pgm(out.file(name));
+    ASSERT_FALSE(d.empty()) << name;
+    EXPECT_TRUE(text_shown(d, l.left + 1, l.top + 1, "Tinta", LIGHTCYAN)) << name;
+    EXPECT_TRUE(text_shown(d, l.left + 1, l.top + 61, "Retea", LIGHTCYAN)) << name;
+    // Each label stands just above its own table's top line (rows 10 and 70).
+    EXPECT_EQ(d.at(l.left + 100, l.top + 10), WHITE) << name;
+    EXPECT_EQ(d.at(l.left + 100, l.top + 70), WHITE) << name;
+  }
 }
 
 TEST_F(Use, EscFirstShowsNoExample) {

@@ -31,6 +31,7 @@ const char PassThroughPpd[] =
     "*ModelName: \"Raw file\"\n*ShortNickName: \"Raw file\"\n*NickName: \"Raw file\"\n*PSVersion: "
     "\"(3010.000) 0\"\n"
     "*cupsFilter: \"application/vnd.cups-raw 0 gziptoany\"\n"
+    "*cupsFilter: \"application/pdf 0 gziptoany\"\n"
     "*OpenUI *PageSize: PickOne\n*DefaultPageSize: A4\n*PageSize A4: \"\"\n*CloseUI: *PageSize\n"
     "*DefaultImageableArea: A4\n*ImageableArea A4: \"0 0 595 842\"\n"
     "*DefaultPaperDimension: A4\n*PaperDimension A4: \"595 842\"\n";
@@ -125,7 +126,7 @@ class CupsPrinting : public RecordsTest {
   }
 
   // Prints the report in a child process with the printer setting; true
-  // when the prompt line did not say "Nu se poate realiza".
+  // when the prompt line said it was printed.
   bool print_in_child(const std::string& printer, const PatientRecord& record) {
     pid_t child = fork();
     if (child == 0) {
@@ -133,9 +134,8 @@ class CupsPrinting : public RecordsTest {
       setenv("RESPIRO_PRINTER", printer.c_str(), 1);
       install_keys("d");
       print_report(record);
-      std::vector<uint8_t> shown = screen();
-      show_message("Nu se poate realiza: imprimanta refuza lucrarea");
-      _exit(screen() == shown ? 1 : 0);
+      std::string said = read_text_over(MESSAGE_X, getmaxy() - 19, LIGHTGRAY);
+      _exit(said.rfind("Tiparit; PDF in rapoarte/", 0) == 0 ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -154,7 +154,7 @@ class CupsPrinting : public RecordsTest {
   }
 };
 
-TEST_F(CupsPrinting, TheReportReachesTheQueueByteForByte) {
+TEST_F(CupsPrinting, TheReportsPdfReachesTheQueueByteForByte) {
   if (access(Cupsd, X_OK) != 0 || access(Lpadmin, X_OK) != 0)
     GTEST_SKIP() << "cupsd or lpadmin is not installed";
   port = free_port();
@@ -185,13 +185,16 @@ TEST_F(CupsPrinting, TheReportReachesTheQueueByteForByte) {
   respiratory_indices.volume_max_ml = 3137;
   respiratory_indices.dv_x10 = 471;
   respiratory_indices.tiffeneau_pct = 50;
-  std::string expected = report_text(record, respiratory_indices);
-
-  // The named queue, then the default destination.
-  for (const char* printer : {"cups:test", "cups"}) {
+  // The named queue, then the default destination: each gets the report's
+  // PDF, the very file kept in the lab's "rapoarte".
+  const char* printers[] = {"cups:test", "cups"};
+  const char* kept[] = {"rapoarte/Popescu_Ion_1994-03-05.pdf", "rapoarte/Popescu_Ion_1994-03-05_2.pdf"};
+  for (int i = 0; i < 2; ++i) {
     std::remove(out_path.c_str());
-    ASSERT_TRUE(print_in_child(printer, record)) << printer << ": the spooler refused the job";
-    EXPECT_EQ(wait_for_output(expected.size()), expected) << printer;
+    ASSERT_TRUE(print_in_child(printers[i], record)) << printers[i] << ": the spooler refused the job";
+    std::string expected = read_file(dir.file(kept[i]));
+    ASSERT_EQ(expected.substr(0, 5), "%PDF-") << kept[i];
+    EXPECT_EQ(wait_for_output(expected.size()), expected) << printers[i];
   }
 }
 

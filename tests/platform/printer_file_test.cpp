@@ -19,12 +19,12 @@ TEST(PrinterFile, AJobThatDoesNotFitLeavesTheFileAsItWas) {
   write_file(out, "OLD JOB\n");
   disk.fill();
   std::string reason;
-  EXPECT_FALSE(printer_send(std::string(64 * 1024, 'r'), &reason));
+  EXPECT_EQ(printer_send(std::string(64 * 1024, 'r'), PRINT_RAW, &reason), PRINTER_FILE_FAILED);
   EXPECT_NE(reason.find("cannot write"), std::string::npos) << reason;
   EXPECT_EQ(read_file(out), "OLD JOB\n");
   // With room again the next job is appended whole.
   std::filesystem::remove(disk.file("filler"));
-  EXPECT_TRUE(printer_send("NEW JOB\n", &reason)) << reason;
+  EXPECT_EQ(printer_send("NEW JOB\n", PRINT_RAW, &reason), PRINTER_OK) << reason;
   EXPECT_EQ(read_file(out), "OLD JOB\nNEW JOB\n");
   unsetenv("RESPIRO_PRINTER");
 }

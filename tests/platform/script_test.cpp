@@ -64,6 +64,27 @@ TEST(ScriptParse, MarkersAndPictures) {
   EXPECT_EQ(items[4].value, '}');
 }
 
+TEST(ScriptParse, MouseTokens) {
+  auto items = parse("{click:10,5}{dclick:639,479}{drag:100,40,120,0}{wheel:-2}{wheel:3}{rclick:7,8}");
+  ASSERT_EQ(items.size(), 6u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(items[i].kind, ScriptItem::MOUSE) << i;
+  EXPECT_EQ(items[0].mouse.kind, MouseEvent::CLICK);
+  EXPECT_EQ(items[0].mouse.x, 10);
+  EXPECT_EQ(items[0].mouse.y, 5);
+  EXPECT_EQ(items[0].mouse.clicks, 1);
+  EXPECT_EQ(items[1].mouse.clicks, 2);
+  EXPECT_EQ(items[1].mouse.x, 639);
+  EXPECT_EQ(items[2].mouse.kind, MouseEvent::DRAG);
+  EXPECT_EQ(items[2].mouse.x2, 120);
+  EXPECT_EQ(items[2].mouse.y2, 0);
+  EXPECT_EQ(items[3].mouse.kind, MouseEvent::WHEEL);
+  EXPECT_EQ(items[3].mouse.wheel, -2);
+  EXPECT_EQ(items[4].mouse.wheel, 3);
+  // A right click is the Esc key.
+  EXPECT_EQ(items[5].kind, ScriptItem::KEY);
+  EXPECT_EQ(items[5].value, 27);
+}
+
 TEST(ScriptParse, LineEndsOnlySeparateLines) {
   auto items = parse("ab\r\n{Enter}\nc\n");
   ASSERT_EQ(items.size(), 4u);
@@ -74,7 +95,10 @@ TEST(ScriptParse, LineEndsOnlySeparateLines) {
 TEST(ScriptParse, MalformedScriptsAreRefused) {
   const char* bad[] = {"{",        "ab{Enter",  "{}",        "{enter}",   "{Foo}",     "{code:256}",
                        "{code:}",  "{code:-1}", "{code:1x}", "{ext:999}", "{poll:0}",  "{poll:}",
-                       "{poll:x}", "{dump:}",   "{png:}",    "{wait:3}",  "{Up}{Dwn}", "{close:1}"};
+                       "{poll:x}", "{dump:}",   "{png:}",    "{wait:3}",  "{Up}{Dwn}", "{close:1}",
+                       "{click:1}", "{click:1,2,3}", "{click:640,0}", "{click:0,480}", "{click:-1,0}",
+                       "{click:a,b}", "{click:1,}", "{drag:1,2,3}", "{wheel:0}", "{wheel:100}", "{wheel:}",
+                       "{dclick:}", "{rclick:5}", "{click}"};
   for (const char* text : bad) {
     std::vector<ScriptItem> items;
     std::string error;
@@ -103,6 +127,20 @@ TEST(ScriptPlay, PlainAndExtendedKeys) {
   EXPECT_TRUE(kbhit());  // the scan code waits
   EXPECT_EQ(getch(), 72);
   EXPECT_EQ(getch(), 7);
+}
+
+TEST(ScriptPlay, MouseEventsReachOnlyAReadThatTakesThem) {
+  // A plain read and a poll pass over them; a read that takes the mouse gets them in order.
+  play("{click:3,4}a{wheel:1}{Up}{drag:1,2,3,4}b");
+  EXPECT_EQ(getch(), 'a');
+  EXPECT_TRUE(kbhit());
+  MouseEvent m;
+  EXPECT_EQ(getch(&m), 0);  // the poll passed over the wheel: the Up arrow comes
+  EXPECT_EQ(getch(&m), 72);
+  EXPECT_EQ(wait_key(&m), KEY_MOUSE);
+  EXPECT_EQ(m.kind, MouseEvent::DRAG);
+  EXPECT_EQ(m.x2, 3);
+  EXPECT_EQ(wait_key(&m), 'b');
 }
 
 TEST(ScriptPlay, WaitKeyGivesTheSecondCodeOfAnExtendedKey) {

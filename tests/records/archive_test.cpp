@@ -225,8 +225,8 @@ TEST_F(SignalFromDisk, APlainSignalFileReplacesTheSignalAndIsArchived) {
   for (int i = 0; i < SIGNAL_SAMPLES; ++i) plain[i] = static_cast<char>((i * 131) & 0xff);
   write_file(dir.file("plain.dat"), plain);
   std::memset(AnalysisSignal, 128, sizeof AnalysisSignal);
-  // Esc in the chooser opens it again; then the file's name is typed.
-  run_record(1, 0, "Avram{Enter}Bogdan{Enter}45{Enter}d{Esc}{Tab}plain.dat{Enter}n");
+  // The file's name is typed in the chooser.
+  run_record(1, 0, "Avram{Enter}Bogdan{Enter}45{Enter}d{Tab}plain.dat{Enter}n");
   EXPECT_EQ(std::memcmp(AnalysisSignal, plain.data(), SIGNAL_SAMPLES), 0);
   EXPECT_EQ(app_state.chosen_path, list_path());
   std::memset(AnalysisSignal, 0, sizeof AnalysisSignal);

@@ -2,6 +2,10 @@
 // The examination report: its bytes, the question, and the printer stream.
 #include "records/report.h"
 
+#include <cerrno>
+#include <filesystem>
+
+#include "platform/safe_file.h"
 #include "support/records_fixture.h"
 #include "ui/prompt.h"
 
@@ -98,10 +102,12 @@ TEST_F(Report, EachReportIsAppendedToThePrinterFile) {
   print_report(popescu());
   EXPECT_EQ(read_file(dir.file("printer.out")), std::string(CleanWaveReport) + CleanWaveReport);
   EXPECT_FALSE(script_kbhit());
-  // The prompt line says where the report went.
+  // Each report's PDF is a file of its own in the lab's "rapoarte", the
+  // second never over the first; the prompt line says where the last went.
+  EXPECT_EQ(read_file(dir.file("rapoarte/Popescu_Ion_1994-03-05.pdf")).substr(0, 5), "%PDF-");
+  EXPECT_EQ(read_file(dir.file("rapoarte/Popescu_Ion_1994-03-05_2.pdf")).substr(0, 5), "%PDF-");
   std::string said = read_text_over(MESSAGE_X, getmaxy() - 19, LIGHTGRAY);
-  EXPECT_EQ(said.substr(0, 11), "Tiparit in ") << said;
-  EXPECT_EQ(said.substr(said.size() - 12), "/printer.out") << said;
+  EXPECT_EQ(said, "Tiparit; PDF in rapoarte/Popescu_Ion_1994-03-05_2.pdf") << said;
 }
 
 TEST_F(Report, AnsweringNPrintsNothing) {
@@ -112,22 +118,52 @@ TEST_F(Report, AnsweringNPrintsNothing) {
   EXPECT_EQ(read_file(dir.file("printer.out")), "");
 }
 
-TEST_F(Report, APrinterThatRefusesTheJobSaysSoOnThePromptLine) {
-  setenv("RESPIRO_PRINTER", "file:/nonexistent/dir/printer.out", 1);
-  run_record(1, 0, "Popescu{Enter}Ion{Enter}45{Enter}md");
-  std::vector<uint8_t> shown = screen();
-  show_message("Nu se poate realiza: imprimanta refuza lucrarea");
-  EXPECT_EQ(screen(), shown);
-  EXPECT_EQ(read_list().size(), 1u);  // the record is saved all the same
+// A printer that refuses says why and that the record is saved: its list
+// holds it already, and the report's PDF is written all the same.
+TEST_F(Report, APrinterThatRefusesTheJobSaysWhyAndThatTheRecordIsSaved) {
+  struct Case {
+    const char* printer;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"file:/nonexistent/dir/printer.out", "Salvat, netiparit: fisierul imprimantei nu se scrie"},
+      {"lpt1", "Salvat, netiparit: imprimanta necunoscuta"},
+      // No scheduler listens where CUPS is sent.
+      {"cups", "Salvat, netiparit: serviciul de tiparire nu raspunde"},
+      {"cups:laborator", "Salvat, netiparit: serviciul de tiparire nu raspunde"},
+  };
+  setenv("CUPS_SERVER", "127.0.0.1:9", 1);
+  size_t saved = 0;
+  for (const Case& c : cases) {
+    setenv("RESPIRO_PRINTER", c.printer, 1);
+    run_record(1, saved > 0, "Popescu{Enter}Ion{Enter}45{Enter}md");
+    EXPECT_EQ(read_text_over(MESSAGE_X, getmaxy() - 19, LIGHTGRAY), c.said) << c.printer;
+    EXPECT_EQ(read_list().size(), ++saved) << c.printer;
+  }
+  unsetenv("CUPS_SERVER");
+  EXPECT_EQ(read_file(dir.file("rapoarte/Popescu_Ion_1994-03-05_4.pdf")).substr(0, 5), "%PDF-");
 }
 
-TEST_F(Report, AnUnknownPrinterIsRefused) {
-  setenv("RESPIRO_PRINTER", "lpt1", 1);
-  install_keys("d");
-  print_report(popescu());
-  std::vector<uint8_t> shown = screen();
-  show_message("Nu se poate realiza: imprimanta refuza lucrarea");
-  EXPECT_EQ(screen(), shown);
+}  // namespace
+
+namespace {
+
+// A report's file is made new, never over another, and nothing is left
+// beside it either way.
+TEST(ReportFile, ANewFileNeverReplacesOneOfThatName) {
+  ScratchDir dir;
+  std::string path = dir.file("raport.pdf");
+  EXPECT_EQ(create_new_file(path, "first", 5), 0);
+  EXPECT_EQ(create_new_file(path, "second", 6), EEXIST);
+  EXPECT_EQ(read_file(path), "first");
+  EXPECT_EQ(make_directory(dir.file("rapoarte")), 0);
+  EXPECT_EQ(make_directory(dir.file("rapoarte")), 0);  // already there
+  EXPECT_EQ(make_directory(path), ENOTDIR);
+  EXPECT_EQ(create_new_file(dir.file("lipsa/raport.pdf"), "x", 1), ENOENT);
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path))
+    entries += e.is_regular_file() || e.is_directory();
+  EXPECT_EQ(entries, 2);  // raport.pdf and rapoarte, no temporary file
 }
 
 }  // namespace

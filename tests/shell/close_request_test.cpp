@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/run.h"
+#include "support/screen.h"
 
 namespace {
 
@@ -71,6 +72,32 @@ TEST(CloseRequest, InTheHelpViewerWaitsForTheBar) {
   EXPECT_EQ(r.status, 0) << r.err;
   RunResult without = run_keys(dir, "x{Right}{Right}{Right}{Right}{Enter}{Enter}{PgDn}{Esc}{Down}{Enter}");
   EXPECT_EQ(without.status, 3) << "the same keys without {close} should not end the program";
+}
+
+TEST(CloseRequest, DuringACommandTheBarSaysItIsKeptUntilItIsHonoured) {
+  ScratchDir dir;
+  copy_lab_files(dir.path);
+  std::string before = dir.file("before.pgm"), during = dir.file("during.pgm"), later = dir.file("later.pgm");
+  std::string asked = dir.file("asked.pgm");
+  RunResult r = run_keys(dir, "x{Right}{Right}{Right}{Right}{Enter}{Enter}{dump:" + before + "}{close}{dump:" + during +
+                                  "}{PgDn}{dump:" + later + "}{Esc}{dump:" + asked + "}{Down}{Enter}");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const char notice[] = "Inchidere ceruta: la revenirea in meniu";
+  const int x = 639 - 4 - 8 * 39;
+  Screen b = read_pgm(before), d = read_pgm(during), l = read_pgm(later), a = read_pgm(asked);
+  EXPECT_EQ(read_text(b, x, 4, 39, WHITE).find("Inchidere"), std::string::npos);
+  // Shown as soon as the request comes, white on red, and still there a page later.
+  EXPECT_EQ(read_text(d, x, 4, 39, WHITE), notice);
+  EXPECT_EQ(d.at(x - 2, 2), RED);
+  EXPECT_EQ(read_text(l, x, 4, 39, WHITE), notice);
+  // Only the bar's right end changed.
+  EXPECT_EQ(differences_outside(d, b, {x - 4, 0, 639, 15}), 0);
+  // Back at the bar the question of Iesire is asked and the bar is whole again.
+  std::string walked = dir.file("walked.pgm");
+  run_keys(dir, "x{Right}{Right}{Right}{Right}{Enter}{Enter}{PgDn}{Esc}{Right}{Enter}{dump:" + walked + "}{Down}{Enter}");
+  EXPECT_EQ(differences(a, read_pgm(walked)), 0);
+  EXPECT_EQ(read_text(a, 365 + 8, 4, 6, WHITE), "Iesire");
+  EXPECT_EQ(a.at(x - 2, 2), BLUE);
 }
 
 }  // namespace

@@ -98,9 +98,21 @@ const EscCase Cases[] = {
     {11, "{Tab}{Esc}", "Retea/Salvare, the typed name"},
     {23, "{Tab}demo.dat{Esc}", "Semnal/Extern, the typed name"},
     {21, "{Tab}pac.lst{Esc}", "Semnal/Salvare, the typed name"},
+    {30, "{Esc}", "Optiuni/Simulare, the toggle"},
+    {31, "x{Esc}", "Optiuni/Optimizare, the toggle after a wrong key"},
+    {32, "{Esc}", "Optiuni/Auto Salvare, the toggle"},
+    {33, "{Esc}", "Optiuni/Fourier, the toggle"},
+    {5, "{Down}{Enter}{Esc}{Esc}", "Analiza/Filtrare, the filter question"},
+    {5, "{Down}{Enter}x{Esc}{Esc}", "Analiza/Filtrare, the filter question after a wrong key"},
+    {5, "{Down}{Down}{Down}{Enter}{Esc}{Esc}", "Analiza/Calcul, the filter question"},
+    {5, "{Down}{Down}{Down}{Down}{Enter}{Esc}{Esc}", "Analiza/Retea, the filter question"},
 };
 
 TEST_F(EscInAPrompt, LeavesTheStateAndTheScreenAsTheyWere) {
+  // The workbench left at once leaves its frame of the lower area: what a
+  // question of the workbench leaves is compared with that.
+  install_keys("{Esc}");
+  dispatch(5);
   for (const EscCase& c : Cases) {
     World before = world_now();
     Screen shown = screen_now();
@@ -113,6 +125,29 @@ TEST_F(EscInAPrompt, LeavesTheStateAndTheScreenAsTheyWere) {
   // Nothing was written either.
   for (const char* name : {"pac.lst", "retea.rez"})
     EXPECT_FALSE(std::filesystem::exists(scratch.dir.file(name))) << name;
+}
+
+TEST_F(EscInAPrompt, AtTheFilterQuestionsOfAFilteredSignalChangesNothing) {
+  app_state.signal_filtered = true;
+  draw_signal_cells();
+  // "Semnal filtrat. Insistati? (d/n)", then the choice of filter after 'd'.
+  for (const char* keys : {"{Esc}", "d{Esc}"}) {
+    World before = world_now();
+    Screen shown = screen_now();
+    install_keys(keys);
+    EXPECT_FALSE(filter_dialog()) << keys;
+    EXPECT_FALSE(script_kbhit()) << keys;
+    EXPECT_TRUE(world_now() == before) << keys;
+    EXPECT_EQ(differences(screen_now(), shown), 0) << keys;
+  }
+}
+
+TEST_F(EscInAPrompt, TheFilterQuestionNamesEveryAnswer) {
+  // The question stays on the line until an answer (or Esc) comes: read it off the dump of the wait.
+  install_keys("x{dump:q.pgm}{Esc}");
+  filter_dialog();
+  Screen asked = read_pgm(scratch.dir.file("q.pgm"));
+  EXPECT_EQ(read_text_over(asked, 20, getmaxy() - 19, LIGHTGRAY), "Filtrare precisa/rapida/automata ? (p/r/a)");
 }
 
 TEST_F(EscInAPrompt, AtTheRapidFilterHalfWidthChangesNothing) {

@@ -268,13 +268,15 @@ TEST_F(Menus, CancelledChooserRunsNothingElse) {
   }
 }
 
-TEST_F(Menus, AnalizaWithoutAStoredSignalDoesNothing) {
+TEST_F(Menus, AnalizaWithoutAStoredSignalSaysSo) {
   RunOptions o;
   o.keys = "x{Enter}{Down}{Down}{Down}{Enter}";  // "Folosire" / "Analiza"
   RunResult r = run_respiro(o);
   EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(differences(r.screen, *highlighted_), 0);
-  EXPECT_TRUE(r.log.empty()) << r.log;  // no beep
+  // The error tone and the message on the prompt line; the rest as before.
+  EXPECT_NE(r.log.find("beep"), std::string::npos) << r.log;
+  EXPECT_EQ(read_text_over(r.screen, 50, 460, LIGHTGRAY), "Nu exista semnal in memorie");
+  EXPECT_EQ(differences_outside(r.screen, *highlighted_, {7, 456, 487, 472}), 0);
 }
 
 // ---- the dispatcher ----
@@ -283,7 +285,7 @@ TEST(Dispatch, CodesWithoutACommandDoNothingAndGoOn) {
   graphics_reset();
   app_state.signal_stored = false;
   const std::vector<uint8_t> before(framebuffer_pixels(), framebuffer_pixels() + SCREEN_WIDTH * 480);
-  for (int code : {0, 3, 5, 6, 9, 15, 19, 26, 29, 36, 39, 43, 49, 52, 59, 60, 99, -1, 1000})
+  for (int code : {0, 3, 6, 9, 15, 19, 26, 29, 36, 39, 43, 49, 52, 59, 60, 99, -1, 1000})
     EXPECT_EQ(dispatch(code), 's') << "code " << code;
   EXPECT_EQ(std::vector<uint8_t>(framebuffer_pixels(), framebuffer_pixels() + SCREEN_WIDTH * 480), before);
   EXPECT_EQ(dispatch(50), ' ');

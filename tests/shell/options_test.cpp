@@ -25,11 +25,11 @@ struct ToggleCase {
 
 const ToggleCase Toggles[] = {
     {30, "n", nullptr, &AppState::option_simulate_adc, 'n', "Nu", ROW_SIMULATE, "Simulare CAN ? (d/n)"},
-    {30, "{Esc}{Enter}{Up}xD", nullptr, &AppState::option_simulate_adc, 'y', "Da", ROW_SIMULATE,
+    {30, "{Enter}{Up}xD", nullptr, &AppState::option_simulate_adc, 'y', "Da", ROW_SIMULATE,
      "Simulare CAN ? (d/n)"},
     {31, "v", &AppState::option_optimize, nullptr, 'v', "Viteza", ROW_OPTIMIZE,
      "Optimizare pentru : viteza/claritate ? (v/c)"},
-    {31, "{Esc}dnC", &AppState::option_optimize, nullptr, 'c', "Claritate", ROW_OPTIMIZE,
+    {31, "dnC", &AppState::option_optimize, nullptr, 'c', "Claritate", ROW_OPTIMIZE,
      "Optimizare pentru : viteza/claritate ? (v/c)"},
     {32, "N", nullptr, &AppState::option_autosave, 'n', "Nu", ROW_AUTOSAVE, "Salvare Automata ? (d/n)"},
     {32, "{Down}d", nullptr, &AppState::option_autosave, 'y', "Da", ROW_AUTOSAVE, "Salvare Automata ? (d/n)"},

@@ -327,6 +327,25 @@ TEST_P(ScreenModes, FramesFollowTheScreenHeight) {
   EXPECT_EQ(text_mismatch(s, maxx - 80, 305, "Timp", WHITE, BLACK), "");
 }
 
+// Every section of the panel is whole on the screen: on EGA "MEMORIE DISP"
+// stands under "OPTIUNI", its rows clear of the frame; on VGA where it was.
+TEST_P(ScreenModes, EverySectionOfThePanelFits) {
+  Screen s = main_screen({"--mode", GetParam().name});
+  ASSERT_FALSE(s.empty());
+  const int maxx = 639;
+  bool ega = GetParam().height == 350;
+  int heading = ega ? 315 : 335, initial = ega ? 324 : 355, now = ega ? 334 : 365;
+  EXPECT_EQ(text_mismatch(s, maxx - 125, heading, "MEMORIE DISP", LIGHTRED, BLACK), "");
+  EXPECT_EQ(text_mismatch(s, maxx - 145, initial, "Initial", LIGHTCYAN, BLACK), "");
+  EXPECT_EQ(text_mismatch(s, maxx - 70, initial, "4000000", WHITE, BLACK), "");
+  EXPECT_EQ(text_mismatch(s, maxx - 145, now, "Momentan", LIGHTCYAN, BLACK), "");
+  EXPECT_EQ(text_mismatch(s, maxx - 70, now, "4000000", WHITE, BLACK), "");
+  // The last row ends above the panel's thick bottom frame.
+  EXPECT_LT(now + 8, GetParam().height - 1 - 5 - 1);
+  // The options above keep their rows.
+  EXPECT_EQ(text_mismatch(s, maxx - 145, 305, "Fourier", LIGHTCYAN, BLACK), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, ScreenModes, ::testing::Values(Mode{"vga", 480}, Mode{"ega", 350}),
                          [](const auto& info) { return std::string(info.param.name); });
 

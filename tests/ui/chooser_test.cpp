@@ -306,20 +306,89 @@ TEST(Chooser, OpenModeTakesAListedNameWithoutAsking) {
   EXPECT_EQ(app_state.chosen_path, d.path + "/NET1.RET");
 }
 
-TEST(Chooser, EscAfterEnteringADirectoryLeavesTheProcessThere) {
+// The directory line as the chooser draws it: a path longer than its 35
+// cells shows its end behind "...".
+std::string directory_line(const std::string& path) {
+  return path.size() <= 35 ? path : "..." + path.substr(path.size() - 32);
+}
+
+TEST(Chooser, EscAfterEnteringADirectoryGoesBackWhereItOpened) {
   ChooserDir d({"A", "B"}, {});
   touch(d.path + "/A/IN_A.RET");
-  install_keys("{Down}{Enter}{dump:" + d.dump("inside") + "}{Esc}");
+  // Esc in the list, and Esc in the typed name after a move.
+  for (const char* keys : {"{Down}{Enter}{dump:inside}{Esc}", "{Down}{Enter}{dump:inside}{Tab}x{Esc}"}) {
+    std::string script = keys;
+    script.replace(script.find("inside"), 6, d.dump("inside"));
+    install_keys(script);
+    unsigned char existing = 0;
+    EXPECT_EQ(choose_file("*.ret", CHOOSE_OPEN, &existing), 27);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(std::string(cwd), d.path) << keys;
+    EXPECT_EQ(app_state.current_dir, d.path) << keys;
+    Screen inside = read_pgm(d.dump("inside"));
+    EXPECT_EQ(panel_rows(inside).names, (std::vector<std::string>{"..", "IN_A.RET", "", "", ""}));
+    EXPECT_EQ(panel_rows(inside).highlighted, 0);
+    EXPECT_EQ(prompt_text(inside, 200, 35), directory_line(d.path + "/A"));
+  }
+}
+
+TEST(Chooser, ALongDirectoryShowsItsEnd) {
+  const std::string deep = "a_directory_of_the_breathing_lab/with_one_more_level";
+  ChooserDir d({"a_directory_of_the_breathing_lab", deep}, {});
+  ASSERT_EQ(chdir(deep.c_str()), 0);
+  build_current_dir();
+  std::string here = d.path + "/" + deep;
+  ASSERT_GT(here.size(), 35u);
+  // On opening, after a move up with "..", and back after Esc.
+  install_keys("{dump:" + d.dump("open") + "}{Enter}{dump:" + d.dump("up") + "}{Esc}");
   unsigned char existing = 0;
   EXPECT_EQ(choose_file("*.ret", CHOOSE_OPEN, &existing), 27);
-  char cwd[4096];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  EXPECT_EQ(std::string(cwd), d.path + "/A");
-  EXPECT_EQ(app_state.current_dir, d.path + "/A");
-  Screen inside = read_pgm(d.dump("inside"));
-  EXPECT_EQ(panel_rows(inside).names, (std::vector<std::string>{"..", "IN_A.RET", "", "", ""}));
-  EXPECT_EQ(panel_rows(inside).highlighted, 0);
-  EXPECT_EQ(prompt_text(inside, 200, 35), (d.path + "/A").substr(0, 35));
+  std::string shown = prompt_text(read_pgm(d.dump("open")), 200, 35);
+  EXPECT_EQ(shown, "..." + here.substr(here.size() - 32));
+  EXPECT_EQ(shown.substr(shown.size() - 20), "/with_one_more_level");
+  std::string up = here.substr(0, here.rfind('/'));
+  EXPECT_EQ(prompt_text(read_pgm(d.dump("up")), 200, 35), directory_line(up));
+  EXPECT_EQ(app_state.current_dir, here);
+  // The label stays where it was.
+  EXPECT_EQ(prompt_text(read_pgm(d.dump("open")), 20, 17), "Director curent :");
+}
+
+// The screen point of a row of the list panel (480 lines).
+std::string row_point(int row) {
+  return std::to_string(639 - 153 + 40) + "," + std::to_string(479 - 80 + 23 + 10 * row);
+}
+
+TEST(Chooser, AClickHighlightsARowAndADoubleClickOpensIt) {
+  ChooserDir d({"A"}, {"F1.RET", "F2.RET"});
+  touch(d.path + "/A/IN_A.RET");
+  // Rows: "..", "A", "F1.RET", "F2.RET". A click on F2, on the empty fifth
+  // row and outside the list change nothing but the highlight.
+  install_keys("{click:" + row_point(3) + "}{dump:" + d.dump("f2") + "}{click:" + row_point(4) + "}{click:100,100}" +
+               "{dump:" + d.dump("still") + "}{dclick:" + row_point(1) + "}{dump:" + d.dump("in_a") + "}{dclick:" +
+               row_point(1) + "}");
+  unsigned char existing = 0;
+  EXPECT_EQ(choose_file("*.ret", CHOOSE_OPEN, &existing), 13);
+  EXPECT_FALSE(script_kbhit());
+  Rows f2 = panel_rows(read_pgm(d.dump("f2")));
+  EXPECT_EQ(f2.names, (std::vector<std::string>{"..", "A", "F1.RET", "F2.RET", ""}));
+  EXPECT_EQ(f2.highlighted, 3);
+  EXPECT_EQ(panel_rows(read_pgm(d.dump("still"))).highlighted, 3);
+  // The double click on "A" entered it; the one on "IN_A.RET" picked the file.
+  EXPECT_EQ(panel_rows(read_pgm(d.dump("in_a"))).names, (std::vector<std::string>{"..", "IN_A.RET", "", "", ""}));
+  EXPECT_EQ(app_state.chosen_path, d.path + "/A/IN_A.RET");
+}
+
+TEST(Chooser, TheWheelScrollsAsTheArrowsAndARightClickIsEsc) {
+  ChooserDir d({}, ten_files());
+  // Six notches towards the user: four rows down, then two entries scroll in.
+  install_keys("{wheel:-1}{wheel:-1}{wheel:-1}{wheel:-1}{wheel:-1}{wheel:-1}{dump:" + d.dump("wheel") +
+               "}{wheel:1}{rclick:10,10}");
+  unsigned char existing = 0;
+  EXPECT_EQ(choose_file("*.ret", CHOOSE_OPEN, &existing), 27);
+  Rows wheel = panel_rows(read_pgm(d.dump("wheel")));
+  EXPECT_EQ(wheel.highlighted, 4);
+  EXPECT_EQ(wheel.names[4], "F06.RET");
 }
 
 TEST(Chooser, ParentRowLeadsBackUp) {

@@ -32,6 +32,9 @@ TEST(Editors, ReadRealKeyRules) {
       {"0{Enter}{Esc}", REAL_CANCELLED},        // and after a refused 0
       {"{Up}{Right}7{Space}a{Tab}{Enter}", 7},  // nor arrows, letters or Tab
       {"5{Bksp}{Bksp}0.5{Enter}", 0.5},
+      {"0,9{Enter}", 0.9},    // a decimal comma is the point
+      {"1,2.3{Enter}", 1.2},  // and counts as the one point there is
+      {",{Enter}4{Enter}", 4},
   };
   start_dialog_screen();
   for (const RealCase& c : cases) {
@@ -52,6 +55,7 @@ TEST(Editors, ReadLongKeyRules) {
       {"0000007{Enter}", 7},
       {"123456789{Enter}", 1234567},  // seven digits at most
       {"1.5{Enter}", 15},             // the point is not taken
+      {"1,5{Enter}", 15},             // nor the comma
       {"{Bksp}4{Enter}", 4},
       {"98{Bksp}{Bksp}{Bksp}6{Enter}", 6},
       {"{Esc}", LONG_CANCELLED},  // Esc leaves the editor
@@ -115,6 +119,11 @@ TEST(Editors, EchoesOnlyInTheirOwnArea) {
   EXPECT_EQ(prompt_text(read_pgm(out.file("zero.pgm")), 350, 10), "0");
   EXPECT_EQ(prompt_text(screen_now(), 350, 10), "9");
   EXPECT_EQ(prompt_text(screen_now(), 20, 26), "Eticheta lunga a campului:");
+
+  // A decimal comma shows as the point it is taken for.
+  install_keys("0,25{dump:" + out.file("comma.pgm") + "}{Enter}");
+  EXPECT_DOUBLE_EQ(read_real(), 0.25);
+  EXPECT_EQ(prompt_text(read_pgm(out.file("comma.pgm")), 350, 10), "0.25");
 
   prompt_question("Nume:");
   install_keys("ab{Bksp}c{dump:" + out.file("name.pgm") + "}{Enter}");
