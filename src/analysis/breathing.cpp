@@ -8,7 +8,7 @@
 #include <complex>
 #include <vector>
 
-#include "analysis/signal.h"
+#include "analysis/signal_facts.h"
 
 namespace {
 
@@ -24,6 +24,7 @@ constexpr double SMOOTH_FACTOR = 4.0;        // the smoothing's cut-off, in brea
 constexpr double SMOOTH_LOWEST_HZ = 0.5, SMOOTH_HIGHEST_HZ = 3.0;
 constexpr double LOCATE_HIGH = 1.2;  // the locating band-pass, in breathing rates
 constexpr double LOCATE_LOW = 0.3;
+constexpr double EDGE_TURN = 0.1;  // of the smoothed range: an extreme cut by an end that still turned
 constexpr double SMALLEST_BREATH_UNITS = 3.0;  // a median swing below this (47 ml) is no breathing
 constexpr int COUNTED_LEAST = 3;               // breaths a counted rhythm needs
 constexpr double COUNTED_SPREAD = 0.35;        // the periods' spread a counted rhythm may have
@@ -168,10 +169,14 @@ double band_pass(double f, double lo, double hi) { return gaussian_gain(f, hi) -
 // The extremes of one half-wave each: between consecutive zero crossings of
 // the band-passed signal the highest (above zero) or lowest (below) sample
 // of the smoothed one. A half-wave cut by an end of the signal counts only
-// when the band-passed signal turns inside it. Each extreme is signed: +i
-// for a maximum at i, -i for a minimum.
+// when the band-passed signal turns inside it, or when the smoothed one
+// turns back from its extreme by EDGE_TURN of its range before the end (a
+// sharp crest or trough near an end, which the mirrored band smears onto
+// the end). Each extreme is signed: +i for a maximum at i, -i for a minimum.
 std::vector<int> half_wave_extremes(const std::vector<double>& smooth, const std::vector<double>& band) {
   const int n = static_cast<int>(band.size());
+  auto [low, high] = std::minmax_element(smooth.begin(), smooth.end());
+  const double edge_turn = EDGE_TURN * (*high - *low);
   std::vector<int> extremes;
   int start = 0;
   for (int i = 1; i <= n; ++i) {
@@ -184,6 +189,8 @@ std::vector<int> half_wave_extremes(const std::vector<double>& smooth, const std
     }
     bool cut = start == 0 || i == n;
     bool turned = turn != 0 && turn != n - 1;
+    int edge = start == 0 ? 0 : n - 1;
+    if (cut && !turned && std::fabs(smooth[edge] - smooth[best]) >= edge_turn) turned = true;
     if (best > 0 && (!cut || turned)) extremes.push_back(above ? best : -best);
     start = i;
   }
@@ -203,9 +210,8 @@ int extreme_between(const std::vector<double>& smooth, int from, int to, bool ma
 // The value at a signed extreme.
 double value_at(const std::vector<double>& smooth, int e) { return smooth[std::abs(e)]; }
 
-// Merges the smallest swing (between two neighbouring extremes) while it is
-// below SMALLEST_SWING of the median swing: the two extremes go and their
-// neighbours are taken again over the joined stretch.
+}  // namespace
+
 void merge_small_swings(const std::vector<double>& smooth, std::vector<int>& e) {
   while (e.size() >= 3) {
     std::vector<double> swings(e.size() - 1);
@@ -231,6 +237,8 @@ void merge_small_swings(const std::vector<double>& smooth, std::vector<int>& e) 
     }
   }
 }
+
+namespace {
 
 // Appends a sample index to an extreme list; the last entry takes every
 // extreme beyond its capacity.

@@ -4,6 +4,7 @@
 // the location of one maximum and one minimum per breath. Nothing draws.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 constexpr double BREATHING_LOW_HZ = 0.05;  // 3 breaths a minute
 constexpr double BREATHING_HIGH_HZ = 1.5;  // 90 breaths a minute
@@ -24,6 +25,13 @@ double spectrum_rate(const uint8_t* samples, int n);
 // rate counted in the time domain when its periods are regular enough; 0 when
 // the signal holds no breathing, and then out is a copy of samples.
 double automatic_smooth(const uint8_t* samples, uint8_t* out, int n);
+
+// Merges the smallest swing between two neighbouring extremes of smooth
+// (signed sample indices: +i a maximum, -i a minimum, alternating) while it is
+// below SMALLEST_SWING of the median swing: inside, both extremes go and their
+// neighbours are taken again over the joined stretch; at either end only the
+// outer extreme goes.
+void merge_small_swings(const std::vector<double>& smooth, std::vector<int>& e);
 
 // Locates the breaths of a (smoothed) signal whose rate is known: one
 // extreme per half-breath, taken between the zero crossings of the signal

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "analysis/signal.h"
+#include "analysis/signal_facts.h"
 #include "platform/safe_file.h"
 
 Calibration calibration;

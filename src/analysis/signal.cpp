@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "analysis/calibration.h"
-#include "analysis/stages.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"
@@ -307,17 +306,4 @@ void magnifier(int left, int top, int right, int bottom) {
 
 void invert_samples(uint8_t* samples, int n) {
   for (int i = 0; i < n; ++i) samples[i] = static_cast<uint8_t>(SIGNAL_TOP - samples[i]);
-}
-
-void cmd_invert_signal(void) {
-  if (!app_state.signal_stored) {
-    refuse(MSG_NO_SIGNAL);
-    return;
-  }
-  signal_inverted();
-  set_full_viewport();
-  setfillstyle(SOLID_FILL, getbkcolor());
-  setcolor(getmaxcolor());
-  draw_signal_cells();
-  say(MSG_SIGNAL_INVERTED);
 }

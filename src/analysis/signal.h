@@ -4,14 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/signal_facts.h"
 #include "platform/mouse.h"
 #include "ui/screen.h"
-
-constexpr int SIGNAL_SAMPLES = 8192;             // 81.92 s at 100 samples per second
-constexpr int SIGNAL_ZERO = 128;                 // the zero line; 0..255 stand for 4000 ml
-constexpr int SIGNAL_TOP = 255;                  // the largest sample
-constexpr double SIGNAL_FULL_SCALE_ML = 4000.0;  // what the range 0..255 stands for
-constexpr double SIGNAL_RATE = 100.0;            // samples per second
 
 // The working copy, which filters change, and the signal as it was recorded
 // or loaded beside it (analysis/stages keeps the two in step).
@@ -97,7 +92,3 @@ void magnifier(int left, int top, int right, int bottom);
 // Turns n samples upside down (255 - s), for a belt or a channel whose
 // inspiration falls.
 void invert_samples(uint8_t* samples, int n);
-// "Semnal"/"Inversare": turns AnalysisSignal upside down; the filter, the
-// segmentation and the indices are then to be done again ("Nu"). Without a
-// signal in memory it refuses.
-void cmd_invert_signal(void);

@@ -8,6 +8,9 @@
 
 #include "analysis/automatic.h"
 #include "analysis/signal.h"
+#include "platform/graphics.h"
+#include "ui/messages.h"
+#include "ui/panel.h"
 #include "ui/state.h"
 
 namespace {
@@ -90,4 +93,17 @@ std::string filter_description(void) {
     }
     default: return "filtrat (metoda necunoscuta)";
   }
+}
+
+void cmd_invert_signal(void) {
+  if (!app_state.signal_stored) {
+    refuse(MSG_NO_SIGNAL);
+    return;
+  }
+  signal_inverted();
+  set_full_viewport();
+  setfillstyle(SOLID_FILL, getbkcolor());
+  setcolor(getmaxcolor());
+  draw_signal_cells();
+  say(MSG_SIGNAL_INVERTED);
 }

@@ -34,3 +34,7 @@ bool restore_recording(void);
 // How the working copy was made, in words: "nefiltrat", "filtru automat",
 // "filtru precis", "filtru rapid, 5 esantioane", "filtrat (metoda necunoscuta)".
 std::string filter_description(void);
+// "Semnal"/"Inversare": turns AnalysisSignal upside down; the filter, the
+// segmentation and the indices are then to be done again ("Nu"). Without a
+// signal in memory it refuses.
+void cmd_invert_signal(void);

@@ -16,7 +16,6 @@
 #include "analysis/signal.h"
 #include "exchange/import.h"
 #include "platform/biosignal.h"
-#include "platform/files.h"
 #include "platform/safe_file.h"
 
 namespace {
@@ -29,7 +28,7 @@ struct ConvertArgs {
 };
 
 // Prints the reason and gives status 2.
-int refuse(const std::string& reason) {
+int refuse_command_line(const std::string& reason) {
   std::fprintf(stderr, "respiro: %s\n", reason.c_str());
   return 2;
 }
@@ -86,33 +85,37 @@ bool import_requested(int argc, char** argv) {
 int import_command(int argc, char** argv) {
   ConvertArgs a;
   std::string reason = parse(argc, argv, &a);
-  if (!reason.empty()) return refuse(reason);
+  if (!reason.empty()) return refuse_command_line(reason);
   bool sim = ends_with(a.output, ".sim");
-  if (!sim && !ends_with(a.output, ".dat")) return refuse("--out cere un nume .dat sau .sim: " + a.output);
+  if (!sim && !ends_with(a.output, ".dat"))
+    return refuse_command_line("--out cere un nume .dat sau .sim: " + a.output);
   // A directory, a FIFO or a device is refused at once (a FIFO would block).
   std::FILE* in = open_regular_file(a.input);
-  if (!in && (errno == EISDIR || errno == ENODEV)) return refuse("nu este un fisier obisnuit: " + a.input);
-  if (!in) return refuse("fisierul nu se poate deschide: " + a.input);
+  if (!in && (errno == EISDIR || errno == ENODEV))
+    return refuse_command_line("nu este un fisier obisnuit: " + a.input);
+  if (!in) return refuse_command_line("fisierul nu se poate deschide: " + a.input);
   std::fclose(in);
   BiosignalFile file;
   switch (biosignal_open(a.input, &file, &reason)) {
-    case BIOSIGNAL_UNKNOWN: return refuse("format necunoscut: " + a.input);
-    case BIOSIGNAL_ARCHIVE: return refuse("fisierul este o arhiva arj, nu un semnal: " + a.input);
-    case BIOSIGNAL_DAMAGED: return refuse(lower_first(reason) + ": " + a.input);
+    case BIOSIGNAL_UNKNOWN: return refuse_command_line("format necunoscut: " + a.input);
+    case BIOSIGNAL_ARCHIVE:
+      return refuse_command_line("fisierul este o arhiva arj, nu un semnal: " + a.input);
+    case BIOSIGNAL_DAMAGED: return refuse_command_line(lower_first(reason) + ": " + a.input);
     case BIOSIGNAL_OK: break;
   }
   long channels = static_cast<long>(file.channels.size());
   if (a.channel > channels)
-    return refuse("canal inexistent: " + std::to_string(a.channel) + " (fisierul are " +
-                  std::to_string(channels) + " canale)");
+    return refuse_command_line("canal inexistent: " + std::to_string(a.channel) + " (fisierul are " +
+                               std::to_string(channels) + " canale)");
   int channel = a.channel > 0 ? static_cast<int>(a.channel - 1) : default_channel(file);
   ImportChannel c;
-  if (!open_import_channel(file, channel, &c, &reason)) return refuse(lower_first(reason));
+  if (!open_import_channel(file, channel, &c, &reason)) return refuse_command_line(lower_first(reason));
   std::vector<uint8_t> out(SIGNAL_SAMPLES);
   bool percentile = false;
   bool made = sim ? stream_from(c, a.start, &out, &reason)
                   : window_from(c, a.start, out.data(), &percentile, &reason);
-  if (!made) return refuse(lower_first(reason));
-  if (!write_file_atomic(a.output, out.data(), out.size())) return refuse("nu se poate scrie " + a.output);
+  if (!made) return refuse_command_line(lower_first(reason));
+  if (replace_file(a.output, out.data(), out.size()) != 0)
+    return refuse_command_line("nu se poate scrie " + a.output);
   return 0;
 }

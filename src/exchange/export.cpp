@@ -14,7 +14,6 @@
 #include "analysis/signal.h"
 #include "analysis/stages.h"
 #include "platform/clock.h"
-#include "platform/files.h"
 #include "platform/safe_file.h"
 #include "platform/speaker.h"
 #include "ui/messages.h"

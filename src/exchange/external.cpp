@@ -11,7 +11,7 @@
 #include "analysis/signal.h"
 #include "analysis/stages.h"
 #include "exchange/import.h"
-#include "platform/files.h"
+#include "platform/safe_file.h"
 #include "platform/graphics.h"
 #include "ui/messages.h"
 #include "ui/panel.h"
@@ -28,7 +28,7 @@ void cmd_external_signal(void) {
     signal_scale = percentile ? SCALE_UNKNOWN : SCALE_FILE_ML;
   } else {
     // A directory (an empty row or an empty typed name) is no signal file.
-    FILE* f = open_data_file(app_state.chosen_path, "rb");
+    FILE* f = open_regular_file(app_state.chosen_path, "rb");
     if (!f) {
       int error = errno;
       log_refusal(app_state.chosen_path.c_str(), std::strerror(error));

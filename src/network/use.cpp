@@ -11,7 +11,6 @@
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
-#include "platform/speaker.h"
 #include "ui/messages.h"
 #include "ui/prompt.h"
 #include "ui/screen.h"
@@ -28,8 +27,8 @@ constexpr double DEMO_BASE_INSP = 0.9, DEMO_LEVEL = 0.9, DEMO_BASE_EXP = 0.5;
 // says why not (with a beep when beep is set) otherwise.
 bool network_ready(bool beep) {
   if (network_defined != 1) {
-    if (beep) error_beep();
-    say(MSG_NO_NETWORK);
+    if (beep) refuse(MSG_NO_NETWORK);
+    else say(MSG_NO_NETWORK);
     return false;
   }
   char kind = app_state.option_net_kind;

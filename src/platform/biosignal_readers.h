@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/biosignal.h"
+#include "platform/biosignal_file.h"
 
 // libedf: the header of an EDF/EDF+/BDF/BDF+ file; false with a reason.
 bool edf_open_header(const std::string& path, BiosignalFile* file, std::string* reason);

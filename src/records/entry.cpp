@@ -86,7 +86,7 @@ DiskSignal load_signal_from_disk() {
   bool know_here = getcurdir(0, &here) == 0;
   unsigned char existing = 0;
   bool picked = choose_file("*.dat", CHOOSE_OPEN, &existing) != CHOSEN_CANCELLED;
-  FILE* f = picked ? open_data_file(app_state.chosen_path, "rb") : nullptr;
+  FILE* f = picked ? open_regular_file(app_state.chosen_path, "rb") : nullptr;
   app_state.chosen_path = kept;
   if (know_here && dos_chdir(("/" + here).c_str()) == 0) build_current_dir();
   if (!picked) return DISK_CANCELLED;

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"  // open_data_file, for the list and its callers
 #include "platform/safe_file.h"
 #include "records/patient.h"
 

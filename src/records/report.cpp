@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "analysis/index_screen.h"
+#include "analysis/markers.h"
 #include "analysis/signal.h"
 #include "analysis/stages.h"
 #include "platform/labdir.h"
@@ -130,6 +131,25 @@ void draw_patient(PdfPage* p, const ReportContent& c) {
        "Volume     : " + (check.scale.empty() ? std::string("4000 ml = 255") : check.scale));
 }
 
+// The event markers: a short line down from the plot's top at each marked
+// sample with its digit, and their list under the plot ("1 respiratie
+// profunda la 12.34 s"), as many as one line holds.
+void draw_markers(PdfPage* p, const ReportContent& c) {
+  if (c.markers.empty()) return;
+  std::string list = "Marcaje:";
+  for (const SignalMarker& m : c.markers) {
+    double x = sample_x(m.sample);
+    line(p, x, PLOT_TOP, x, PLOT_TOP + 8, 0.8, Black);
+    std::string digit = format("%d", m.digit);
+    text(p, x + 1.5, PLOT_TOP + 8, digit, PDF_SANS, 6.5);
+    std::string item =
+        format(" %d %s la %.2f s;", m.digit, marker_label(m.digit).c_str(), m.sample / SIGNAL_RATE);
+    if (pdf_text_width(list + item, PDF_SANS, 7.5) < RIGHT - PLOT_LEFT - 110) list += item;
+  }
+  if (list.back() == ';') list.pop_back();
+  text(p, PLOT_LEFT + 110, PLOT_BOTTOM + 22, list, PDF_SANS, 7.5);
+}
+
 // The trace with its axes, its grid and the marks of the breaths.
 void draw_trace(PdfPage* p, const ReportContent& c) {
   text(p, LEFT, PLOT_TOP - 12, "Semnalul (81.92 s, 100 esantioane/s)", PDF_SANS_BOLD, 9);
@@ -165,6 +185,7 @@ void draw_trace(PdfPage* p, const ReportContent& c) {
     trace.xy.push_back(ml_y(units_ml(c.signal[i])));
   }
   p->paths.push_back(trace);
+  draw_markers(p, c);
   if (c.maxima.empty() && c.minima.empty()) return;
   double y = PLOT_BOTTOM + 22;
   disc(p, PLOT_LEFT + 3, y - 2.6, MARK_RADIUS, MaximumColour);
@@ -313,6 +334,7 @@ ReportContent report_content(const PatientRecord& record, const std::string& lab
   c.record = record;
   c.lab_name = lab_name(lab);
   c.signal.assign(AnalysisSignal, AnalysisSignal + SIGNAL_SAMPLES);
+  c.markers.assign(signal_markers.at, signal_markers.at + signal_markers.count);
   c.method = filter_description();
   c.indices = app_state.indices_calculated;
   if (!c.indices) return c;

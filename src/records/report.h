@@ -9,6 +9,7 @@
 #include "analysis/automatic.h"
 #include "analysis/breath_table.h"
 #include "analysis/indices.h"
+#include "analysis/signal.h"
 #include "platform/pdf.h"
 #include "records/patient.h"
 
@@ -27,6 +28,7 @@ struct ReportContent {
   IndexCheck check;
   std::vector<int16_t> maxima, minima;  // the marks, empty when none
   std::vector<BreathRow> breaths;       // the breaths of the indices, empty when not known
+  std::vector<SignalMarker> markers;    // the signal's event markers
 };
 
 // The report's bytes for a record and the indices, lines ended by a line feed alone.

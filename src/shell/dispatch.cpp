@@ -6,6 +6,7 @@
 #include "acquisition/calibrate.h"
 #include "acquisition/tracking.h"
 #include "analysis/signal.h"
+#include "analysis/stages.h"
 #include "analysis/workbench.h"
 #include "exchange/export.h"
 #include "exchange/external.h"

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -126,6 +127,18 @@ TEST(Markers, StayAtTheirSamplesThroughSaveLoadAndExport) {
     EXPECT_NEAR(edf[k].first, first[k].first, 1) << k;
     EXPECT_EQ(edf[k].second, "Marcaj " + first[k].second.substr(0, 1) + ": " + first[k].second.substr(2));
   }
+
+  // The record's report lists them (respiro --report, the page read back by pdftotext).
+  std::string cmd = "cd '" + lab.path + "' && RESPIRO_LAB='" + lab.path + "' RESPIRO_ARCHIVER=arj '" +
+                    RESPIRO_BIN +
+                    "' --report pacienti.lst --out rapoarte >/dev/null 2>&1 && pdftotext -layout "
+                    "rapoarte/*.pdf - >text.txt";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::string page = read_file(lab.file("text.txt"));
+  char listed[96];
+  std::snprintf(listed, sizeof listed, "Marcaje: 1 respiratie profunda la %.2f s; 3 inceput efort la %.2f s",
+                first[0].first / 100.0, first[1].first / 100.0);
+  EXPECT_NE(page.find(listed), std::string::npos) << listed << "\n" << page;
 }
 
 TEST(Markers, ASignalWithoutMarkersExportsAsBefore) {

@@ -221,6 +221,42 @@ struct FullScreenCase {
   int scale;           // the whole screen, integer-scaled to fit
 };
 
+TEST(Window, MouseClicksOpenAMenuRunItsItemAndAnswerItsQuestion) {
+  VirtualDisplay x;
+  if (x.pid < 0) GTEST_SKIP() << "no virtual X display for the window test: " << x.why;
+  ScratchDir lab, io;
+  copy_lab_files(lab.path);
+  pid_t program = start({RESPIRO_BIN, "--window", "--scale", "2", "--dump", io.file("screen.pgm")}, lab.path,
+                        io.file("output.txt"), x.name);
+  ASSERT_GT(program, 0);
+  std::string window = find_window(x.name);
+  if (window.empty()) stop(program);
+  ASSERT_FALSE(window.empty()) << read_file(io.file("output.txt"));
+  on_display(x.name, "xdotool windowfocus --sync " + window);
+  on_display(x.name, "xdotool key --delay 40 x");
+  // Screen pixels at scale 2: "Optiuni" on the bar, its first item "Simulare",
+  // then the 'n' of "Simulare CAN ? (d/n)"; a right click (Esc) on the bar after it.
+  const int clicks[][2] = {{241, 7}, {225, 25}, {20 + 8 * 18 + 3, 463}};
+  for (const auto& c : clicks) {
+    std::this_thread::sleep_for(300ms);
+    on_display(x.name, "xdotool mousemove --window " + window + " " + std::to_string(2 * c[0]) + " " +
+                           std::to_string(2 * c[1]) + " click 1");
+  }
+  std::this_thread::sleep_for(300ms);
+  on_display(x.name, "xdotool mousemove --window " + window + " 1200 14 click 3");
+  std::this_thread::sleep_for(500ms);
+  kill(program, SIGTERM);
+  int status = wait_for(program, 3000ms);
+  if (status == -1) stop(program);
+  EXPECT_EQ(status, 128 + SIGTERM) << read_file(io.file("output.txt"));
+  Screen fb = read_pgm(io.file("screen.pgm"));
+  ASSERT_FALSE(fb.empty()) << "no dump written on SIGTERM";
+  // "Simulare" of "Optiuni" now shows "Nu", the prompt line is clear, no pull-down is open.
+  EXPECT_EQ(read_text(fb, 639 - 60, 285, 2, WHITE), "Nu");
+  EXPECT_EQ(read_text_over(fb, 20, 460, LIGHTGRAY), "");
+  EXPECT_EQ(fb.at(210, 30), BLACK);
+}
+
 TEST(Window, FullScreenShowsTheWholeScreenScaledAndCentred) {
   const FullScreenCase cases[] = {
       {"1600x1200", "vga", 1600, 1200, 2},
