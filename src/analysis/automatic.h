@@ -42,6 +42,7 @@ struct IndexCheck {
                               // its mean or median
   bool impossible = false;    // a value no human breath can have
   int saturated_breaths = 0;  // breaths cut by the converter's limits: their volumes are lower bounds
+  int edge_breaths = 0;       // partial breaths the automatic analysis left at the window's edges
 };
 // Checks shown values against the unfiltered signal and what a breath can be.
 IndexCheck check_indices(const IndexValues& v, int breaths);

@@ -204,6 +204,11 @@ IndexCheckTexts index_check_texts(const IndexCheck& c, bool computed) {
     std::snprintf(text, sizeof text, "spectru         %3.1f  (resp/min)", c.spectrum_rate);
   else std::snprintf(text, sizeof text, "spectru         fara ritm");
   t.spectrum = text;
+  // The breaths line's room is the scale note's: the partial breaths go after the spectrum.
+  if (c.edge_breaths > 0) {
+    std::snprintf(text, sizeof text, ", +%d la margini", c.edge_breaths);
+    t.spectrum += text;
+  }
   t.scale = scale_note();
   t.notes = index_notes(c);
   const char* warning = index_warning(c);
@@ -233,6 +238,7 @@ bool compute_checked_indices(IndexValues* v, IndexCheck* c) {
   bool saturated[EXTREMES_MAX];
   *c = check_indices(*v, breath_count());
   c->saturated_breaths = saturated_breaths(saturated);
+  if (automatic_filter_current()) c->edge_breaths = edge_breaths(MaximaList, MinimaList, EXTREMES_MAX);
   return true;
 }
 

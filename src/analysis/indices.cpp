@@ -186,6 +186,14 @@ int breath_count(void) {
   return n;
 }
 
+int edge_breaths(const int16_t* maxima, const int16_t* minima, int capacity) {
+  int maxima_n = 0, minima_n = 0;
+  while (maxima_n < capacity && maxima[maxima_n] != 0) ++maxima_n;
+  while (minima_n < capacity && minima[minima_n] != 0) ++minima_n;
+  if (maxima_n == 0 || minima_n == 0) return 0;
+  return (maxima[0] < minima[0]) + (maxima[maxima_n - 1] > minima[minima_n - 1]);
+}
+
 bool compute_indices(IndexValues* v) {
   int n = breath_count();
   if (n == 0) return false;

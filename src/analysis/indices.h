@@ -82,6 +82,9 @@ void mark_extremes_drawn(float W, int height);
 void draw_extreme_marks(float W, int height);
 // The number of complete breaths (minimum to minimum) in MinimaList.
 int breath_count(void);
+// The partial breaths left at the window's edges by 0-terminated extreme
+// lists of the given capacity: a maximum before the first minimum, one after the last.
+int edge_breaths(const int16_t* maxima, const int16_t* minima, int capacity);
 // Computes the indices of the breaths in the extreme lists; false (nothing
 // computed) when there are fewer than two minima.
 bool compute_indices(IndexValues* v);

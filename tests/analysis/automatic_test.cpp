@@ -148,9 +148,45 @@ TEST_F(Automatic, ComputedIndicesShowTheirBreathsAndTheSpectrumRate) {
   show_indices(l.left, l.top, l.right, l.bottom);
   CheckLines c = check_lines(read_pgm(dump("shown")));
   EXPECT_EQ(c.breaths, "calculat din     " + std::to_string(breath_count()) + "  respiratii");
-  EXPECT_EQ(c.spectrum, "spectru         16.9  (resp/min)");
+  // The window ends inside a breath: 'a' leaves it out and says so.
+  int edges = edge_breaths(MaximaList, MinimaList, EXTREMES_MAX);
+  EXPECT_EQ(edges, 1);
+  EXPECT_EQ(c.spectrum, "spectru         16.9  (resp/min), +1 la margini");
   EXPECT_EQ(c.warning, "");
   EXPECT_EQ(c.red, 0);
+}
+
+TEST_F(Automatic, MarksNotFromTheAutomaticAnalysisShowNoEdgeBreaths) {
+  load_shared("rest_000.dat");
+  install_keys("ad");
+  ASSERT_TRUE(segment_signal());
+  AnalysisSignal[0] ^= 1;  // the signal is no longer the automatic filter's
+  IndexValues v;
+  IndexCheck c;
+  ASSERT_TRUE(compute_checked_indices(&v, &c));
+  EXPECT_EQ(c.edge_breaths, 0);
+  EXPECT_EQ(index_check_texts(c, true).spectrum, "spectru         16.9  (resp/min)");
+}
+
+// Partial breaths at the edges: a maximum before the first minimum, one after the last.
+TEST(EdgeBreaths, CountsTheCrestsOutsideTheWholeBreaths) {
+  struct Case {
+    std::vector<int16_t> maxima, minima;
+    int edges;
+  } cases[] = {
+      {{150, 250}, {100, 200, 300}, 0},
+      {{50, 150, 250}, {100, 200, 300}, 1},
+      {{150, 250, 350}, {100, 200, 300}, 1},
+      {{50, 150, 250, 350}, {100, 200, 300}, 2},
+      {{}, {100, 200}, 0},
+  };
+  for (Case& c : cases) {
+    c.maxima.resize(8, 0);
+    c.minima.resize(8, 0);
+    EXPECT_EQ(edge_breaths(c.maxima.data(), c.minima.data(), 8), c.edges);
+  }
+  int16_t full_maxima[3] = {50, 150, 250}, full_minima[3] = {100, 200, 300};  // no terminating 0
+  EXPECT_EQ(edge_breaths(full_maxima, full_minima, 3), 1);
 }
 
 // Stored indices and what the check says of them over a real window.
