@@ -120,7 +120,7 @@ walk() {
   sed -i '/^Archive created:/d' "$run/stdout"
   local f
   for f in "$run"/lab/*; do
-    if [ "$(head -c 2 "$f" | od -An -tx1 | tr -d ' ')" = "60ea" ]; then
+    if [ -f "$f" ] && [ "$(head -c 2 "$f" | od -An -tx1 | tr -d ' ')" = "60ea" ]; then
       mkdir "$f.held"
       (cd "$f.held" && arj e -y "$f" >/dev/null)
       rm "$f"
