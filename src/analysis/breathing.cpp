@@ -172,7 +172,9 @@ double band_pass(double f, double lo, double hi) { return gaussian_gain(f, hi) -
 // when the band-passed signal turns inside it, or when the smoothed one
 // turns back from its extreme by EDGE_TURN of its range before the end (a
 // sharp crest or trough near an end, which the mirrored band smears onto
-// the end). Each extreme is signed: +i for a maximum at i, -i for a minimum.
+// the end). A last minimum the smoothed signal does not rise from by
+// EDGE_TURN before the end goes. Each extreme is signed: +i for a maximum
+// at i, -i for a minimum.
 std::vector<int> half_wave_extremes(const std::vector<double>& smooth, const std::vector<double>& band) {
   const int n = static_cast<int>(band.size());
   auto [low, high] = std::minmax_element(smooth.begin(), smooth.end());
@@ -193,6 +195,12 @@ std::vector<int> half_wave_extremes(const std::vector<double>& smooth, const std
     if (cut && !turned && std::fabs(smooth[edge] - smooth[best]) >= edge_turn) turned = true;
     if (best > 0 && (!cut || turned)) extremes.push_back(above ? best : -best);
     start = i;
+  }
+  // A last minimum still in its trough's dwell at the end ends no whole breath.
+  if (!extremes.empty() && extremes.back() < 0) {
+    int last = -extremes.back();
+    double rise = *std::max_element(smooth.begin() + last, smooth.end()) - smooth[last];
+    if (rise < edge_turn) extremes.pop_back();
   }
   return extremes;
 }

@@ -4,6 +4,7 @@
 // damaged file can neither hang nor send a read outside the file.
 #include "records/list.h"
 
+#include <cerrno>
 #include <cstring>
 
 ListFile list_file;
@@ -36,21 +37,39 @@ bool list_load(const uint8_t* data, size_t size) {
   return true;
 }
 
+namespace {
+int ListOpenError = 0;  // why the last list_open failed
+}  // namespace
+
+int list_open_error(void) { return ListOpenError; }
+
 bool list_open(const std::string& path, const char* mode) {
   list_close();
   remove_stale_files(path);  // the temporary copies a killed run left
   bool fresh = mode[0] == 'w', change = fresh || std::strchr(mode, '+') != nullptr;
   std::vector<uint8_t> bytes;
+  ListOpenError = 0;
   if (!fresh) {
     // A list to be changed must be writable as it stands, as before.
     FILE* f = open_regular_file(path, change ? "r+b" : "rb");
-    if (!f) return false;
+    if (!f) {
+      ListOpenError = errno;
+      return false;
+    }
     bool whole = read_all(f, &bytes);
     std::fclose(f);
-    if (!whole) return false;
+    if (!whole) {
+      ListOpenError = EIO;
+      return false;
+    }
   }
-  if (!list_load(bytes.data(), bytes.size())) return false;
-  if (change && replacement_begin(path, &list_file.replacement, true) != 0) {
+  if (!list_load(bytes.data(), bytes.size())) {
+    ListOpenError = EINVAL;
+    return false;
+  }
+  int error = change ? replacement_begin(path, &list_file.replacement, true) : 0;
+  if (error != 0) {
+    ListOpenError = error;
     list_close();
     return false;
   }

@@ -26,6 +26,9 @@ extern ListFile list_file;
 // it anew. False when it cannot be opened (or, to change it, a new file
 // cannot be made beside it) or its length is not a whole number of records.
 bool list_open(const std::string& path, const char* mode);
+// Why the last list_open failed: the system's error number (EINVAL for a
+// list whose length is no whole number of records).
+int list_open_error(void);
 // Takes the bytes of a list file as the open list (for reading); false when
 // they are not a whole number of records.
 bool list_load(const uint8_t* data, size_t size);

@@ -39,11 +39,19 @@ void link_neighbours(const PatientRecord& record, int16_t n) {
   }
 }
 
+// Why the list could not be had, in a few words.
+const char* list_failure_reason(void) {
+  int error = list_open_error();
+  return error == EINVAL ? "lista deteriorata" : error_reason(error);
+}
+
 // Opens the list in the mode and lets the user pick a record; 0 when the
 // list cannot be opened (said on the prompt line) or the browser was left.
 int16_t open_and_pick(const char* mode) {
   if (!list_open(app_state.chosen_path, mode)) {
-    say(MSG_CANNOT_OPEN);
+    // A change ("Modificare") says why the list could not be had.
+    bool change = std::strchr(mode, '+') != nullptr;
+    say(MSG_CANNOT_OPEN, change ? list_failure_reason() : nullptr);
     return 0;
   }
   int16_t n = browse_records();
@@ -143,7 +151,7 @@ void load_record() {
 void save_record(unsigned char existing_flag) {
   bool existing = existing_flag == 1 || file_exists(app_state.chosen_path);
   if (!list_open(app_state.chosen_path, existing ? "r+b" : "wb")) {
-    say(MSG_CANNOT_OPEN);
+    say(MSG_CANNOT_OPEN, list_failure_reason());
     return;
   }
   PatientRecord record;

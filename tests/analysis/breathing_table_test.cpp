@@ -48,8 +48,6 @@ class BreathingTable : public ::testing::TestWithParam<BreathingCase> {};
 // more or less where a trough's dwell is cut by an end).
 TEST_P(BreathingTable, RateVolumeAndBreathCount) {
   const BreathingCase& c = GetParam();
-  // Not yet met: at 3 a minute a sigh of 30 s in a window of two breaths.
-  if (c.rate == 3 && c.variant == VARIANT_SIGH) GTEST_SKIP() << "a known shortfall of the automatic analysis";
   PlacedBreathing p = place_breathing(GetParam());
   Analysed r = analyse(p);
   ASSERT_GT(r.breaths, 0);

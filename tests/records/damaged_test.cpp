@@ -65,6 +65,16 @@ TEST_F(DamagedList, ALinkPastTheEndEndsTheWalk) {
   EXPECT_EQ(all[1].next, 4);
 }
 
+// A directory where a list was asked for.
+const char DirectoryReason[] = "este un director";
+
+// What the prompt line says when the list cannot be had: a load says only
+// that, a save or a change says why.
+std::string cannot_open(int operation, const char* why) {
+  return operation == 0 ? std::string("Fisierul nu se poate deschide")
+                        : std::string("Fisierul nu se poate deschide: ") + why;
+}
+
 TEST_F(DamagedList, ALengthNotWholeRecordsIsRefused) {
   std::string damaged(2 * PATIENT_RECORD_SIZE + 5, '\0');
   for (int operation : {0, 1, 2}) {
@@ -72,7 +82,7 @@ TEST_F(DamagedList, ALengthNotWholeRecordsIsRefused) {
     run_record(operation, 1, "");
     EXPECT_EQ(read_file(list_path()), damaged) << "operation " << operation;
     std::vector<uint8_t> shown = screen();
-    show_message("Fisierul nu se poate deschide");
+    show_message(cannot_open(operation, "lista deteriorata").c_str());
     EXPECT_EQ(screen(), shown) << "operation " << operation;
   }
 }
@@ -81,7 +91,7 @@ TEST_F(DamagedList, AMissingListCannotBeOpened) {
   for (int operation : {0, 1, 2}) {
     run_record(operation, 1, "");
     std::vector<uint8_t> shown = screen();
-    show_message("Fisierul nu se poate deschide");
+    show_message(cannot_open(operation, "nu exista").c_str());
     EXPECT_EQ(screen(), shown) << "operation " << operation;
   }
 }
@@ -93,7 +103,7 @@ TEST_F(DamagedList, ADirectoryIsNoListFile) {
     app_state.chosen_path = dir.path + "/";
     cmd_record(operation, 1);
     std::vector<uint8_t> shown = screen();
-    show_message("Fisierul nu se poate deschide");
+    show_message(cannot_open(operation, DirectoryReason).c_str());
     EXPECT_EQ(screen(), shown) << "operation " << operation;
   }
 }
@@ -127,7 +137,7 @@ TEST_F(DamagedList, ATypedNameOfAListThatCannotBeReadIsRefusedNotReplaced) {
     app_state.chosen_path = list_path();
     cmd_record(1, 0);
     std::vector<uint8_t> shown = screen();
-    show_message("Fisierul nu se poate deschide");
+    show_message("Fisierul nu se poate deschide: acces interzis");
     _exit(screen() == shown ? 0 : 1);
   }
   int status = 0;

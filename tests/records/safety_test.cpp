@@ -121,7 +121,8 @@ TEST_F(SafeList, AFailureAtAnyStepOfASaveOrModifyLeavesTheOldList) {
       replacement_fail_at(0, 0);
       if (read_file(list_path()) != before) break;  // the step after the rename: done
       // The new file cannot be begun (step 1): the list is refused before anything is asked.
-      EXPECT_TRUE(shows(step == 1 ? "Fisierul nu se poate deschide" : "Nu se poate realiza: eroare de disc"))
+      EXPECT_TRUE(shows(step == 1 ? "Fisierul nu se poate deschide: eroare de disc"
+                                  : "Nu se poate realiza: eroare de disc"))
           << c.what << " step " << step;
       std::vector<std::string> left = names_in(dir.path);
       EXPECT_EQ(std::count_if(left.begin(), left.end(),
