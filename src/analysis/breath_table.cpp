@@ -5,7 +5,6 @@
 namespace {
 
 constexpr double SAMPLES_PER_SECOND = 100.0;
-constexpr double SAMPLES_PER_MINUTE = 6000.0;
 }  // namespace
 
 int breath_table(const int16_t* mx, const int16_t* mn, const uint8_t* s, BreathRow* rows, int capacity) {
@@ -44,32 +43,15 @@ BreathFigures breath_figures(const BreathRow& r, UnitsToMl in_ml) {
 
 bool breath_summary(const BreathRow* rows, int n, IndexValues* v, UnitsToMl in_ml) {
   if (n <= 0) return false;
-  float period_min = 2000.0f, period_max = 0, period_sum = 0;
-  float insp_flow_max = 0, exp_flow_max = 0;
-  float volume_min = 255.0f, volume_max = 0, volume_sum = 0;
-  auto volume = [&](float a) {
-    volume_sum += a;
-    if (a < volume_min) volume_min = a;
-    if (a > volume_max) volume_max = a;
-  };
+  BreathTally t;
   for (int i = 0; i < n; ++i) {
     const BreathRow& r = rows[i];
-    volume(r.insp_units);
-    if (r.insp_flow_units > insp_flow_max) insp_flow_max = r.insp_flow_units;
-    volume(r.exp_units);
-    if (r.exp_flow_units > exp_flow_max) exp_flow_max = r.exp_flow_units;
-    float P = static_cast<float>(r.end - r.start);
-    period_sum += P;
-    if (P < period_min) period_min = P;
-    if (P > period_max) period_max = P;
+    tally_volume(&t, r.insp_units);
+    if (r.insp_flow_units > t.insp_flow_max) t.insp_flow_max = r.insp_flow_units;
+    tally_volume(&t, r.exp_units);
+    if (r.exp_flow_units > t.exp_flow_max) t.exp_flow_max = r.exp_flow_units;
+    tally_period(&t, static_cast<float>(r.end - r.start));
   }
-  v->freq_max = SAMPLES_PER_MINUTE / period_min;
-  v->freq_min = SAMPLES_PER_MINUTE / period_max;
-  v->freq_mean = n * SAMPLES_PER_MINUTE / period_sum;
-  v->volume_max = in_ml(volume_max);
-  v->volume_mean = in_ml(volume_sum) / 2.0 / n;
-  v->volume_min = in_ml(volume_min);
-  v->vems = in_ml(exp_flow_max);
-  v->vims = in_ml(insp_flow_max);
+  indices_from_tally(t, n, v, in_ml);
   return true;
 }

@@ -8,9 +8,6 @@
 #include "analysis/calibration.h"
 #include "analysis/indices.h"
 
-// A change of signal units to ml (volume_ml: the calibration where it applies).
-using UnitsToMl = double (*)(double units);
-
 // A breath runs from one minimum to the next. Its inspiration rises from the
 // breath's minimum to the maximum paired with it; its expiration is the fall
 // the indices pair with the breath: from the breath's maximum when the signal

@@ -10,6 +10,31 @@
 
 #include "analysis/signal_facts.h"
 
+// The radix-2 transform in place: bit-reversed order, then butterflies.
+void breathing_fft(std::vector<std::complex<double>>& a, bool inverse) {
+  using Complex = std::complex<double>;
+  const int n = static_cast<int>(a.size());
+  for (int i = 1, j = 0; i < n; ++i) {
+    int bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  for (int len = 2; len <= n; len <<= 1) {
+    double angle = 2 * M_PI / len * (inverse ? 1 : -1);
+    Complex step(std::cos(angle), std::sin(angle));
+    for (int i = 0; i < n; i += len) {
+      Complex w(1);
+      for (int k = 0; k < len / 2; ++k) {
+        Complex u = a[i + k], v = a[i + k + len / 2] * w;
+        a[i + k] = u + v;
+        a[i + k + len / 2] = u - v;
+        w *= step;
+      }
+    }
+  }
+}
+
 namespace {
 
 using Complex = std::complex<double>;
@@ -36,31 +61,6 @@ int power_of_two(int n) {
   return m;
 }
 
-// The discrete Fourier transform of a (a power of two long) in place;
-// inverse gives the unscaled inverse transform.
-void fft(std::vector<Complex>& a, bool inverse) {
-  const int n = static_cast<int>(a.size());
-  for (int i = 1, j = 0; i < n; ++i) {
-    int bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (int len = 2; len <= n; len <<= 1) {
-    double angle = 2 * M_PI / len * (inverse ? 1 : -1);
-    Complex step(std::cos(angle), std::sin(angle));
-    for (int i = 0; i < n; i += len) {
-      Complex w(1);
-      for (int k = 0; k < len / 2; ++k) {
-        Complex u = a[i + k], v = a[i + k + len / 2] * w;
-        a[i + k] = u + v;
-        a[i + k + len / 2] = u - v;
-        w *= step;
-      }
-    }
-  }
-}
-
 // The power spectrum (bins 0..m/2) of n samples levelled (their straight-line
 // fit removed) and Hann-windowed, zero-padded to m points.
 std::vector<double> levelled_power(const uint8_t* s, int n, int m) {
@@ -77,7 +77,7 @@ std::vector<double> levelled_power(const uint8_t* s, int n, int m) {
     double hann = 0.5 - 0.5 * std::cos(2 * M_PI * i / (n - 1));
     a[i] = (s[i] - mean_s - slope * (i - mean_i)) * hann;
   }
-  fft(a, false);
+  breathing_fft(a, false);
   std::vector<double> power(m / 2 + 1);
   for (int k = 0; k <= m / 2; ++k) power[k] = std::norm(a[k]);
   return power;
@@ -139,7 +139,7 @@ std::vector<Complex> mirrored_spectrum(const uint8_t* s, int n, int m) {
     int i = j < n + (m - n) / 2 ? j : j - m;
     a[j] = s[mirrored(i, n)];
   }
-  fft(a, false);
+  breathing_fft(a, false);
   return a;
 }
 
@@ -155,7 +155,7 @@ std::vector<double> filtered(std::vector<Complex> a, int n, double (*gain)(doubl
     double f = std::min(k, m - k) * SAMPLE_RATE / m;
     a[k] *= gain(f, lo, hi);
   }
-  fft(a, true);
+  breathing_fft(a, true);
   std::vector<double> out(n);
   for (int i = 0; i < n; ++i) out[i] = a[i].real() / m;
   return out;

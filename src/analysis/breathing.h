@@ -3,12 +3,17 @@
 // 8-bit): the rate seen in the spectrum, the smoothing matched to it and
 // the location of one maximum and one minimum per breath. Nothing draws.
 #pragma once
+#include <complex>
 #include <cstdint>
 #include <vector>
 
 constexpr double BREATHING_LOW_HZ = 0.05;  // 3 breaths a minute
 constexpr double BREATHING_HIGH_HZ = 1.5;  // 90 breaths a minute
 constexpr double SMALLEST_SWING = 0.3;     // of the median swing: less is not a breath
+
+// The discrete Fourier transform of a (a power of two long) in place, inverse
+// the unscaled inverse; public so that the tests can check it against FFTW.
+void breathing_fft(std::vector<std::complex<double>>& a, bool inverse);
 
 // The breathing rate (breaths per minute) seen in the spectrum of n samples:
 // the median of the strongest peaks of overlapping 30-s spectra (each

@@ -194,6 +194,29 @@ int edge_breaths(const int16_t* maxima, const int16_t* minima, int capacity) {
   return (maxima[0] < minima[0]) + (maxima[maxima_n - 1] > minima[minima_n - 1]);
 }
 
+void tally_volume(BreathTally* t, float units) {
+  t->volume_sum += units;
+  if (units < t->volume_min) t->volume_min = units;
+  if (units > t->volume_max) t->volume_max = units;
+}
+
+void tally_period(BreathTally* t, float samples) {
+  t->period_sum += samples;
+  if (samples < t->period_min) t->period_min = samples;
+  if (samples > t->period_max) t->period_max = samples;
+}
+
+void indices_from_tally(const BreathTally& t, int n, IndexValues* v, UnitsToMl in_ml) {
+  v->freq_max = SAMPLES_PER_MINUTE / t.period_min;
+  v->freq_min = SAMPLES_PER_MINUTE / t.period_max;
+  v->freq_mean = n * SAMPLES_PER_MINUTE / t.period_sum;
+  v->volume_max = in_ml(t.volume_max);
+  v->volume_mean = in_ml(t.volume_sum) / 2.0 / n;
+  v->volume_min = in_ml(t.volume_min);
+  v->vems = in_ml(t.exp_flow_max);
+  v->vims = in_ml(t.insp_flow_max);
+}
+
 bool compute_indices(IndexValues* v) {
   int n = breath_count();
   if (n == 0) return false;
@@ -201,36 +224,19 @@ bool compute_indices(IndexValues* v) {
   const int16_t* mn = MinimaList;
   const uint8_t* s = AnalysisSignal;
   int off = mx[0] <= mn[0] ? 1 : 0;  // the signal starts with a maximum
-  float period_min = 2000.0f, period_max = 0, period_sum = 0;
-  float insp_flow_max = 0, exp_flow_max = 0;
-  float volume_min = static_cast<float>(SIGNAL_TOP), volume_max = 0, volume_sum = 0;
-  auto volume = [&](float a) {
-    volume_sum += a;
-    if (a < volume_min) volume_min = a;
-    if (a > volume_max) volume_max = a;
-  };
+  BreathTally t;
   for (int i = 0; i < n; ++i) {
     float a = static_cast<float>(s[mx[i + off]] - s[mn[i]]);
-    volume(a);
+    tally_volume(&t, a);
     float flow = static_cast<float>(a / (mx[i + off] - mn[i]) * SIGNAL_RATE);
-    if (flow > insp_flow_max) insp_flow_max = flow;
+    if (flow > t.insp_flow_max) t.insp_flow_max = flow;
     a = static_cast<float>(s[mx[i]] - s[mn[i + 1 - off]]);
-    volume(a);
+    tally_volume(&t, a);
     flow = static_cast<float>(a / (mn[i + 1 - off] - mx[i]) * SIGNAL_RATE);
-    if (flow > exp_flow_max) exp_flow_max = flow;
-    float P = static_cast<float>(mn[i + 1] - mn[i]);
-    period_sum += P;
-    if (P < period_min) period_min = P;
-    if (P > period_max) period_max = P;
+    if (flow > t.exp_flow_max) t.exp_flow_max = flow;
+    tally_period(&t, static_cast<float>(mn[i + 1] - mn[i]));
   }
-  v->freq_max = SAMPLES_PER_MINUTE / period_min;
-  v->freq_min = SAMPLES_PER_MINUTE / period_max;
-  v->freq_mean = n * SAMPLES_PER_MINUTE / period_sum;
-  v->volume_max = in_ml(volume_max);
-  v->volume_mean = in_ml(volume_sum) / 2.0 / n;
-  v->volume_min = in_ml(volume_min);
-  v->vems = in_ml(exp_flow_max);
-  v->vims = in_ml(insp_flow_max);
+  indices_from_tally(t, n, v, in_ml);
   return true;
 }
 

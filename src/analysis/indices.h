@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "analysis/signal_facts.h"
+
 constexpr int EXTREMES_MAX = 120;
 
 struct RespiratoryIndices {
@@ -30,6 +32,26 @@ struct IndexValues {
   double volume_max = 0, volume_mean = 0, volume_min = 0;
   double vems = 0, vims = 0;
 };
+
+// A change of signal units to ml (volume_ml: the calibration where it applies).
+using UnitsToMl = double (*)(double units);
+
+// The extremes and sums of a run of breaths, in signal units and samples,
+// gathered one breath at a time as the indices need them.
+struct BreathTally {
+  float period_min = 2000.0f, period_max = 0, period_sum = 0;
+  float insp_flow_max = 0, exp_flow_max = 0;
+  float volume_min = static_cast<float>(SIGNAL_TOP), volume_max = 0, volume_sum = 0;
+};
+
+// Adds one inspiration's or expiration's volume (units) to the tally.
+void tally_volume(BreathTally* t, float units);
+
+// Adds one breath's period (samples) to the tally.
+void tally_period(BreathTally* t, float samples);
+
+// The indices of the n breaths of a tally (n > 0), volumes and flows through in_ml.
+void indices_from_tally(const BreathTally& t, int n, IndexValues* v, UnitsToMl in_ml);
 
 // A change of unit: a value times num, divided by den (each step exact when
 // the other is 1, so the stored and shown forms keep their arithmetic).

@@ -113,14 +113,15 @@ namespace {
 constexpr double STREAM_PIECE_INPUT = 1 << 18;
 
 // count samples at 100 Hz from output index first, from the input samples
-// they reach only; false with a reason.
-bool at_100hz(const ImportChannel& c, long first, long count, double* y, std::string* reason) {
+// they reach only (read through hold); false with a reason.
+bool at_100hz(const ImportChannel& c, const BiosignalHold& hold, long first, long count, double* y,
+              std::string* reason) {
   long lo = 0, hi = 0;
   long total = static_cast<long>(c.samples);
   resample_reach(total, c.rate, WORK_RATE, first, count, &lo, &hi);
   std::vector<double> x;
   double rate = 0;
-  if (!biosignal_read_span(*c.file, c.channel, lo, hi - lo, &x, &rate, reason)) return false;
+  if (!biosignal_read_held(*c.file, hold, c.channel, lo, hi - lo, &x, &rate, reason)) return false;
   if (x.empty()) {
     *reason = "Canal gol";
     return false;
@@ -155,7 +156,7 @@ bool window_from(const ImportChannel& c, long start_s, uint8_t* window, bool* pe
     return false;
   }
   std::vector<double> y(SIGNAL_SAMPLES);
-  if (!at_100hz(c, first, SIGNAL_SAMPLES, y.data(), reason)) return false;
+  if (!at_100hz(c, BiosignalHold{}, first, SIGNAL_SAMPLES, y.data(), reason)) return false;
   *percentile = scale_to_units(y.data(), SIGNAL_SAMPLES, c.unit, window);
   return true;
 }
@@ -174,9 +175,12 @@ bool stream_from(const ImportChannel& c, long start_s, std::vector<uint8_t>* out
   std::vector<double> y(static_cast<size_t>(count));
   double per_piece = STREAM_PIECE_INPUT * WORK_RATE / c.rate;
   long piece = per_piece > count ? count : (per_piece < 4096 ? 4096 : static_cast<long>(per_piece));
+  // The file stays open across the pieces.
+  BiosignalHold hold;
+  if (!biosignal_hold(*c.file, &hold, reason)) return false;
   for (long done = 0; done < count; done += piece) {
     long n = count - done < piece ? count - done : piece;
-    if (!at_100hz(c, first + done, n, y.data() + done, reason)) return false;
+    if (!at_100hz(c, hold, first + done, n, y.data() + done, reason)) return false;
   }
   out->resize(y.size());
   scale_to_units(y.data(), static_cast<long>(y.size()), c.unit, out->data());

@@ -52,7 +52,7 @@ struct LessonRun {
   bool have_recording = false;
   uint8_t recording[SIGNAL_SAMPLES];
   long recording_start = -1;  // where it lies in the stream
-  char simulate_before = 'y';
+  bool simulate_before = true;
 };
 LessonRun L;
 
@@ -146,7 +146,7 @@ void end_lesson(void) {
   source_play_instead("");
   if (L.lesson.from_model) std::remove((L.directory + "/" + STREAM_NAME).c_str());
   app_state.option_simulate_adc = L.simulate_before;
-  draw_option_cell(ROW_SIMULATE, app_state.option_simulate_adc);
+  draw_yes_no_cell(ROW_SIMULATE, app_state.option_simulate_adc);
   clear_lesson_text();
   L.active = false;
   L.stream.clear();
@@ -386,7 +386,7 @@ bool begin_lesson(const std::string& path) {
     }
     // The breathing comes through the converter, as from a subject.
     app_state.option_simulate_adc = false;
-    draw_option_cell(ROW_SIMULATE, app_state.option_simulate_adc);
+    draw_yes_no_cell(ROW_SIMULATE, app_state.option_simulate_adc);
   }
   L.active = true;
   L.step = 0;

@@ -151,8 +151,13 @@ bool biosignal_channel_sound(const BiosignalChannel& c, std::string* reason) {
   return true;
 }
 
-bool biosignal_read_span(const BiosignalFile& file, int channel, long long first, long long count,
-                         std::vector<double>* samples, double* rate, std::string* reason) {
+bool biosignal_hold(const BiosignalFile& file, BiosignalHold* hold, std::string* reason) {
+  *hold = BiosignalHold{};
+  return file.reader != READER_EDFLIB || edf_hold(file, hold, reason);
+}
+
+bool biosignal_read_held(const BiosignalFile& file, const BiosignalHold& hold, int channel, long long first,
+                         long long count, std::vector<double>* samples, double* rate, std::string* reason) {
   samples->clear();
   if (channel < 0 || channel >= static_cast<int>(file.channels.size())) {
     *reason = "Canal inexistent";
@@ -172,11 +177,18 @@ bool biosignal_read_span(const BiosignalFile& file, int channel, long long first
     return true;
   }
   switch (file.reader) {
-    case READER_EDFLIB: return edf_read_span(file, channel, first, count, samples, rate, reason);
+    case READER_EDFLIB:
+      return hold.edf ? edf_read_held(*hold.edf, channel, first, count, samples, rate, reason)
+                      : edf_read_span(file, channel, first, count, samples, rate, reason);
     case READER_WFDB: return wfdb_read_span(file, channel, first, count, samples, rate, reason);
     case READER_BIOSIG: break;
   }
   return biosig_child_read(file, channel, first, count, samples, rate, reason);
+}
+
+bool biosignal_read_span(const BiosignalFile& file, int channel, long long first, long long count,
+                         std::vector<double>* samples, double* rate, std::string* reason) {
+  return biosignal_read_held(file, BiosignalHold{}, channel, first, count, samples, rate, reason);
 }
 
 bool biosignal_read(const BiosignalFile& file, int channel, std::vector<double>* samples, double* rate,

@@ -7,6 +7,7 @@
 // (respiro-biosig), bounded in time, memory and output, so that a file that
 // crashes or hangs libbiosig is refused and the workstation goes on.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,25 @@ bool biosignal_channel_sound(const BiosignalChannel& channel, std::string* reaso
 // BIOSIGNAL_MAX_READ samples asked).
 bool biosignal_read_span(const BiosignalFile& file, int channel, long long first, long long count,
                          std::vector<double>* samples, double* rate, std::string* reason);
+
+// A file held open across the reads of one piece of work (an import read in
+// pieces): an EDF or BDF file keeps its libedf handle, so that its header
+// and time keeping are not read again for every piece; the other readers
+// open the file for each read. Released when the last copy goes; while it
+// is held, libedf opens the same file for nothing else.
+struct edf_hdr_struct;
+struct BiosignalHold {
+  std::shared_ptr<edf_hdr_struct> edf;
+};
+
+// Opens file for the reads through hold that follow; false with a reason
+// when it cannot be opened.
+bool biosignal_hold(const BiosignalFile& file, BiosignalHold* hold, std::string* reason);
+
+// biosignal_read_span through a file held open by biosignal_hold: the same
+// samples, rate and reasons.
+bool biosignal_read_held(const BiosignalFile& file, const BiosignalHold& hold, int channel, long long first,
+                         long long count, std::vector<double>* samples, double* rate, std::string* reason);
 
 // Reads channel (0-based) whole: biosignal_read_span over all its samples.
 bool biosignal_read(const BiosignalFile& file, int channel, std::vector<double>* samples, double* rate,

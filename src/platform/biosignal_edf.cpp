@@ -92,24 +92,40 @@ bool edf_open_header(const std::string& path, BiosignalFile* file, std::string* 
   return true;
 }
 
-bool edf_read_span(const BiosignalFile& file, int channel, long long first, long long count,
+bool edf_read_held(const edf_hdr_struct& hdr, int channel, long long first, long long count,
                    std::vector<double>* samples, double* rate, std::string* reason) {
-  auto hdr = open_edf(file.path, EDFLIB_DO_NOT_READ_ANNOTATIONS, reason);
-  if (!hdr) return false;
-  bool ok = channel < hdr->edfsignals;
+  bool ok = channel < hdr.edfsignals;
   if (ok) {
-    long long n = hdr->signalparam[channel].smp_in_file;
+    long long n = hdr.signalparam[channel].smp_in_file;
     if (first > n) first = n;
     if (count > n - first) count = n - first;
     samples->assign(static_cast<size_t>(count), 0.0);
     ok = count == 0 ||
-         (edfseek(hdr->handle, channel, first, EDFSEEK_SET) == first &&
-          edfread_physical_samples(hdr->handle, channel, static_cast<int>(count), samples->data()) == count);
-    *rate = signal_rate(*hdr, channel);
+         (edfseek(hdr.handle, channel, first, EDFSEEK_SET) == first &&
+          edfread_physical_samples(hdr.handle, channel, static_cast<int>(count), samples->data()) == count);
+    *rate = signal_rate(hdr, channel);
   }
   if (!ok) *reason = "Fisier deteriorat: date incomplete";
+  return ok;
+}
+
+bool edf_read_span(const BiosignalFile& file, int channel, long long first, long long count,
+                   std::vector<double>* samples, double* rate, std::string* reason) {
+  auto hdr = open_edf(file.path, EDFLIB_DO_NOT_READ_ANNOTATIONS, reason);
+  if (!hdr) return false;
+  bool ok = edf_read_held(*hdr, channel, first, count, samples, rate, reason);
   edfclose_file(hdr->handle);
   return ok;
+}
+
+bool edf_hold(const BiosignalFile& file, BiosignalHold* hold, std::string* reason) {
+  auto hdr = open_edf(file.path, EDFLIB_DO_NOT_READ_ANNOTATIONS, reason);
+  if (!hdr) return false;
+  hold->edf = std::shared_ptr<edf_hdr_struct>(hdr.release(), [](edf_hdr_struct* h) {
+    edfclose_file(h->handle);
+    delete h;
+  });
+  return true;
 }
 
 namespace {

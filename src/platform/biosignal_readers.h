@@ -13,6 +13,11 @@ bool edf_open_header(const std::string& path, BiosignalFile* file, std::string* 
 // at the signal's own rate.
 bool edf_read_span(const BiosignalFile& file, int channel, long long first, long long count,
                    std::vector<double>* samples, double* rate, std::string* reason);
+// libedf: the file opened once for several reads; false with a reason.
+bool edf_hold(const BiosignalFile& file, BiosignalHold* hold, std::string* reason);
+// edf_read_span through the handle of edf_hold.
+bool edf_read_held(const edf_hdr_struct& hdr, int channel, long long first, long long count,
+                   std::vector<double>* samples, double* rate, std::string* reason);
 
 // Ours: the header of a WFDB record (the .hea file); false with a reason.
 bool wfdb_open_header(const std::string& header_path, BiosignalFile* file, std::string* reason);

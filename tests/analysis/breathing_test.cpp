@@ -14,6 +14,11 @@
 
 #include "support/run.h"
 
+#if __has_include(<fftw3.h>)
+#include <fftw3.h>
+#define BREATHING_HAVE_FFTW 1
+#endif
+
 namespace {
 
 constexpr int N = 8192;
@@ -394,5 +399,42 @@ TEST(AutomaticSmooth, MatchedToTheRateKeepsTheBreathsAndDropsTheHumps) {
   Located r = analyse(humped);
   EXPECT_EQ(r.breaths, s.breaths);
 }
+
+#ifdef BREATHING_HAVE_FFTW
+// The analysis's own transform against FFTW's complex one, forward and
+// inverse (unscaled, as FFTW's backward), on every power of two 1..16384 and
+// three inputs: random complex values, an 8-bit breathing-like real signal
+// and a single impulse away from sample 0.
+TEST(BreathingFft, AgreesWithFftwOnEveryLengthBothWays) {
+  std::mt19937 gen(20270102);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (int n = 1; n <= 16384; n *= 2) {
+    for (int form = 0; form < 3; ++form) {
+      std::vector<std::complex<double>> x(n);
+      for (int j = 0; j < n; ++j) {
+        if (form == 0) x[j] = {unit(gen), unit(gen)};
+        if (form == 1) x[j] = std::round(128 + 40 * std::sin(2 * M_PI * 15 * j / 6000.0) + 3 * unit(gen));
+      }
+      if (form == 2) x[n / 3] = 1.0;
+      for (bool inverse : {false, true}) {
+        std::vector<std::complex<double>> ours = x, theirs(n), in = x;
+        fftw_plan plan = fftw_plan_dft_1d(n, reinterpret_cast<fftw_complex*>(in.data()),
+                                          reinterpret_cast<fftw_complex*>(theirs.data()),
+                                          inverse ? FFTW_BACKWARD : FFTW_FORWARD, FFTW_ESTIMATE);
+        fftw_execute(plan);
+        fftw_destroy_plan(plan);
+        breathing_fft(ours, inverse);
+        double largest = 0, worst = 0;
+        for (int k = 0; k < n; ++k) {
+          largest = std::max(largest, std::abs(theirs[k]));
+          worst = std::max(worst, std::abs(ours[k] - theirs[k]));
+        }
+        ASSERT_GT(largest, 0);
+        EXPECT_LT(worst, 1e-12 * largest) << "n = " << n << " form " << form << " inverse " << inverse;
+      }
+    }
+  }
+}
+#endif
 
 }  // namespace

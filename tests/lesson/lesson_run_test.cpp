@@ -244,11 +244,16 @@ TEST(LessonRun, APauseAndClippedBreathsAreInTheTruth) {
 
 TEST(LessonRun, EscAtTheMenuBarLeavesTheLessonWithNothingGraded) {
   LessonRun run;
-  std::string dump = run.lab.file("left.pgm");
-  run.run(open_lesson("lectie1.lec", "Ionescu") + Record + "{Esc}d{dump:" + dump + "}" + calcul("a") + Exit,
+  std::string dump = run.lab.file("left.pgm"), during = run.lab.file("during.pgm");
+  run.run(open_lesson("lectie1.lec", "Ionescu") + "{dump:" + during + "}" + Record + "{Esc}d{dump:" + dump +
+              "}" + calcul("a") + Exit,
           41);
   ASSERT_EQ(run.r.status, 0) << run.r.err;
   EXPECT_TRUE(text_shown(read_pgm(dump), 50, 480 - 1 - 19, "Lectie parasita: nimic notat", WHITE));
+  // "Simulare" shows "Nu" while the lesson plays its breathing through the converter, "Da" again after.
+  int cell_x = 639 - 60;  // getmaxx() less the Da/Nu options' offset
+  EXPECT_EQ(read_text_over(read_pgm(during), cell_x, 285, 0), "Nu");
+  EXPECT_EQ(read_text_over(read_pgm(dump), cell_x, 285, 0), "Da");
   for (const auto& e : std::filesystem::directory_iterator(run.lab.path))
     EXPECT_NE(e.path().extension(), ".csv") << e.path();
   EXPECT_FALSE(std::filesystem::exists(run.lab.file("lectie_semnal.tmp"))) << "the hidden breathing goes";

@@ -154,7 +154,8 @@ TEST_F(Biosignal, AFlacRecordThatCannotBeHonouredIsRefusedWithItsReason) {
   std::string bytes = read_file(dir.file("flac.dat"));
   size_t frames = bytes.find("\xFF\xF8", 4);  // the first frame's sync code, after the metadata
   ASSERT_NE(frames, std::string::npos);
-  write_file(dir.file("flac.dat"), bytes.substr(0, frames + 8) + std::string(bytes.size() - frames - 8, '\x55'));
+  write_file(dir.file("flac.dat"),
+             bytes.substr(0, frames + 8) + std::string(bytes.size() - frames - 8, '\x55'));
   ASSERT_EQ(open("flac.hea"), BIOSIGNAL_OK) << reason;
   EXPECT_FALSE(biosignal_read(file, 0, &x, &rate, &reason));
   EXPECT_EQ(reason, "Fisier deteriorat: date FLAC gresite");
@@ -221,6 +222,57 @@ TEST_F(Biosignal, ABdfOfFiveRatesIsReadSignalBySignal) {
     ASSERT_EQ(x.size(), s[c].physical.size());
     for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(x[i], s[c].physical[i], 0.001) << c << " " << i;
   }
+}
+
+TEST_F(Biosignal, ReadsThroughAHeldEdfFileAreTheReadsOfTheFileOpenedEachTime) {
+  std::vector<EdfTestSignal> s;
+  for (int rate : {125, 50}) {
+    EdfTestSignal e{"S" + std::to_string(rate), "mV", rate, -2, 2, {}};
+    for (int i = 0; i < 7 * rate; ++i) e.physical.push_back(1.5 * std::sin(i * 3.0 / rate));
+    s.push_back(e);
+  }
+  write_edf_by_hand(dir.file("two.edf"), s);
+  ASSERT_EQ(open("two.edf"), BIOSIGNAL_OK) << reason;
+  // Pieces in any order, across records, cut at the end, and of another channel between.
+  struct Span {
+    int channel;
+    long long first, count;
+  } spans[] = {{0, 0, 300}, {1, 10, 200}, {0, 300, 300}, {0, 700, 500}, {0, 5, 1}, {1, 340, 100}, {2, 0, 4}};
+  struct Read {
+    bool ok;
+    std::vector<double> x;
+    double rate = 0;
+    std::string reason;
+  };
+  std::vector<Read> each;
+  for (const Span& p : spans) {
+    Read r;
+    r.ok = biosignal_read_span(file, p.channel, p.first, p.count, &r.x, &r.rate, &r.reason);
+    each.push_back(r);
+  }
+  EXPECT_TRUE(each[3].ok && each[3].x.size() == 175u);  // cut at the end
+  EXPECT_FALSE(each[6].ok);                             // no such channel
+  {
+    BiosignalHold hold;
+    ASSERT_TRUE(biosignal_hold(file, &hold, &reason)) << reason;
+    ASSERT_TRUE(hold.edf);
+    for (size_t i = 0; i < std::size(spans); ++i) {
+      Read r;
+      const Span& p = spans[i];
+      r.ok = biosignal_read_held(file, hold, p.channel, p.first, p.count, &r.x, &r.rate, &r.reason);
+      EXPECT_EQ(r.ok, each[i].ok) << i;
+      EXPECT_EQ(r.reason, each[i].reason) << i;
+      EXPECT_EQ(r.rate, each[i].rate) << i;
+      EXPECT_EQ(r.x, each[i].x) << i;
+    }
+  }
+  // The handle went with the hold: the file opens again.
+  EXPECT_EQ(open("two.edf"), BIOSIGNAL_OK) << reason;
+  BiosignalFile gone = file;
+  gone.path = dir.file("missing.edf");
+  BiosignalHold hold;
+  EXPECT_FALSE(biosignal_hold(gone, &hold, &reason));
+  EXPECT_FALSE(reason.empty());
 }
 
 TEST_F(Biosignal, AnEdfFileThatCannotBeReadIsRefusedWithAReason) {
