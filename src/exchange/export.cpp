@@ -15,7 +15,6 @@
 #include "analysis/stages.h"
 #include "platform/clock.h"
 #include "platform/safe_file.h"
-#include "platform/speaker.h"
 #include "ui/messages.h"
 #include "ui/prompt.h"
 #include "ui/state.h"
@@ -239,8 +238,7 @@ void cmd_export_signal(void) {
   bool named = !base.empty() && base.back() != '/' && !std::filesystem::is_directory(base, ec);
   if (!named) reason = "Fisierul nu se poate deschide";
   if (!named || !export_signal(base, &reason)) {
-    error_beep();
-    show_message(reason.c_str());
+    refuse_text(reason.c_str());
     return;
   }
   std::string name = std::filesystem::path(base).filename().string();

@@ -123,6 +123,17 @@ SpawnResult reap_bounded(pid_t pid, const SpawnLimits& limits) {
   return {SPAWN_EXITED, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
+// Reads the errno a child sends through fd when its exec fails (nothing
+// comes when the exec closes the pipe), then closes fd; true when one came.
+bool child_exec_failed(int fd, int* child_errno) {
+  ssize_t got;
+  do {
+    got = read(fd, child_errno, sizeof *child_errno);
+  } while (got < 0 && errno == EINTR);
+  close(fd);
+  return got == static_cast<ssize_t>(sizeof *child_errno);
+}
+
 }  // namespace
 
 SpawnResult spawn_capture(const std::string& program, const std::vector<std::string>& args,
@@ -163,12 +174,7 @@ SpawnResult spawn_capture(const std::string& program, const std::vector<std::str
     result = reap_bounded(pid, limits);
   }
   int child_errno = 0;
-  ssize_t got;
-  do {
-    got = read(report[0], &child_errno, sizeof child_errno);
-  } while (got < 0 && errno == EINTR);
-  close(report[0]);
-  if (got == static_cast<ssize_t>(sizeof child_errno)) return {SPAWN_NOT_STARTED, child_errno};
+  if (child_exec_failed(report[0], &child_errno)) return {SPAWN_NOT_STARTED, child_errno};
   return result;
 }
 
@@ -228,13 +234,9 @@ int spawn_wait_watched(const std::string& program, const std::vector<std::string
 
   close(fds[1]);
   int child_errno = 0;
-  ssize_t got;
-  do {
-    got = read(fds[0], &child_errno, sizeof child_errno);
-  } while (got < 0 && errno == EINTR);
-  close(fds[0]);
+  bool failed = child_exec_failed(fds[0], &child_errno);
   int status = wait_watched(pid, keep_going, context);
-  if (got == static_cast<ssize_t>(sizeof child_errno)) {
+  if (failed) {
     if (reason) *reason = std::strerror(child_errno);
     return -1;
   }

@@ -51,6 +51,11 @@ void refuse(Message message, const char* reason) {
   say(message, reason);
 }
 
+void refuse_text(const char* text) {
+  error_beep();
+  show_message(text);
+}
+
 void say_done(const char* what, const std::string& where) {
   // The message position to the line's end holds 54 characters.
   constexpr size_t room = 54;

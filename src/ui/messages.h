@@ -33,6 +33,9 @@ void say(Message message, const char* reason = nullptr);
 // Refuses what was asked: the error tone, then the message (and its reason)
 // on the cleared prompt line.
 void refuse(Message message, const char* reason = nullptr);
+// Refuses with a line of its own words: the error tone, then the text on the
+// cleared prompt line.
+void refuse_text(const char* text);
 // Says on the cleared prompt line what was done and where, "Salvat in
 // /home/lab/data/retea.ret" (a path too long for the line loses its start).
 void say_done(const char* what, const std::string& where);
