@@ -12,9 +12,9 @@
 #include "analysis/calibration.h"
 #include "analysis/signal.h"
 #include "platform/clock.h"
+#include "platform/converter_source.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
-#include "platform/port.h"
 #include "platform/safe_file.h"
 #include "ui/messages.h"
 #include "ui/prompt.h"
@@ -157,13 +157,15 @@ void cmd_calibrate(void) {
     clear_prompt_line();
     return;
   }
-  if (!port_open()) {
-    refuse(MSG_CANNOT_DO, converter_failure_reason() ? converter_failure_reason() : "convertorul lipseste");
+  if (!source_open()) {
+    // A parallel port that cannot be had is said as a missing converter.
+    refuse(MSG_CANNOT_DO,
+           converter_serial_failed() ? converter_failure_reason() : converter_reason(SOURCE_MISSING));
     return;
   }
   bool unplugged = false;
   if (what == 'c') calibrate(known, &unplugged);
   else check(known, &unplugged);
-  port_close();
+  source_close();
   if (unplugged) refuse(MSG_NO_CONVERTER, converter_failure_reason());
 }

@@ -17,10 +17,10 @@
 #include "analysis/signal.h"
 #include "analysis/stages.h"
 #include "platform/clock.h"
+#include "platform/converter_source.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
-#include "platform/port.h"
 #include "platform/safe_file.h"
 #include "platform/text.h"
 #include "ui/messages.h"
@@ -114,26 +114,10 @@ void report_failure(Message message, bool beep, const char* reason = nullptr) {
   else say(message, reason);
 }
 
-// The short words for why the converter's port could not be had.
-const char* port_reason(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENODEV:
-    case ENXIO: return "convertorul lipseste";
-    case EBUSY: return "portul paralel este ocupat";
-    case EACCES:
-    case EPERM: return "acces interzis la portul paralel";
-    case EINVAL: return "nu este un port paralel";
-    case ENODATA: return "fisierul convertorului este gol";
-    default: return error_reason(error);
-  }
-}
-
 // Refuses with a message for a converter that cannot be had or went away,
-// and why (the serial converter's reason, or the parallel port's). Leaves the viewport on the full screen.
+// and why. Leaves the viewport on the full screen.
 void report_port_failure(Message message) {
   const char* reason = converter_failure_reason();
-  if (!reason && port_error() != 0) reason = port_reason(port_error());
   set_full_viewport();
   refuse(message, reason);
 }
@@ -159,9 +143,9 @@ bool start_tracking(Tracking& t) {
     // A first page shorter than a whole one is shown with the zero line after its end.
     if (std::fread(t.page, 1, PAGE_SAMPLES, t.file) < static_cast<size_t>(PAGE_SAMPLES)) {
     }
-  } else if (!port_open()) {
+  } else if (!source_open()) {
     // A serial converter also shows which serial ports there are.
-    if (converter_failure_reason()) show_serial_ports();
+    if (converter_serial_failed()) show_serial_ports();
     report_port_failure(MSG_CANNOT_DO);
     farfree(t.page);
     return false;
@@ -339,7 +323,7 @@ void end_tracking(Tracking& t) {
   clearviewport();
   set_full_viewport();
   if (t.file) std::fclose(t.file);
-  if (!t.replay) port_close();
+  if (!t.replay) source_close();
   farfree(t.page);
 }
 

@@ -17,9 +17,9 @@
 #include "lesson/lesson_grade.h"
 #include "network/storage.h"
 #include "platform/clock.h"
+#include "platform/converter_source.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
-#include "platform/port.h"
 #include "platform/printer.h"
 #include "platform/safe_file.h"
 #include "platform/session.h"
@@ -143,7 +143,7 @@ void begin_step(void) {
 
 // The lesson ends: the converter and the option as they were.
 void end_lesson(void) {
-  port_play_instead("");
+  source_play_instead("");
   if (L.lesson.from_model) std::remove((L.directory + "/" + STREAM_NAME).c_str());
   app_state.option_simulate_adc = L.simulate_before;
   draw_yes_no_cell(ROW_SIMULATE, app_state.option_simulate_adc);
@@ -351,7 +351,7 @@ bool prepare_stream(void) {
   make_breathing(L.lesson.pattern, L.sitting.seed, &L.stream, &L.truth);
   std::string path = L.directory + "/" + STREAM_NAME;
   if (replace_file(path, L.stream.data(), L.stream.size()) != 0) return false;
-  port_play_instead(std::string("sim:") + path);
+  source_play_instead(std::string("sim:") + path);
   return true;
 }
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/port.h"
+#include "platform/converter_source.h"
 #include "track_support.h"
 
 namespace {
@@ -14,7 +14,7 @@ class Converter : public ::testing::Test {
  protected:
   void SetUp() override { track::reset_world(); }
   void TearDown() override {
-    port_close();
+    source_close();
     unsetenv("RESPIRO_PARPORT");
   }
   ScratchDir dir;
@@ -26,7 +26,7 @@ TEST_F(Converter, RecoversEveryInputValue) {
   for (int i = 0; i < 256; ++i) bytes[i] = static_cast<char>((i * 167 + 13) % 256);
   write_file(dir.file("all.sim"), bytes);
   setenv("RESPIRO_PARPORT", ("sim:" + dir.file("all.sim")).c_str(), 1);
-  ASSERT_TRUE(port_open());
+  ASSERT_TRUE(source_open());
   for (int i = 0; i < 256; ++i) {
     EXPECT_EQ(adc_read(), static_cast<uint8_t>(bytes[i])) << "hundredth " << i;
     delay(10);
@@ -38,14 +38,14 @@ TEST_F(Converter, RecoversEveryInputValue) {
 TEST_F(Converter, InputHoldsTheLastByteAndRestartsAtEachOpening) {
   write_file(dir.file("short.sim"), std::string("\x10\x20\xfe", 3));
   setenv("RESPIRO_PARPORT", ("sim:" + dir.file("short.sim")).c_str(), 1);
-  ASSERT_TRUE(port_open());
+  ASSERT_TRUE(source_open());
   const int expected[] = {0x10, 0x20, 0xfe, 0xfe, 0xfe};
   for (int v : expected) {
     EXPECT_EQ(adc_read(), v);
     delay(10);
   }
-  port_close();
-  ASSERT_TRUE(port_open());
+  source_close();
+  ASSERT_TRUE(source_open());
   EXPECT_EQ(adc_read(), 0x10);
 }
 
@@ -53,14 +53,14 @@ TEST_F(Converter, InputHoldsTheLastByteAndRestartsAtEachOpening) {
 TEST_F(Converter, ComparatorAnswersAtOrAboveTheTrialValue) {
   write_file(dir.file("one.sim"), std::string(1, '\x64'));
   setenv("RESPIRO_PARPORT", ("sim:" + dir.file("one.sim")).c_str(), 1);
-  ASSERT_TRUE(port_open());
+  ASSERT_TRUE(source_open());
   const struct {
     uint8_t trial, status;
   } cases[] = {{0x00, 0x80}, {0x63, 0x80}, {0x64, 0x80}, {0x65, 0x00}, {0xff, 0x00}};
   for (const auto& c : cases) {
-    port_write_data(c.trial);
+    source_write_data(c.trial);
     uint8_t status = 0x55;
-    port_read_status(&status);
+    source_read_status(&status);
     EXPECT_EQ(status, c.status) << "trial " << int(c.trial);
   }
 }
@@ -77,8 +77,8 @@ TEST_F(Converter, PortsThatCannotBeHad) {
   };
   for (const std::string& name : cases) {
     setenv("RESPIRO_PARPORT", name.c_str(), 1);
-    EXPECT_FALSE(port_open()) << name;
-    port_close();
+    EXPECT_FALSE(source_open()) << name;
+    source_close();
   }
 }
 

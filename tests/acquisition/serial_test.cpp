@@ -15,7 +15,7 @@
 
 #include "acquisition/converter.h"
 #include "acquisition/tracking.h"
-#include "platform/port.h"
+#include "platform/converter_source.h"
 #include "track_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/port.h"
+#include "platform/converter_source.h"
 #include "track_support.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The converter's port: the real parallel port through ppdev, the virtual
+// The converter's source: the real parallel port through ppdev, the virtual
 // converter that plays a sample file against the program's clock, or a
 // serial converter.
-#include "platform/port.h"
+#include "platform/converter_source.h"
 
 #include <fcntl.h>
 #include <linux/ppdev.h>
@@ -24,7 +24,6 @@ const char DefaultPort[] = "/dev/parport0";
 const char DevicePrefix[] = "/dev/parport";
 const char SimPrefix[] = "sim:";
 const char SerialPrefix[] = "serial:";
-constexpr uint8_t COMPARATOR_BIT = 0x80;
 
 enum PortKind { PORT_NONE, PORT_DEVICE, PORT_SIM, PORT_SERIAL };
 
@@ -40,8 +39,39 @@ struct PortState {
   uint8_t data = 0;  // the data register as last written
 };
 PortState P;
-int LastError = 0;                      // why the last port_open failed (errno)
+int LastError = 0;                      // why the last parallel or virtual open failed (errno)
 SerialFailure LastFailure = SERIAL_OK;  // why the serial converter failed last
+
+// The serial line's failure as the source's.
+SourceFailure serial_source_failure(SerialFailure why) {
+  switch (why) {
+    case SERIAL_OK: return SOURCE_OK;
+    case SERIAL_NO_DEVICE: return SOURCE_SERIAL_NO_DEVICE;
+    case SERIAL_NO_ACCESS: return SOURCE_SERIAL_NO_ACCESS;
+    case SERIAL_BUSY: return SOURCE_SERIAL_BUSY;
+    case SERIAL_NOT_A_PORT: return SOURCE_SERIAL_NOT_A_PORT;
+    case SERIAL_BAD_SPEED: return SOURCE_SERIAL_BAD_SPEED;
+    case SERIAL_FAILED: return SOURCE_SERIAL_FAILED;
+    case SERIAL_GONE: return SOURCE_SERIAL_GONE;
+  }
+  return SOURCE_SERIAL_FAILED;
+}
+
+// The parallel port's or virtual file's error number as the source's failure.
+SourceFailure parallel_source_failure(int error) {
+  switch (error) {
+    case 0: return SOURCE_OK;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO: return SOURCE_MISSING;
+    case EBUSY: return SOURCE_BUSY;
+    case EACCES:
+    case EPERM: return SOURCE_NO_ACCESS;
+    case EINVAL: return SOURCE_NOT_PARALLEL;
+    case ENODATA: return SOURCE_EMPTY_FILE;
+    default: return SOURCE_SYSTEM_ERROR;
+  }
+}
 
 // True when name starts with prefix.
 bool has_prefix(const std::string& name, const char* prefix) {
@@ -123,10 +153,10 @@ namespace {
 std::string PlayedInstead;  // the converter a lesson plays, or ""
 }  // namespace
 
-void port_play_instead(const std::string& setting) { PlayedInstead = setting; }
+void source_play_instead(const std::string& setting) { PlayedInstead = setting; }
 
-bool port_open(void) {
-  port_close();
+bool source_open(void) {
+  source_close();
   P = PortState{};
   LastError = 0;
   LastFailure = SERIAL_OK;
@@ -148,9 +178,7 @@ bool port_open(void) {
   return opened;
 }
 
-int port_error(void) { return LastError; }
-
-void port_close(void) {
+void source_close(void) {
   if (P.kind == PORT_DEVICE) {
     ::ioctl(P.fd, PPRELEASE);
     ::close(P.fd);
@@ -162,7 +190,7 @@ void port_close(void) {
   P = PortState{};
 }
 
-void port_write_data(uint8_t value) {
+void source_write_data(uint8_t value) {
   P.data = value;
   if (P.kind == PORT_DEVICE) {
     unsigned char v = value;
@@ -170,7 +198,7 @@ void port_write_data(uint8_t value) {
   }
 }
 
-void port_read_status(uint8_t* status) {
+void source_read_status(uint8_t* status) {
   if (P.kind == PORT_DEVICE) {
     unsigned char v = 0;
     *status = ::ioctl(P.fd, PPRSTATUS, &v) == 0 ? v : 0;
@@ -181,13 +209,20 @@ void port_read_status(uint8_t* status) {
   }
 }
 
-bool port_is_serial(void) { return P.kind == PORT_SERIAL; }
+bool source_is_serial(void) { return P.kind == PORT_SERIAL; }
 
-bool port_read_sample(uint8_t* sample) {
+bool source_read_sample(uint8_t* sample) {
   if (P.kind != PORT_SERIAL) return false;
   if (serial_read_newest(P.fd, sample) >= 0) return true;
   LastFailure = SERIAL_GONE;
   return false;
 }
 
-SerialFailure port_failure(void) { return LastFailure; }
+SourceFailure source_failure(int* system_error) {
+  if (LastFailure != SERIAL_OK) return serial_source_failure(LastFailure);
+  SourceFailure failure = parallel_source_failure(LastError);
+  if (failure == SOURCE_SYSTEM_ERROR && system_error) *system_error = LastError;
+  return failure;
+}
+
+bool source_failure_is_serial(SourceFailure failure) { return failure >= SOURCE_SERIAL_NO_DEVICE; }
