@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/fft_tables.h"
 #include "analysis/signal.h"
-#include "analysis/spectrum_tables.h"
 #include "network/forward.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -33,7 +33,7 @@ constexpr int PHASE_MARGIN = 15;  // the phase cursor stops this far from the ed
 constexpr int FREQUENCY_X = 122;  // the cursor's frequency, beside the amplitude panel's titles
 constexpr int FREQUENCY_Y = 10, RATE_Y = 20;
 constexpr double SECONDS_PER_MINUTE = 60.0;
-constexpr int AXIS_Y = 1;             // the frequency axis over the amplitude panel, the peak over the phase panel
+constexpr int AXIS_Y = 1;  // the frequency axis over the amplitude panel, the peak over the phase panel
 constexpr double BREATHING_BAND_HZ = 2.0;  // what the zoom key shows
 constexpr int ZOOM_KEY = 'z';
 constexpr int CELL = 8;

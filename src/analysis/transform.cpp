@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "analysis/fft_tables.h"
 #include "analysis/fourier.h"
 #include "analysis/signal.h"
-#include "analysis/spectrum_tables.h"
 #include "network/forward.h"
 #include "network/storage.h"
 #include "platform/graphics.h"

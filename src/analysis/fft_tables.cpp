@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Twiddle factors and bit reversals of the transforms, made once per length.
-#include "analysis/spectrum_tables.h"
+#include "analysis/fft_tables.h"
 
 #include <cmath>
 
